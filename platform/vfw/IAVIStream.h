@@ -1,0 +1,31 @@
+// The object behind a PAVISTREAM: one stream of an open AVI or WAVE file.
+//
+// Positions are samples: frames for video, blocks of dwSampleSize bytes for fixed-size audio.
+// Implementations never throw; every call returns the AVIFile result code the API passes on.
+// A stream is used from one thread at a time and keeps its file open while it lives.
+#pragma once
+
+#include "platform/vfw/avifile.h"
+
+struct IAVIStream {
+    IAVIStream() = default;
+    IAVIStream(const IAVIStream&) = delete;
+    IAVIStream& operator=(const IAVIStream&) = delete;
+    virtual ~IAVIStream() = default;
+
+    virtual AVISTREAMINFO info() const = 0;
+
+    // AVIStreamFindSample: the position of the sample that `flags` asks for, or -1.
+    virtual LONG findSample(LONG pos, LONG flags) const = 0;
+
+    // AVIStreamReadFormat: the format in effect at `pos` (palette changes applied); a null
+    // `format` asks only its size.
+    virtual HRESULT readFormat(LONG pos, void* format, LONG* size) const = 0;
+    virtual HRESULT setFormat(LONG pos, const void* format, LONG size) = 0;
+
+    // AVIStreamRead: a null `buffer` asks only the sizes.
+    virtual HRESULT read(LONG start, LONG samples, void* buffer, LONG bufferSize, LONG* bytes,
+                         LONG* samplesRead) = 0;
+    virtual HRESULT write(LONG start, LONG samples, const void* buffer, LONG bufferSize, DWORD flags,
+                          LONG* samplesWritten, LONG* bytesWritten) = 0;
+};

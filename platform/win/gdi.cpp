@@ -1,0 +1,35 @@
+#include "platform/win/gdi.h"
+
+namespace win {
+
+void ImageDeviceContext::paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) {
+    if (m_image.isNull() || !dirty.intersects(m_image.rect()))
+        return;
+    QPainter painter(&m_image);
+    painter.setClipRect(dirty);
+    draw(painter);
+}
+
+int ImageDeviceContext::deviceCaps(int index) const {
+    switch (index) {
+    case HORZRES:
+        return m_image.width();
+    case VERTRES:
+        return m_image.height();
+    case BITSPIXEL:
+        return m_image.depth();
+    case PLANES:
+        return 1;
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+        return 96;
+    default:
+        return 0;
+    }
+}
+
+} // namespace win
+
+int GetDeviceCaps(HDC dc, int index) {
+    return dc ? dc->deviceCaps(index) : 0;
+}

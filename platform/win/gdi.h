@@ -1,0 +1,80 @@
+// Device contexts and palettes: the drawing targets behind HDC and HPALETTE.
+//
+// A device context stands for one drawing target (an image, a control's persistent surface, a
+// printer page). It is owned by whoever made it (a bitmap, a canvas, a print job) and used from the
+// user-interface thread only. Drawing goes through `paint`, which hands out a painter clipped to the
+// target; targets on screen schedule a repaint of the changed area afterwards.
+#pragma once
+
+#include "platform/win/dib.h"
+#include "platform/win/windef.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+
+#include <functional>
+#include <vector>
+
+namespace win {
+
+class DeviceContext {
+public:
+    DeviceContext() = default;
+    DeviceContext(const DeviceContext&) = delete;
+    DeviceContext& operator=(const DeviceContext&) = delete;
+    virtual ~DeviceContext() = default;
+
+    // Runs `draw` with a painter on the target. `dirty` bounds what `draw` changes, in device
+    // pixels; a target on screen shows that area at the next pass of the event loop.
+    virtual void paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) = 0;
+
+    // The value GetDeviceCaps reports for `index` (HORZRES, VERTRES, BITSPIXEL, ...).
+    virtual int deviceCaps(int index) const = 0;
+
+    // The window this context draws into; HWND_NONE for images and printer pages.
+    virtual HWND window() const { return HWND_NONE; }
+};
+
+// A device context over an image that the caller owns and keeps alive.
+class ImageDeviceContext final : public DeviceContext {
+public:
+    explicit ImageDeviceContext(QImage& image) : m_image(image) {}
+
+    void paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) override;
+    int deviceCaps(int index) const override;
+
+    QImage& image() { return m_image; }
+
+private:
+    QImage& m_image;
+};
+
+// A logical palette: the colour entries of a palettized image.
+struct Palette {
+    std::vector<RGBQUAD> entries;
+};
+
+} // namespace win
+
+using HDC = win::DeviceContext*;
+using HPALETTE = win::Palette*;
+
+// GetDeviceCaps indices.
+constexpr int HORZSIZE = 4;
+constexpr int VERTSIZE = 6;
+constexpr int HORZRES = 8;
+constexpr int VERTRES = 10;
+constexpr int BITSPIXEL = 12;
+constexpr int PLANES = 14;
+constexpr int NUMCOLORS = 24;
+constexpr int RASTERCAPS = 38;
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+constexpr int SIZEPALETTE = 104;
+
+constexpr int RC_PALETTE = 0x0100;
+
+constexpr DWORD SRCCOPY = 0x00CC0020;
+
+int GetDeviceCaps(HDC dc, int index);

@@ -1,0 +1,45 @@
+#include "tests/support/FfmpegReference.h"
+
+#include "tests/support/Process.h"
+
+namespace testsupport {
+
+std::string mediaPath(const std::string& name) {
+    return std::string(STILLPICK_TEST_MEDIA_DIR) + "/" + name;
+}
+
+std::vector<std::uint8_t> ffmpegFrame(const std::string& path, int n, const std::string& pixFmt) {
+    const auto result = runProcess({STILLPICK_FFMPEG, "-nostdin", "-v", "error", "-i", path,
+                                    "-map", "0:v:0", "-vf", "select=eq(n\\," + std::to_string(n) + ")",
+                                    "-fps_mode", "passthrough", "-frames:v", "1", "-f", "rawvideo",
+                                    "-pix_fmt", pixFmt, "-"});
+    if (result.exitCode != 0)
+        return {};
+    return {result.output.begin(), result.output.end()};
+}
+
+std::vector<std::vector<std::uint8_t>> ffmpegFrames(const std::string& path, std::size_t frameBytes,
+                                                    const std::string& pixFmt) {
+    const auto result =
+        runProcess({STILLPICK_FFMPEG, "-nostdin", "-v", "error", "-i", path, "-map", "0:v:0",
+                    "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", pixFmt, "-"});
+    std::vector<std::vector<std::uint8_t>> frames;
+    if (result.exitCode != 0 || frameBytes == 0)
+        return frames;
+    for (std::size_t at = 0; at + frameBytes <= result.output.size(); at += frameBytes)
+        frames.emplace_back(result.output.begin() + static_cast<std::ptrdiff_t>(at),
+                            result.output.begin() + static_cast<std::ptrdiff_t>(at + frameBytes));
+    return frames;
+}
+
+std::string ffmpegReadWarnings(const std::string& path) {
+    // FFmpeg reports on standard error; the shell only joins it to the captured output, the path
+    // reaches FFmpeg as an argument of its own.
+    const auto result = runProcess({"sh", "-c", "exec \"$0\" -nostdin -v warning -i \"$1\" -f null - 2>&1",
+                                    STILLPICK_FFMPEG, path});
+    if (result.exitCode != 0)
+        return "ffmpeg failed: " + result.output;
+    return result.output;
+}
+
+} // namespace testsupport
