@@ -174,6 +174,15 @@ std::vector<StreamIndex> buildIndex(const riff::ByteSource& source, const Parsed
             const std::uint64_t end = indexedEnd(streams);
             if (end < file.movi.back().end)
                 scanMovi(source, file.movi, end, streams);
+            // Streams that the OpenDML indexes leave empty take what a scan finds for them.
+            if (std::any_of(streams.begin(), streams.end(),
+                            [](const StreamIndex& s) { return s.entries.empty(); })) {
+                std::vector<StreamIndex> scanned(streams.size());
+                scanMovi(source, file.movi, 0, scanned);
+                for (std::size_t i = 0; i < streams.size(); ++i)
+                    if (streams[i].entries.empty())
+                        streams[i] = std::move(scanned[i]);
+            }
             return streams;
         }
         streams.assign(file.streams.size(), {});
@@ -214,7 +223,8 @@ AVIFILEINFO fileInfo(const MainHeader& main,
         info.dwScale = streams.front()->info().dwScale;
         info.dwRate = streams.front()->info().dwRate;
     }
-    // The file lasts as long as its longest stream, counted in the file's own time units.
+    // The file lasts as long as its longest stream, counted in the file's own time units (to the
+    // nearest unit: the main header's frame duration is rounded to microseconds).
     for (const auto& s : streams) {
         const AVISTREAMINFO si = s->info();
         if (info.dwScale == 0 || si.dwRate == 0)
@@ -222,7 +232,7 @@ AVIFILEINFO fileInfo(const MainHeader& main,
         const unsigned __int128 num =
             static_cast<unsigned __int128>(si.dwLength) * si.dwScale * info.dwRate;
         const unsigned __int128 den = static_cast<unsigned __int128>(si.dwRate) * info.dwScale;
-        const unsigned __int128 length = (num + den - 1) / den;
+        const unsigned __int128 length = (num + den / 2) / den;
         info.dwLength = std::max<DWORD>(
             info.dwLength, static_cast<DWORD>(std::min<unsigned __int128>(length, 0x7FFFFFFF)));
     }

@@ -18,8 +18,8 @@ constexpr FOURCC fccStrf = mmioFOURCC('s', 't', 'r', 'f');
 constexpr FOURCC fccStrn = mmioFOURCC('s', 't', 'r', 'n');
 constexpr FOURCC fccIdx1 = mmioFOURCC('i', 'd', 'x', '1');
 constexpr std::size_t maxStreams = 100;
-// Room left after the headers, so that formats may still grow a little once data is written.
-constexpr std::uint64_t headerSlack = 1024;
+// Room left after the headers for streams and formats that come once data is written.
+constexpr std::uint64_t headerSlack = 4096;
 constexpr std::uint64_t maxFileSize = 0x80000000ull;
 
 void chunk(riff::ByteWriter& w, FOURCC id, const void* data, std::size_t size) {
@@ -52,16 +52,27 @@ AviWriter::~AviWriter() {
     writeHeaderList();
 }
 
-HRESULT AviWriter::canAddStream(const AVISTREAMINFO&) const {
-    return m_laidOut || m_streams.size() >= maxStreams ? AVIERR_UNSUPPORTED : AVIERR_OK;
+HRESULT AviWriter::canAddStream(const AVISTREAMINFO& info) const {
+    if (m_streams.size() >= maxStreams)
+        return AVIERR_UNSUPPORTED;
+    std::vector<WrittenStream> streams = m_streams;
+    streams.push_back({info, {}, 0});
+    return fits(streams) ? AVIERR_OK : AVIERR_UNSUPPORTED;
 }
 
 HRESULT AviWriter::canSetFormat(std::size_t stream, std::span<const std::uint8_t> format) const {
-    if (!m_laidOut)
-        return AVIERR_OK;
-    const std::vector<std::uint8_t>& old = m_streams[stream].format;
-    return std::equal(format.begin(), format.end(), old.begin(), old.end()) ? AVIERR_OK
-                                                                            : AVIERR_UNSUPPORTED;
+    const WrittenStream& old = m_streams[stream];
+    const bool same =
+        std::equal(format.begin(), format.end(), old.format.begin(), old.format.end());
+    if (old.info.dwLength > 0 && !same)
+        return AVIERR_UNSUPPORTED;
+    std::vector<WrittenStream> streams = m_streams;
+    streams[stream].format.assign(format.begin(), format.end());
+    return fits(streams) ? AVIERR_OK : AVIERR_UNSUPPORTED;
+}
+
+bool AviWriter::fits(const std::vector<WrittenStream>& streams) const {
+    return !m_laidOut || 12 + headerList(streams).size() + 8 <= m_moviAt;
 }
 
 HRESULT AviWriter::writeChunk(std::size_t stream, std::span<const std::uint8_t> data, DWORD flags) {
@@ -103,12 +114,12 @@ FOURCC AviWriter::chunkId(std::size_t stream) const {
     return mmioFOURCC(tens, ones, 'd', uncompressed ? 'b' : 'c');
 }
 
-riff::ByteWriter AviWriter::headerList() const {
+riff::ByteWriter AviWriter::headerList(const std::vector<WrittenStream>& streams) {
     MainHeader main;
     main.flags = avifHasIndex;
-    main.streams = static_cast<DWORD>(m_streams.size());
+    main.streams = static_cast<DWORD>(streams.size());
     bool videoSeen = false;
-    for (const WrittenStream& s : m_streams) {
+    for (const WrittenStream& s : streams) {
         main.suggestedBufferSize = std::max(main.suggestedBufferSize, s.info.dwSuggestedBufferSize);
         if (s.info.fccType == streamtypeVIDEO && !videoSeen) {
             videoSeen = true;
@@ -129,7 +140,7 @@ riff::ByteWriter AviWriter::headerList() const {
     w.u32(fccAvih);
     w.u32(mainHeaderSize);
     appendMainHeader(w, main);
-    for (const WrittenStream& s : m_streams) {
+    for (const WrittenStream& s : streams) {
         const std::size_t list = w.size();
         w.u32(riff::fccLIST);
         w.u32(0);
@@ -164,7 +175,7 @@ riff::ByteWriter AviWriter::headerList() const {
 
 bool AviWriter::layOut() {
     m_laidOut = true;
-    const std::uint64_t headerEnd = 12 + headerList().size();
+    const std::uint64_t headerEnd = 12 + headerList(m_streams).size();
     m_moviAt = (headerEnd + 8 + headerSlack + 511) / 512 * 512;
     riff::ByteWriter w;
     w.u32(riff::fccRIFF);
@@ -184,7 +195,7 @@ bool AviWriter::layOut() {
 
 // The header list at the start of the file, then 'JUNK' up to the 'movi' list.
 bool AviWriter::writeHeaderList() {
-    riff::ByteWriter w = headerList();
+    riff::ByteWriter w = headerList(m_streams);
     const std::uint64_t junkAt = 12 + w.size();
     if (junkAt + 8 > m_moviAt)
         return false;

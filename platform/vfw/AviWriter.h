@@ -1,8 +1,9 @@
 // The AVI file handler's writer: streams written as an AVI 1.0 file ('hdrl' with 'avih' and a
 // 'strl' per stream, 'movi', 'idx1').
 //
-// The headers are laid out when the first data arrives, with room to spare; from then on the
-// set of streams and their formats are fixed. The lengths, sizes and the index are completed
+// The headers are laid out when the first data arrives, with room to spare: streams may still be
+// added and formats set afterwards while the headers fit in that room, but the format of a
+// stream that has data is fixed. The lengths, sizes and the index are completed
 // when the writer is destroyed, once the file and all its streams are released. A file stays
 // below 2 GiB: a write that would pass that fails with AVIERR_FILEWRITE.
 #pragma once
@@ -25,7 +26,9 @@ protected:
     const char* fileType() const override { return "AVI File"; }
 
 private:
-    riff::ByteWriter headerList() const;
+    static riff::ByteWriter headerList(const std::vector<WrittenStream>& streams);
+    // Whether headers for `streams` fit in front of the 'movi' list laid out already.
+    bool fits(const std::vector<WrittenStream>& streams) const;
     bool layOut();
     bool writeHeaderList();
     FOURCC chunkId(std::size_t stream) const;

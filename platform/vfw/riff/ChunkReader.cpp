@@ -19,7 +19,9 @@ bool ChunkReader::next(Chunk& chunk) {
     chunk.size = le32(header + 4);
     chunk.offset = m_position;
     chunk.listType = 0;
-    if ((chunk.id == fccLIST || chunk.id == fccRIFF) && chunk.size >= 4 &&
+    // The type of a list is read even when its size is too small for it: writers that never
+    // finished a file leave sizes of 0.
+    if ((chunk.id == fccLIST || chunk.id == fccRIFF) &&
         m_source.readAt(m_position + 8, header + 8, 4))
         chunk.listType = le32(header + 8);
     m_position = chunk.next();
