@@ -1,19 +1,31 @@
-// Placeholder until the toolkit's window registry lands: no windows exist yet, so a message has
-// nobody to reach.
 #include "platform/win/winuser.h"
 
-LRESULT SendMessage(HWND, UINT, WPARAM, LPARAM) {
-    return 0;
-}
-
-BOOL PostMessage(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
-}
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 BOOL MessageBeep(UINT) {
+    QApplication::beep();
     return TRUE;
 }
 
-int GetSystemMetrics(int) {
-    return 0;
+int GetSystemMetrics(int index) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    switch (index) {
+    case SM_CXSCREEN:
+        return screen ? screen->geometry().width() : 0;
+    case SM_CYSCREEN:
+        return screen ? screen->geometry().height() : 0;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+        return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME:
+        return 3;
+    case SM_CXFRAME:
+    case SM_CYFRAME:
+        return 4;
+    default:
+        return 0;
+    }
 }

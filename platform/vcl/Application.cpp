@@ -1,0 +1,115 @@
+#include "platform/vcl/DialogResponder.h"
+#include "platform/vcl/Forms.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+
+TApplication::TApplication(TComponent* owner)
+    : TComponent(owner) {
+    m_title = QFileInfo(QCoreApplication::applicationFilePath()).baseName().toStdString();
+}
+
+TApplication::~TApplication() = default;
+
+void TApplication::SetTitle(const std::string& title) {
+    m_title = title;
+    QGuiApplication::setApplicationDisplayName(QString::fromStdString(title));
+}
+
+int TApplication::Run() {
+    if (m_mainForm && !m_terminated)
+        guarded([&] { m_mainForm->Show(); });
+    if (m_terminated)
+        return m_exitCode;
+    m_running = true;
+    QApplication::exec();
+    m_running = false;
+    return m_exitCode;
+}
+
+void TApplication::ProcessMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::Terminate(int exitCode) {
+    m_terminated = true;
+    m_exitCode = exitCode;
+    QCoreApplication::exit(exitCode);
+}
+
+void TApplication::HandleException(TObject*) {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        ShowException(error);
+    } catch (...) {
+        ShowException(Exception("Unknown error"));
+    }
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    std::string text = error.what();
+    if (!text.empty() && text.back() != '.')
+        text += '.';
+    MessageBox(text, m_title, MB_OK | MB_ICONSTOP);
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, UINT flags) {
+    if (DialogResponder* responder = dialogResponder())
+        return responder->messageBox({text, caption, flags});
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (flags & 0xF0) {
+    case MB_ICONSTOP:
+        icon = QMessageBox::Critical;
+        break;
+    case MB_ICONQUESTION:
+        icon = QMessageBox::Question;
+        break;
+    case MB_ICONEXCLAMATION:
+        icon = QMessageBox::Warning;
+        break;
+    case MB_ICONASTERISK:
+        icon = QMessageBox::Information;
+        break;
+    default:
+        break;
+    }
+    QWidget* parent = QApplication::activeWindow();
+    if (!parent && m_mainForm && m_mainForm->widget()->isVisible())
+        parent = m_mainForm->widget();
+    QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Ok, parent);
+    box.exec();
+    return IDOK;
+}
+
+void guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (...) {
+        if (Application)
+            Application->HandleException();
+    }
+}
+
+ApplicationScope::ApplicationScope(int& argc, char** argv) {
+    if (!QApplication::instance())
+        m_qt = std::make_unique<QApplication>(argc, argv);
+    Application = new TApplication(nullptr);
+    Screen = new TScreen(nullptr);
+}
+
+ApplicationScope::~ApplicationScope() {
+    FreeAndNil(Application);
+    FreeAndNil(Screen);
+    m_qt.reset();
+}
+
+} // namespace vcl

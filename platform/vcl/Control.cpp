@@ -1,0 +1,413 @@
+#include "platform/vcl/ControlWidget.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Forms.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vcl {
+
+using detail::ControlWidget;
+
+TControl::TControl(TComponent* owner)
+    : TComponent(owner)
+    , m_widget(std::make_unique<ControlWidget>(*this))
+    , m_dc(std::make_unique<detail::SurfaceDeviceContext>(*this))
+    , m_canvas(std::make_unique<TCanvas>(m_dc.get())) {
+    m_font.OnChange = [this](TObject*) {
+        m_parentFont = false;
+        m_canvas->Font()->Assign(m_font);
+        m_widget->setFont(m_font.toQFont());
+        FontChanged();
+    };
+    m_widget->hide();
+}
+
+TControl::~TControl() {
+    if (m_parent)
+        m_parent->removeControl(this);
+    m_widget.reset();
+}
+
+QWidget* TControl::widget() const {
+    return m_widget.get();
+}
+
+void TControl::SetParentComponent(TComponent* parent) {
+    if (auto* p = dynamic_cast<TWinControl*>(parent))
+        SetParent(p);
+}
+
+void TControl::SetParent(TWinControl* parent) {
+    if (parent == m_parent)
+        return;
+    if (parent == this)
+        throw EInvalidOperation("A control cannot be its own parent");
+    if (m_parent)
+        m_parent->removeControl(this);
+    m_parent = nullptr;
+    if (!parent) {
+        m_widget->hide();
+        m_widget->setParent(nullptr);
+        return;
+    }
+    parent->insertControl(this);
+    m_parent = parent;
+    m_widget->setParent(parent->widget());
+    if (m_parentFont)
+        parentFontChanged();
+    if (m_parentColor)
+        parentColorChanged();
+    applyGeometry();
+    m_widget->setVisible(m_visible);
+    if (auto* self = dynamic_cast<TWinControl*>(this); self && parent->HandleAllocated())
+        self->createHandleTree();
+    parent->requestAlign(this);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    width = std::max(0, width);
+    height = std::max(0, height);
+    const bool moved = left != m_left || top != m_top;
+    const bool sized = width != m_width || height != m_height;
+    if (!moved && !sized)
+        return;
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
+    if (sized)
+        resizeSurface();
+    applyGeometry();
+    boundsChanged(moved, sized);
+    if (m_parent && m_align != alNone)
+        m_parent->requestAlign(this);
+}
+
+void TControl::boundsChanged(bool, bool sized) {
+    if (sized)
+        Resize();
+}
+
+void TControl::applyGeometry() {
+    if (!m_parent)
+        return;
+    const QPoint origin = m_parent->clientOffset();
+    m_widget->setGeometry(origin.x() + m_left, origin.y() + m_top, m_width, m_height);
+}
+
+int TControl::ClientWidth() const {
+    return std::max(0, m_width - nonClientExtent().width());
+}
+
+int TControl::ClientHeight() const {
+    return std::max(0, m_height - nonClientExtent().height());
+}
+
+void TControl::SetClientWidth(int width) {
+    SetWidth(width + (m_width - ClientWidth()));
+}
+
+void TControl::SetClientHeight(int height) {
+    SetHeight(height + (m_height - ClientHeight()));
+}
+
+TPoint TControl::ClientOrigin() const {
+    const QPoint p = m_widget->mapToGlobal(clientOffset());
+    return {p.x(), p.y()};
+}
+
+TPoint TControl::ScreenToClient(TPoint screen) const {
+    const TPoint origin = ClientOrigin();
+    return {screen.X - origin.X, screen.Y - origin.Y};
+}
+
+TPoint TControl::ClientToScreen(TPoint client) const {
+    const TPoint origin = ClientOrigin();
+    return {client.X + origin.X, client.Y + origin.Y};
+}
+
+void TControl::SetAlign(TAlign align) {
+    if (align == m_align)
+        return;
+    m_align = align;
+    if (m_parent)
+        m_parent->requestAlign(this);
+}
+
+void TControl::SetVisible(bool visible) {
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    if (m_parent)
+        m_widget->setVisible(visible);
+    VisibleChanged();
+    if (m_parent)
+        m_parent->requestAlign(this);
+}
+
+bool TControl::Showing() const {
+    return m_widget->isVisible();
+}
+
+void TControl::SetEnabled(bool enabled) {
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    m_widget->setEnabled(enabled);
+    EnabledChanged();
+}
+
+void TControl::SetColor(TColor color) {
+    m_parentColor = false;
+    if (color == m_color)
+        return;
+    m_color = color;
+    if (auto* self = dynamic_cast<TWinControl*>(this))
+        for (TControl* child : self->m_controls)
+            if (child->m_parentColor)
+                child->parentColorChanged();
+    Invalidate();
+}
+
+void TControl::SetParentColor(bool parentColor) {
+    m_parentColor = parentColor;
+    if (parentColor)
+        parentColorChanged();
+}
+
+void TControl::parentColorChanged() {
+    if (!m_parent)
+        return;
+    m_color = m_parent->m_color;
+    m_parentColor = true;
+    if (auto* self = dynamic_cast<TWinControl*>(this))
+        for (TControl* child : self->m_controls)
+            if (child->m_parentColor)
+                child->parentColorChanged();
+    Invalidate();
+}
+
+void TControl::SetParentFont(bool parentFont) {
+    m_parentFont = parentFont;
+    if (parentFont)
+        parentFontChanged();
+}
+
+void TControl::parentFontChanged() {
+    if (!m_parent)
+        return;
+    m_font.Assign(m_parent->m_font);
+    // Assign reported a change and cleared the flag: this font still follows the parent.
+    m_parentFont = true;
+    if (auto* self = dynamic_cast<TWinControl*>(this))
+        for (TControl* child : self->m_controls)
+            if (child->m_parentFont)
+                child->parentFontChanged();
+}
+
+void TControl::SetCaption(const std::string& caption) {
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    TextChanged();
+}
+
+void TControl::SetCursor(TCursor cursor) {
+    m_cursor = cursor;
+}
+
+void TControl::SetHint(const std::string& hint) {
+    m_hint = hint;
+    m_widget->setToolTip(m_showHint ? QString::fromStdString(hint) : QString());
+}
+
+void TControl::SetShowHint(bool showHint) {
+    m_showHint = showHint;
+    SetHint(m_hint);
+}
+
+void TControl::Invalidate() {
+    m_needsPaint = true;
+    m_widget->update();
+}
+
+void TControl::Update() {
+    if (m_needsPaint && m_widget->isVisible())
+        m_widget->repaint();
+}
+
+void TControl::Repaint() {
+    Invalidate();
+    Update();
+}
+
+void TControl::BringToFront() {
+    m_widget->raise();
+}
+
+void TControl::resizeSurface() {
+    const QImage::Format format =
+        transparentSurface() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (m_width <= 0 || m_height <= 0) {
+        m_surface = QImage();
+    } else {
+        QImage next(m_width, m_height, format);
+        next.fill(transparentSurface() ? QColor(Qt::transparent) : toQColor(m_color));
+        if (!m_surface.isNull()) {
+            QPainter p(&next);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(0, 0, m_surface);
+        }
+        m_surface = std::move(next);
+    }
+    Invalidate();
+}
+
+void TControl::setSurfaceTransparent(bool transparent) {
+    m_widget->setAttribute(Qt::WA_OpaquePaintEvent, !transparent);
+    m_widget->setAttribute(Qt::WA_NoSystemBackground, !transparent);
+    m_surface = QImage();
+    resizeSurface();
+}
+
+void TControl::runPaintCycle() {
+    m_needsPaint = false;
+    if (m_surface.isNull())
+        return;
+    m_inPaintCycle = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_inPaintCycle};
+    if (transparentSurface())
+        m_surface.fill(Qt::transparent);
+    {
+        QPainter painter(&m_surface);
+        paintNonClient(painter);
+    }
+    Perform(WM_PAINT, 0, 0);
+}
+
+void TControl::surfaceDrawn(const QRect& windowRect) {
+    // Inside the paint cycle the whole surface is shown when the cycle ends.
+    if (!m_inPaintCycle)
+        m_widget->update(windowRect);
+}
+
+LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
+    TMessage message;
+    message.Msg = static_cast<std::uint16_t>(msg);
+    message.WParam = wParam;
+    message.LParam = lParam;
+    WndProc(message);
+    return message.Result;
+}
+
+void TControl::WndProc(TMessage& message) {
+    Dispatch(message);
+}
+
+namespace {
+template <class View, class Control, class Handler>
+void dispatchAs(TMessage& message, Control& control, Handler handler) {
+    View view = messageView<View>(message);
+    (control.*handler)(view);
+    message = messageRecord(view);
+}
+} // namespace
+
+void TControl::Dispatch(TMessage& message) {
+    switch (message.Msg) {
+    case WM_SIZE:
+        dispatchAs<TWMSize>(message, *this, &TControl::WMSize);
+        break;
+    case WM_MOVE:
+        dispatchAs<TWMMove>(message, *this, &TControl::WMMove);
+        break;
+    case WM_PAINT:
+        dispatchAs<TWMPaint>(message, *this, &TControl::WMPaint);
+        break;
+    case WM_NCHITTEST:
+        dispatchAs<TWMNCHitTest>(message, *this, &TControl::WMNCHitTest);
+        break;
+    case WM_DROPFILES:
+        WMDropFiles(message);
+        break;
+    default:
+        DefaultHandler(message);
+        break;
+    }
+}
+
+void TControl::DefaultHandler(TMessage& message) {
+    message.Result = 0;
+}
+
+void TControl::WMSize(TWMSize& message) {
+    TMessage m = messageRecord(message);
+    DefaultHandler(m);
+    message = messageView<TWMSize>(m);
+}
+
+void TControl::WMMove(TWMMove& message) {
+    TMessage m = messageRecord(message);
+    DefaultHandler(m);
+    message = messageView<TWMMove>(m);
+}
+
+void TControl::WMPaint(TWMPaint& message) {
+    Paint();
+    message.Result = 0;
+}
+
+void TControl::WMNCHitTest(TWMNCHitTest& message) {
+    TMessage m = messageRecord(message);
+    DefaultHandler(m);
+    message = messageView<TWMNCHitTest>(m);
+}
+
+void TControl::WMDropFiles(TMessage& message) {
+    DefaultHandler(message);
+}
+
+HWND TControl::windowHandle() const {
+    return m_parent ? m_parent->windowHandle() : HWND_NONE;
+}
+
+LONG TControl::hitTestAt(QPoint windowPos) {
+    return QRect(QPoint(), QSize(m_width, m_height)).contains(windowPos) ? HTCLIENT : HTNOWHERE;
+}
+
+void TControl::Click() {
+    if (OnClick)
+        OnClick(this);
+}
+
+void TControl::DblClick() {
+    if (OnDblClick)
+        OnDblClick(this);
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseDown)
+        OnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseUp)
+        OnMouseUp(this, button, shift, x, y);
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+    if (OnMouseMove)
+        OnMouseMove(this, shift, x, y);
+}
+
+void TControl::Resize() {
+    if (OnResize)
+        OnResize(this);
+}
+
+} // namespace vcl

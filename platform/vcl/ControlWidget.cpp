@@ -1,0 +1,155 @@
+#include "platform/vcl/ControlWidget.h"
+
+#include "platform/vcl/Forms.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+
+namespace vcl::detail {
+
+ControlWidget::ControlWidget(TControl& control)
+    : m_control(control) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+}
+
+bool ControlWidget::event(QEvent* event) {
+    // No exception may cross Qt's event delivery: an escaping one goes to the error box.
+    bool handled = false;
+    guarded([&] {
+        handled = m_control.widgetEvent(event);
+        if (!handled)
+            handled = QWidget::event(event);
+    });
+    return handled;
+}
+
+void ControlWidget::paintEvent(QPaintEvent* event) {
+    if (m_control.m_needsPaint)
+        m_control.runPaintCycle();
+    QPainter painter(this);
+    const QRect r = event->rect();
+    painter.drawImage(r, m_control.m_surface, r);
+}
+
+void ControlWidget::mousePressEvent(QMouseEvent* event) {
+    m_control.mousePressed(event);
+}
+
+void ControlWidget::mouseReleaseEvent(QMouseEvent* event) {
+    m_control.mouseReleased(event);
+}
+
+void ControlWidget::mouseMoveEvent(QMouseEvent* event) {
+    m_control.mouseMoved(event);
+}
+
+void ControlWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    m_control.mouseDoubleClicked(event);
+}
+
+void ControlWidget::enterEvent(QEnterEvent*) {
+    m_control.m_mouseInside = true;
+}
+
+void ControlWidget::leaveEvent(QEvent*) {
+    m_control.m_mouseInside = false;
+}
+
+void SurfaceDeviceContext::paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) {
+    QImage& surface = m_control.m_surface;
+    if (surface.isNull())
+        return;
+    const QPoint origin = m_control.clientOffset();
+    const QRect client(origin, QSize(m_control.ClientWidth(), m_control.ClientHeight()));
+    const QRect target = dirty.translated(origin) & client & surface.rect();
+    if (target.isEmpty())
+        return;
+    {
+        QPainter painter(&surface);
+        painter.setClipRect(target);
+        painter.translate(origin);
+        draw(painter);
+    }
+    m_control.surfaceDrawn(target);
+}
+
+int SurfaceDeviceContext::deviceCaps(int index) const {
+    return screenDeviceCaps(index);
+}
+
+int screenDeviceCaps(int index) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    switch (index) {
+    case HORZRES:
+        return screen ? screen->geometry().width() : 0;
+    case VERTRES:
+        return screen ? screen->geometry().height() : 0;
+    case HORZSIZE:
+        return screen ? static_cast<int>(screen->physicalSize().width()) : 0;
+    case VERTSIZE:
+        return screen ? static_cast<int>(screen->physicalSize().height()) : 0;
+    case BITSPIXEL:
+        return screen && screen->depth() >= 24 ? screen->depth() : 24;
+    case PLANES:
+        return 1;
+    case NUMCOLORS:
+        return -1;
+    case RASTERCAPS:
+        // Blits, stretching and DIB transfers; no palette (true colour).
+        return 0x0001 | 0x0008 | 0x0080 | 0x0200 | 0x0800 | 0x2000;
+    case SIZEPALETTE:
+        return 0;
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+        return 96;
+    default:
+        return 0;
+    }
+}
+
+Qt::CursorShape cursorShape(TCursor cursor) {
+    switch (cursor) {
+    case crCross:
+        return Qt::CrossCursor;
+    case crIBeam:
+        return Qt::IBeamCursor;
+    case crSizeNESW:
+        return Qt::SizeBDiagCursor;
+    case crSizeNS:
+        return Qt::SizeVerCursor;
+    case crSizeNWSE:
+        return Qt::SizeFDiagCursor;
+    case crSizeWE:
+        return Qt::SizeHorCursor;
+    case crHourGlass:
+        return Qt::WaitCursor;
+    case crDrag:
+        return Qt::DragMoveCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+TShiftState shiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+    TShiftState s = 0;
+    if (modifiers & Qt::ShiftModifier)
+        s |= ssShift;
+    if (modifiers & Qt::AltModifier)
+        s |= ssAlt;
+    if (modifiers & Qt::ControlModifier)
+        s |= ssCtrl;
+    if (buttons & Qt::LeftButton)
+        s |= ssLeft;
+    if (buttons & Qt::RightButton)
+        s |= ssRight;
+    if (buttons & Qt::MiddleButton)
+        s |= ssMiddle;
+    return s;
+}
+
+} // namespace vcl::detail

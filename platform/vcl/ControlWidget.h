@@ -1,0 +1,56 @@
+// The QWidget of a control, and the device context over its surface. Internal to the library.
+//
+// The widget forwards its Qt events to its control; it never paints anything but the control's
+// surface. The device context draws into the surface in client coordinates and asks the widget
+// to show what changed.
+#pragma once
+
+#include "platform/vcl/Controls.h"
+
+#include <QWidget>
+
+namespace vcl::detail {
+
+class ControlWidget final : public QWidget {
+public:
+    explicit ControlWidget(TControl& control);
+
+    TControl& control() const { return m_control; }
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    TControl& m_control;
+};
+
+class SurfaceDeviceContext final : public win::DeviceContext {
+public:
+    explicit SurfaceDeviceContext(TControl& control)
+        : m_control(control) {}
+
+    void paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) override;
+    int deviceCaps(int index) const override;
+    HWND window() const override { return m_control.windowHandle(); }
+
+private:
+    TControl& m_control;
+};
+
+// The shift state of a Qt event's modifiers and buttons.
+TShiftState shiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+
+// The Qt cursor shape of a cursor value.
+Qt::CursorShape cursorShape(TCursor cursor);
+
+// GetDeviceCaps for the screen.
+int screenDeviceCaps(int index);
+
+} // namespace vcl::detail

@@ -1,0 +1,217 @@
+#include "platform/vcl/Dialogs.h"
+
+#include "platform/vcl/Forms.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSortFilterProxyModel>
+#include <cctype>
+#include <filesystem>
+
+namespace vcl {
+
+std::vector<std::pair<std::string, std::vector<std::string>>>
+parseFilter(const std::string& filter) {
+    std::vector<std::string> parts;
+    std::string current;
+    for (const char ch : filter) {
+        if (ch == '|') {
+            parts.push_back(current);
+            current.clear();
+        } else {
+            current += ch;
+        }
+    }
+    parts.push_back(current);
+    std::vector<std::pair<std::string, std::vector<std::string>>> out;
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+        std::vector<std::string> patterns;
+        std::string pattern;
+        for (const char ch : parts[i + 1] + ";") {
+            if (ch == ';') {
+                if (!pattern.empty())
+                    patterns.push_back(pattern);
+                pattern.clear();
+            } else if (ch != ' ') {
+                pattern += ch;
+            }
+        }
+        out.emplace_back(parts[i], patterns);
+    }
+    return out;
+}
+
+bool matchesPattern(const std::string& fileName, const std::string& pattern) {
+    // Wildcard matching with backtracking over the last '*'.
+    std::size_t n = 0, p = 0, star = std::string::npos, mark = 0;
+    auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+    };
+    while (n < fileName.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], fileName[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = n;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+namespace {
+
+// Shows directories and the files that match the current patterns, ignoring case.
+class PatternProxy final : public QSortFilterProxyModel {
+public:
+    void setPatterns(std::vector<std::string> patterns) {
+        m_patterns = std::move(patterns);
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        auto* model = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (!model)
+            return true;
+        const QModelIndex index = model->index(row, 0, parent);
+        if (model->isDir(index) || m_patterns.empty())
+            return true;
+        const std::string name = model->fileName(index).toStdString();
+        for (const std::string& pattern : m_patterns)
+            if (matchesPattern(name, pattern))
+                return true;
+        return false;
+    }
+
+private:
+    std::vector<std::string> m_patterns;
+};
+
+// Qt's filter text for one entry. Qt would read the name's own "(*.X)" as a case-sensitive
+// pattern list; the entry gets "(*)", which the dialog hides, and the proxy does the matching.
+QString entryText(const std::string& name) {
+    return QString::fromStdString(name) + " (*)";
+}
+
+} // namespace
+
+TOpenDialog::TOpenDialog(TComponent* owner)
+    : TCommonDialog(owner) {}
+
+std::unique_ptr<QFileDialog> TOpenDialog::createQtDialog(QWidget* parent) const {
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setAcceptMode(isSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(isSave() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!m_title.empty())
+        dialog->setWindowTitle(QString::fromStdString(m_title));
+    else
+        dialog->setWindowTitle(isSave() ? "Save As" : "Open");
+
+    const auto entries = parseFilter(m_filter);
+    auto* proxy = new PatternProxy;
+    dialog->setProxyModel(proxy);
+    QStringList names;
+    for (const auto& [name, patterns] : entries)
+        names << entryText(name);
+    if (!names.isEmpty()) {
+        dialog->setNameFilters(names);
+        const int index = std::clamp(m_filterIndex, 1, static_cast<int>(entries.size())) - 1;
+        dialog->selectNameFilter(names[index]);
+        proxy->setPatterns(entries[static_cast<std::size_t>(index)].second);
+        QObject::connect(dialog.get(), &QFileDialog::filterSelected,
+                         [proxy, names, entries](const QString& selected) {
+                             const auto i = names.indexOf(selected);
+                             if (i >= 0)
+                                 proxy->setPatterns(entries[static_cast<std::size_t>(i)].second);
+                         });
+    }
+
+    std::filesystem::path initial = m_initialDir;
+    std::string name = m_fileName;
+    if (const std::filesystem::path given(m_fileName); given.has_parent_path()) {
+        if (initial.empty())
+            initial = given.parent_path();
+        name = given.filename().string();
+    }
+    if (!initial.empty())
+        dialog->setDirectory(QString::fromStdString(initial.string()));
+    // A wildcard name is the filter the dialog starts with, not a name to offer.
+    if (!name.empty())
+        dialog->selectFile(QString::fromStdString(name));
+    if (!m_defaultExt.empty())
+        dialog->setDefaultSuffix(QString::fromStdString(m_defaultExt));
+    return dialog;
+}
+
+bool TOpenDialog::Execute() {
+    std::optional<std::string> chosen;
+    if (DialogResponder* responder = dialogResponder()) {
+        chosen = responder->fileDialog(
+            {isSave(), m_title, m_filter, m_filterIndex, m_fileName, m_initialDir, m_defaultExt});
+    } else {
+        auto dialog = createQtDialog(QApplication::activeWindow());
+        if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+            chosen = dialog->selectedFiles().front().toStdString();
+    }
+    if (!chosen)
+        return false;
+    std::string name = *chosen;
+    if (!m_defaultExt.empty() && !name.empty() && std::filesystem::path(name).extension().empty())
+        name += "." + m_defaultExt;
+    m_fileName = name;
+    return true;
+}
+
+bool TPrintDialog::Execute() {
+    if (DialogResponder* responder = dialogResponder())
+        return responder->printDialog();
+    static QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void ShowMessage(const std::string& message) {
+    const std::string caption = Application ? Application->Title() : std::string();
+    if (Application)
+        Application->MessageBox(message, caption, MB_OK);
+}
+
+int MessageDlg(const std::string& message, TMsgDlgType type) {
+    UINT icon = 0;
+    switch (type) {
+    case mtWarning:
+        icon = MB_ICONEXCLAMATION;
+        break;
+    case mtError:
+        icon = MB_ICONSTOP;
+        break;
+    case mtInformation:
+        icon = MB_ICONASTERISK;
+        break;
+    case mtConfirmation:
+        icon = MB_ICONQUESTION;
+        break;
+    case mtCustom:
+        break;
+    }
+    if (Application)
+        Application->MessageBox(message, Application->Title(), MB_OK | icon);
+    return mrOk;
+}
+
+} // namespace vcl

@@ -1,0 +1,95 @@
+#include "platform/vcl/Graphics.h"
+
+#include <QFontDatabase>
+#include <cmath>
+
+namespace vcl {
+
+// The default control font: the desktop's sans-serif at 11 pixels (8 points).
+TFont::TFont()
+    : m_name("MS Sans Serif")
+    , m_height(-11) {}
+
+void TFont::SetName(const std::string& name) {
+    if (name == m_name)
+        return;
+    m_name = name;
+    changed();
+}
+
+void TFont::SetHeight(int height) {
+    if (height == m_height)
+        return;
+    m_height = height;
+    changed();
+}
+
+int TFont::Size() const {
+    return static_cast<int>(std::lround(-m_height * 72.0 / 96.0));
+}
+
+void TFont::SetSize(int points) {
+    SetHeight(-static_cast<int>(std::lround(points * 96.0 / 72.0)));
+}
+
+void TFont::SetStyle(TFontStyles style) {
+    if (style == m_style)
+        return;
+    m_style = style;
+    changed();
+}
+
+void TFont::SetColor(TColor color) {
+    if (color == m_color)
+        return;
+    m_color = color;
+    changed();
+}
+
+void TFont::SetPitch(TFontPitch pitch) {
+    if (pitch == m_pitch)
+        return;
+    m_pitch = pitch;
+    changed();
+}
+
+void TFont::Assign(const TFont& other) {
+    if (*this == other)
+        return;
+    m_name = other.m_name;
+    m_height = other.m_height;
+    m_style = other.m_style;
+    m_color = other.m_color;
+    m_pitch = other.m_pitch;
+    changed();
+}
+
+bool TFont::operator==(const TFont& other) const {
+    return m_name == other.m_name && m_height == other.m_height && m_style == other.m_style &&
+           m_color == other.m_color && m_pitch == other.m_pitch;
+}
+
+QFont TFont::toQFont() const {
+    const bool system = m_name == "System";
+    QFont font = QFontDatabase::systemFont(m_pitch == fpFixed ? QFontDatabase::FixedFont
+                                                              : QFontDatabase::GeneralFont);
+    if (!system && m_name != "MS Sans Serif" && m_pitch != fpFixed)
+        font.setFamily(QString::fromStdString(m_name));
+    // A positive height is the cell height: the character height is about 80% of it.
+    const int pixels = m_height < 0 ? -m_height : std::max(1, m_height * 4 / 5);
+    font.setPixelSize(std::max(1, pixels));
+    font.setBold(system || (m_style & fsBold));
+    font.setItalic(m_style & fsItalic);
+    font.setUnderline(m_style & fsUnderline);
+    font.setStrikeOut(m_style & fsStrikeOut);
+    if (m_pitch == fpFixed)
+        font.setFixedPitch(true);
+    return font;
+}
+
+void TFont::changed() {
+    if (OnChange)
+        OnChange(this);
+}
+
+} // namespace vcl

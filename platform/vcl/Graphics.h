@@ -1,0 +1,233 @@
+// Colours, fonts, brushes, pens, canvases, bitmaps and icons.
+//
+// A TCanvas draws into one device context (a control's surface, a bitmap's image, a printer
+// page); `Handle()` is that HDC for the platform's drawing calls. A TBitmap owns its image and
+// its canvas. All of these are used on the user-interface thread.
+#pragma once
+
+#include "platform/vcl/Classes.h"
+#include "platform/win/gdi.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace vcl {
+
+// 0x00BBGGRR, or a system colour (0x80000000 | index) resolved by ColorToRGB.
+using TColor = std::int32_t;
+
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clMaroon = 0x000080;
+constexpr TColor clGreen = 0x008000;
+constexpr TColor clOlive = 0x008080;
+constexpr TColor clNavy = 0x800000;
+constexpr TColor clPurple = 0x800080;
+constexpr TColor clTeal = 0x808000;
+constexpr TColor clGray = 0x808080;
+constexpr TColor clSilver = 0xC0C0C0;
+constexpr TColor clRed = 0x0000FF;
+constexpr TColor clLime = 0x00FF00;
+constexpr TColor clYellow = 0x00FFFF;
+constexpr TColor clBlue = 0xFF0000;
+constexpr TColor clFuchsia = 0xFF00FF;
+constexpr TColor clAqua = 0xFFFF00;
+constexpr TColor clWhite = 0xFFFFFF;
+
+constexpr TColor systemColor(int index) {
+    return static_cast<TColor>(0x80000000u | static_cast<std::uint32_t>(index));
+}
+constexpr TColor clScrollBar = systemColor(0);
+constexpr TColor clBackground = systemColor(1);
+constexpr TColor clActiveCaption = systemColor(2);
+constexpr TColor clInactiveCaption = systemColor(3);
+constexpr TColor clMenu = systemColor(4);
+constexpr TColor clWindow = systemColor(5);
+constexpr TColor clWindowFrame = systemColor(6);
+constexpr TColor clMenuText = systemColor(7);
+constexpr TColor clWindowText = systemColor(8);
+constexpr TColor clCaptionText = systemColor(9);
+constexpr TColor clActiveBorder = systemColor(10);
+constexpr TColor clInactiveBorder = systemColor(11);
+constexpr TColor clAppWorkSpace = systemColor(12);
+constexpr TColor clHighlight = systemColor(13);
+constexpr TColor clHighlightText = systemColor(14);
+constexpr TColor clBtnFace = systemColor(15);
+constexpr TColor clBtnShadow = systemColor(16);
+constexpr TColor clGrayText = systemColor(17);
+constexpr TColor clBtnText = systemColor(18);
+constexpr TColor clInactiveCaptionText = systemColor(19);
+constexpr TColor clBtnHighlight = systemColor(20);
+
+// The RGB value of a colour, system colours resolved to the classic desktop scheme.
+TColor ColorToRGB(TColor color);
+QColor toQColor(TColor color);
+// The identifier of a named colour (clGray, clBtnFace ...), if it has one.
+std::optional<std::string> colorName(TColor color);
+std::optional<TColor> colorFromName(std::string_view name);
+
+using TFontStyles = std::uint32_t;
+constexpr TFontStyles fsBold = 1u << 0;
+constexpr TFontStyles fsItalic = 1u << 1;
+constexpr TFontStyles fsUnderline = 1u << 2;
+constexpr TFontStyles fsStrikeOut = 1u << 3;
+
+enum class TFontPitch { fpDefault, fpVariable, fpFixed };
+using enum TFontPitch;
+
+// A font description. Height < 0 is the character height in pixels; Height > 0 the cell height.
+// "System" stands for the desktop's default sans-serif, bold. OnChange runs after every change.
+class TFont : public TPersistent {
+public:
+    TFont();
+
+    const std::string& Name() const { return m_name; }
+    void SetName(const std::string& name);
+    int Height() const { return m_height; }
+    void SetHeight(int height);
+    // Points at 96 pixels per inch.
+    int Size() const;
+    void SetSize(int points);
+    TFontStyles Style() const { return m_style; }
+    void SetStyle(TFontStyles style);
+    TColor Color() const { return m_color; }
+    void SetColor(TColor color);
+    TFontPitch Pitch() const { return m_pitch; }
+    void SetPitch(TFontPitch pitch);
+
+    void Assign(const TFont& other);
+    bool operator==(const TFont& other) const;
+
+    QFont toQFont() const;
+
+    TNotifyEvent OnChange;
+
+private:
+    void changed();
+
+    std::string m_name;
+    int m_height;
+    TFontStyles m_style = 0;
+    TColor m_color = clWindowText;
+    TFontPitch m_pitch = fpDefault;
+};
+
+enum class TBrushStyle { bsSolid, bsClear };
+
+class TBrush : public TPersistent {
+public:
+    TColor Color() const { return m_color; }
+    void SetColor(TColor color) { m_color = color; }
+    TBrushStyle Style() const { return m_style; }
+    void SetStyle(TBrushStyle style) { m_style = style; }
+
+private:
+    TColor m_color = clWhite;
+    TBrushStyle m_style = TBrushStyle::bsSolid;
+};
+
+class TPen : public TPersistent {
+public:
+    TColor Color() const { return m_color; }
+    void SetColor(TColor color) { m_color = color; }
+    int Width() const { return m_width; }
+    void SetWidth(int width) { m_width = width; }
+
+private:
+    TColor m_color = clBlack;
+    int m_width = 1;
+};
+
+// Drawing on a device context with the current pen, brush and font. The device context is owned
+// elsewhere (by the control, bitmap or print job) and outlives the canvas's use of it.
+class TCanvas : public TPersistent {
+public:
+    explicit TCanvas(win::DeviceContext* dc = nullptr)
+        : m_dc(dc) {}
+
+    HDC Handle() const { return m_dc; }
+    void setHandle(win::DeviceContext* dc) { m_dc = dc; }
+
+    TBrush* Brush() { return &m_brush; }
+    TPen* Pen() { return &m_pen; }
+    TFont* Font() { return &m_font; }
+
+    void FillRect(const TRect& rect);
+    void Rectangle(int left, int top, int right, int bottom);
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    void TextOut(int x, int y, const std::string& text);
+    int TextWidth(const std::string& text) const;
+    int TextHeight(const std::string& text) const;
+    TPoint PenPos() const { return m_penPos; }
+
+private:
+    win::DeviceContext* m_dc;
+    TBrush m_brush;
+    TPen m_pen;
+    TFont m_font;
+    TPoint m_penPos;
+};
+
+// An off-screen picture with a canvas. Setting a size keeps the overlapping pixels; new pixels
+// are white. `Palette` is the palette handed to the bitmap (it keeps its own copy).
+class TBitmap : public TPersistent {
+public:
+    TBitmap();
+    ~TBitmap() override;
+
+    int Width() const { return m_width; }
+    void SetWidth(int width);
+    int Height() const { return m_height; }
+    void SetHeight(int height);
+    bool Empty() const { return m_width == 0 || m_height == 0; }
+
+    TCanvas* Canvas() { return &m_canvas; }
+
+    HPALETTE Palette() const { return m_palette ? m_palette.get() : nullptr; }
+    // Takes a copy of `palette` (null clears it).
+    void SetPalette(HPALETTE palette);
+
+    // A Windows BMP file: 8-bit with the palette's colour table when the bitmap has a palette
+    // and its colours fit it, 24-bit otherwise. Throws EFCreateError when the file cannot be
+    // created or written.
+    void SaveToFile(const std::string& fileName) const;
+    // Loads a BMP (or any image format Qt reads); throws EReadError when it cannot.
+    void LoadFromFile(const std::string& fileName);
+    // Loads a BMP from memory; form files store glyphs this way, with or without a 4-byte
+    // length before the file header.
+    void LoadFromData(std::span<const std::uint8_t> data);
+
+    const QImage& image() const { return m_image; }
+    void setImage(const QImage& image);
+
+    TNotifyEvent OnChange;
+
+private:
+    void resize(int width, int height);
+
+    int m_width = 0;
+    int m_height = 0;
+    QImage m_image;
+    std::unique_ptr<win::ImageDeviceContext> m_dc;
+    TCanvas m_canvas;
+    std::unique_ptr<win::Palette> m_palette;
+};
+
+// A window icon: a picture, nothing more.
+class TIcon : public TPersistent {
+public:
+    const QImage& image() const { return m_image; }
+    void setImage(const QImage& image) { m_image = image; }
+    bool Empty() const { return m_image.isNull(); }
+
+private:
+    QImage m_image;
+};
+
+} // namespace vcl

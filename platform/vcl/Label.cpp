@@ -1,0 +1,96 @@
+#include "platform/vcl/StdCtrls.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace vcl {
+
+namespace {
+// The caption without its accelerator marks: "&x" shows x, "&&" shows one "&".
+QString displayText(const std::string& caption) {
+    QString out;
+    const QString in = QString::fromStdString(caption);
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] == '&' && i + 1 < in.size())
+            ++i;
+        else if (in[i] == '&')
+            continue;
+        out += in[i];
+    }
+    return out;
+}
+} // namespace
+
+TLabel::TLabel(TComponent* owner)
+    : TGraphicControl(owner) {
+    SetBounds(0, 0, 65, 17);
+}
+
+void TLabel::SetAlignment(TAlignment alignment) {
+    m_alignment = alignment;
+    Invalidate();
+}
+
+void TLabel::SetAutoSize(bool autoSize) {
+    m_autoSize = autoSize;
+    adjustSize();
+}
+
+void TLabel::SetTransparent(bool transparent) {
+    if (transparent == m_transparent)
+        return;
+    m_transparent = transparent;
+    setSurfaceTransparent(transparent);
+}
+
+void TLabel::SetWordWrap(bool wordWrap) {
+    m_wordWrap = wordWrap;
+    adjustSize();
+    Invalidate();
+}
+
+void TLabel::Loaded() {
+    TGraphicControl::Loaded();
+    adjustSize();
+}
+
+void TLabel::TextChanged() {
+    adjustSize();
+    Invalidate();
+}
+
+void TLabel::FontChanged() {
+    adjustSize();
+    Invalidate();
+}
+
+void TLabel::adjustSize() {
+    if (!m_autoSize || Loading())
+        return;
+    const QFontMetrics metrics(Font()->toQFont());
+    const QString text = displayText(Caption());
+    const int width = m_wordWrap ? Width() : metrics.horizontalAdvance(text);
+    const int height =
+        m_wordWrap
+            ? metrics.boundingRect(QRect(0, 0, Width(), 10000), Qt::TextWordWrap, text).height()
+            : metrics.height();
+    SetBounds(Left(), Top(), width, height);
+}
+
+void TLabel::Paint() {
+    win::DeviceContext* dc = Canvas()->Handle();
+    const QRect r(0, 0, Width(), Height());
+    dc->paint(r, [&](QPainter& p) {
+        if (!m_transparent)
+            p.fillRect(r, toQColor(Color()));
+        p.setFont(Font()->toQFont());
+        p.setPen(toQColor(Enabled() ? Font()->Color() : clGrayText));
+        int flags = Qt::AlignTop | (m_wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+        flags |= m_alignment == taLeftJustify    ? Qt::AlignLeft
+                 : m_alignment == taRightJustify ? Qt::AlignRight
+                                                 : Qt::AlignHCenter;
+        p.drawText(r, flags, displayText(Caption()));
+    });
+}
+
+} // namespace vcl

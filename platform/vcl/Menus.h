@@ -1,0 +1,103 @@
+// Main menus and menu items, on the form's QMenuBar.
+//
+// A menu item owns its Qt action (and, when it has items, its Qt menu); the items of a menu are
+// owned as components by the form like every other component, and a menu item lists them in
+// order. "&" marks the accelerator letter, a caption of "-" makes a separator. A top-level item's
+// OnClick runs when its menu is about to open, so it can rewrite its items first; Alt with the
+// accelerator letter opens a top-level menu.
+#pragma once
+
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Properties.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace vcl {
+
+class TForm;
+class TMainMenu;
+
+class TMenuItem : public TComponent {
+public:
+    explicit TMenuItem(TComponent* owner);
+    ~TMenuItem() override;
+
+    const ComponentClass& metaClass() const override;
+    static const ComponentClass& classInfo();
+
+    const std::string& Caption() const { return m_caption; }
+    void SetCaption(const std::string& caption);
+    bool Checked() const { return m_checked; }
+    void SetChecked(bool checked);
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool visible);
+    int ShortCut() const { return 0; }
+    void SetShortCut(int) {}
+
+    int Count() const { return static_cast<int>(m_items.size()); }
+    TMenuItem* Items(int index) const { return m_items.at(index); }
+    void Add(TMenuItem* item);
+    void Remove(TMenuItem* item);
+    TMenuItem* Parent() const { return m_parent; }
+    bool IsSeparator() const { return m_caption == "-"; }
+
+    void SetParentComponent(TComponent* parent) override;
+    std::vector<TComponent*> GetChildren() const override;
+
+    // Raises OnClick (what choosing the item, or opening its menu, does).
+    void Click();
+
+    TNotifyEvent OnClick;
+
+    // The item's action in the menu bar or its parent's menu.
+    QAction* action() const { return m_action.get(); }
+    QMenu* menu() const { return m_menu.get(); }
+
+private:
+    friend class TMainMenu;
+    void rebuildMenu();
+    void updateAction();
+    void itemsChanged();
+
+    std::string m_caption;
+    bool m_checked = false;
+    bool m_enabled = true;
+    bool m_visible = true;
+    TMenuItem* m_parent = nullptr;
+    TMainMenu* m_mainMenu = nullptr;
+    std::vector<TMenuItem*> m_items;
+    std::unique_ptr<QAction> m_action;
+    std::unique_ptr<QMenu> m_menu;
+};
+
+class TMainMenu : public TComponent {
+public:
+    explicit TMainMenu(TComponent* owner);
+    ~TMainMenu() override;
+
+    const ComponentClass& metaClass() const override;
+    static const ComponentClass& classInfo();
+
+    // The top-level items.
+    TMenuItem* Items() const { return m_items.get(); }
+    std::vector<TComponent*> GetChildren() const override;
+
+    // The form whose menu bar shows this menu, set by TForm::SetMenu.
+    void attach(TForm* form, QMenuBar* bar);
+    void itemsChanged();
+
+private:
+    std::unique_ptr<TMenuItem> m_items;
+    TForm* m_form = nullptr;
+    QMenuBar* m_bar = nullptr;
+};
+
+} // namespace vcl

@@ -1,0 +1,232 @@
+// The non-client frame of child windows: its width by style, its drawing, the default hit
+// codes, and the mouse handling that moves and sizes a window by its caption and frame.
+#include "platform/vcl/ControlWidget.h"
+#include "platform/vcl/Controls.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vcl {
+
+namespace {
+
+// Corners of a sizing frame reach this far along the edges.
+constexpr int kCornerSize = 16;
+
+TMouseButton toButton(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::RightButton:
+        return mbRight;
+    case Qt::MiddleButton:
+        return mbMiddle;
+    default:
+        return mbLeft;
+    }
+}
+
+bool isSizingCode(LONG hit) {
+    return hit >= HTLEFT && hit <= HTBOTTOMRIGHT;
+}
+
+Qt::CursorShape cursorFor(LONG hit) {
+    switch (hit) {
+    case HTLEFT:
+    case HTRIGHT:
+        return Qt::SizeHorCursor;
+    case HTTOP:
+    case HTBOTTOM:
+        return Qt::SizeVerCursor;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT:
+        return Qt::SizeFDiagCursor;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT:
+        return Qt::SizeBDiagCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+} // namespace
+
+int TWinControl::frameWidth() const {
+    if (!Parent())
+        return 0;
+    int width = 0;
+    if (m_style & WS_THICKFRAME)
+        width = GetSystemMetrics(SM_CXFRAME);
+    else if (m_exStyle & WS_EX_DLGMODALFRAME)
+        width = GetSystemMetrics(SM_CXDLGFRAME);
+    else if (m_style & WS_BORDER)
+        width = GetSystemMetrics(SM_CXBORDER);
+    if (m_exStyle & WS_EX_CLIENTEDGE)
+        width += 2;
+    return width;
+}
+
+QPoint TWinControl::clientOffset() const {
+    const int fw = frameWidth();
+    return {fw, fw};
+}
+
+QSize TWinControl::nonClientExtent() const {
+    const int fw = frameWidth();
+    return {2 * fw, 2 * fw};
+}
+
+void TWinControl::paintNonClient(QPainter& painter) {
+    const int fw = frameWidth();
+    if (fw == 0)
+        return;
+    const QRect r(0, 0, Width(), Height());
+    const QColor black = toQColor(clWindowFrame);
+    int inset = 0;
+    auto ring = [&](const QColor& color) {
+        painter.setPen(color);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(r.adjusted(inset, inset, -inset - 1, -inset - 1));
+        ++inset;
+    };
+    if (m_style & WS_THICKFRAME) {
+        // A black outline, the border colour, and a black line around the client area.
+        ring(black);
+        while (inset < fw - 1)
+            ring(toQColor(clActiveBorder));
+        ring(black);
+    } else if (m_exStyle & WS_EX_DLGMODALFRAME) {
+        ring(black);
+        ring(toQColor(clBtnHighlight));
+        while (inset < fw)
+            ring(toQColor(clBtnFace));
+    } else if (m_style & WS_BORDER) {
+        ring(black);
+    }
+    if (m_exStyle & WS_EX_CLIENTEDGE) {
+        const QRect e = r.adjusted(inset, inset, -inset - 1, -inset - 1);
+        painter.setPen(toQColor(clBtnShadow));
+        painter.drawLine(e.topLeft(), e.topRight());
+        painter.drawLine(e.topLeft(), e.bottomLeft());
+        painter.setPen(toQColor(clBtnHighlight));
+        painter.drawLine(e.bottomLeft(), e.bottomRight());
+        painter.drawLine(e.topRight(), e.bottomRight());
+    }
+}
+
+LONG TWinControl::hitTestAt(QPoint p) {
+    const QRect window(0, 0, Width(), Height());
+    if (!window.contains(p))
+        return HTNOWHERE;
+    const int fw = frameWidth();
+    if (window.adjusted(fw, fw, -fw, -fw).contains(p))
+        return HTCLIENT;
+    if (!(m_style & WS_THICKFRAME))
+        return HTBORDER;
+    const int w = Width();
+    const int h = Height();
+    const bool left = p.x() < kCornerSize;
+    const bool right = p.x() >= w - kCornerSize;
+    const bool top = p.y() < kCornerSize;
+    const bool bottom = p.y() >= h - kCornerSize;
+    if (p.x() < fw)
+        return top ? HTTOPLEFT : bottom ? HTBOTTOMLEFT : HTLEFT;
+    if (p.x() >= w - fw)
+        return top ? HTTOPRIGHT : bottom ? HTBOTTOMRIGHT : HTRIGHT;
+    if (p.y() < fw)
+        return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
+    return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
+}
+
+void TWinControl::DefaultHandler(TMessage& message) {
+    if (message.Msg == WM_NCHITTEST) {
+        const auto view = messageView<TWMNCHitTest>(message);
+        message.Result = hitTestAt(widget()->mapFromGlobal(QPoint(view.XPos, view.YPos)));
+        return;
+    }
+    TControl::DefaultHandler(message);
+}
+
+void TControl::mousePressed(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    const QPoint global = event->globalPosition().toPoint();
+    LONG hit = HTCLIENT;
+    if (dynamic_cast<TWinControl*>(this))
+        hit = Perform(WM_NCHITTEST, 0, MAKELONG(global.x(), global.y()));
+    else
+        hit = hitTestAt(pos);
+
+    if (hit == HTCLIENT) {
+        m_clientPressed = true;
+        const QPoint client = pos - clientOffset();
+        MouseDown(toButton(event->button()),
+                  detail::shiftState(event->modifiers(), event->buttons()), client.x(), client.y());
+        return;
+    }
+    if (event->button() == Qt::LeftButton && (hit == HTCAPTION || isSizingCode(hit))) {
+        m_dragHit = hit;
+        m_dragStartGlobal = global;
+        m_dragStartBounds = BoundsRect();
+    }
+}
+
+void TControl::mouseReleased(QMouseEvent* event) {
+    if (m_dragHit != HTNOWHERE) {
+        if (event->button() == Qt::LeftButton)
+            m_dragHit = HTNOWHERE;
+        return;
+    }
+    if (!m_clientPressed)
+        return;
+    if (event->buttons() == Qt::NoButton)
+        m_clientPressed = false;
+    const QPoint client = event->position().toPoint() - clientOffset();
+    if (event->button() == Qt::LeftButton &&
+        QRect(0, 0, ClientWidth(), ClientHeight()).contains(client))
+        Click();
+    MouseUp(toButton(event->button()), detail::shiftState(event->modifiers(), event->buttons()),
+            client.x(), client.y());
+}
+
+void TControl::mouseMoved(QMouseEvent* event) {
+    const QPoint global = event->globalPosition().toPoint();
+    if (m_dragHit != HTNOWHERE) {
+        const QPoint d = global - m_dragStartGlobal;
+        const TRect b = m_dragStartBounds;
+        const int minimum = nonClientExtent().width();
+        int left = b.Left, top = b.Top, right = b.Right, bottom = b.Bottom;
+        if (m_dragHit == HTCAPTION) {
+            SetBounds(left + d.x(), top + d.y(), b.width(), b.height());
+            return;
+        }
+        if (m_dragHit == HTLEFT || m_dragHit == HTTOPLEFT || m_dragHit == HTBOTTOMLEFT)
+            left = std::min(left + d.x(), right - minimum);
+        if (m_dragHit == HTRIGHT || m_dragHit == HTTOPRIGHT || m_dragHit == HTBOTTOMRIGHT)
+            right = std::max(right + d.x(), left + minimum);
+        if (m_dragHit == HTTOP || m_dragHit == HTTOPLEFT || m_dragHit == HTTOPRIGHT)
+            top = std::min(top + d.y(), bottom - minimum);
+        if (m_dragHit == HTBOTTOM || m_dragHit == HTBOTTOMLEFT || m_dragHit == HTBOTTOMRIGHT)
+            bottom = std::max(bottom + d.y(), top + minimum);
+        SetBounds(left, top, right - left, bottom - top);
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    if (event->buttons() == Qt::NoButton) {
+        LONG hit = HTCLIENT;
+        if (dynamic_cast<TWinControl*>(this))
+            hit = Perform(WM_NCHITTEST, 0, MAKELONG(global.x(), global.y()));
+        if (hit == HTCLIENT && m_cursor == crDefault)
+            m_widget->unsetCursor();
+        else
+            m_widget->setCursor(hit == HTCLIENT ? detail::cursorShape(m_cursor) : cursorFor(hit));
+    }
+    const QPoint client = pos - clientOffset();
+    MouseMove(detail::shiftState(event->modifiers(), event->buttons()), client.x(), client.y());
+}
+
+void TControl::mouseDoubleClicked(QMouseEvent* event) {
+    // The second press of a double click is a press too, as the message sequence has it.
+    mousePressed(event);
+    if (m_clientPressed && event->button() == Qt::LeftButton)
+        DblClick();
+}
+
+} // namespace vcl

@@ -1,0 +1,80 @@
+// The spin edit: a line edit with up and down buttons.
+#pragma once
+
+#include "platform/vcl/Controls.h"
+
+#include <cstdint>
+
+class QLineEdit;
+
+namespace vcl {
+
+namespace detail {
+class SpinButtons;
+}
+
+// A spin edit. MinValue/MaxValue/Increment are 32-bit; writing MinValue or MaxValue only stores
+// it. The limit rule applies only when MaxValue != MinValue. Value() parses the text (decimal,
+// optional sign) and returns MinValue for a text that is no integer; it never changes the text.
+// SetValue limits and writes the text. OnChange runs on every change of the text, typed or
+// written. Typed text is not limited while the edit has the focus; when the focus leaves, the
+// value is limited and written if that changes it. The buttons (and the Up/Down keys) add or
+// subtract Increment through SetValue; with ReadOnly they beep.
+class TSpinEdit : public TWinControl {
+public:
+    explicit TSpinEdit(TComponent* owner);
+    ~TSpinEdit() override;
+
+    const ComponentClass& metaClass() const override;
+    static const ComponentClass& classInfo();
+
+    std::int32_t MinValue() const { return m_minValue; }
+    void SetMinValue(std::int32_t value) { m_minValue = value; }
+    std::int32_t MaxValue() const { return m_maxValue; }
+    void SetMaxValue(std::int32_t value) { m_maxValue = value; }
+    std::int32_t Increment() const { return m_increment; }
+    void SetIncrement(std::int32_t value) { m_increment = value; }
+    std::int32_t Value() const;
+    void SetValue(std::int32_t value);
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool readOnly);
+    bool EditorEnabled() const { return m_editorEnabled; }
+    void SetEditorEnabled(bool enabled);
+
+    // The edit's text (the spin edit's caption).
+    std::string EditText() const;
+    void SelectAll();
+
+    TNotifyEvent OnChange;
+
+    // The line edit inside; for tests that type into it.
+    QLineEdit* lineEdit() const { return m_edit; }
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void FontChanged() override;
+    void EnabledChanged() override;
+    void TextChanged() override;
+    void Paint() override;
+    void applyGeometry() override;
+    QWidget* focusWidget() const override;
+
+private:
+    friend class detail::SpinButtons;
+    std::int32_t limited(std::int64_t value) const;
+    void step(std::int64_t delta);
+    void editTextChanged();
+    void editFocusLeft();
+    void applyPalette();
+
+    std::int32_t m_minValue = 0;
+    std::int32_t m_maxValue = 0;
+    std::int32_t m_increment = 1;
+    bool m_readOnly = false;
+    bool m_editorEnabled = true;
+    bool m_syncingText = false;
+    QLineEdit* m_edit = nullptr;
+    detail::SpinButtons* m_buttons = nullptr;
+};
+
+} // namespace vcl

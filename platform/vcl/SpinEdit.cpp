@@ -1,0 +1,259 @@
+#include "platform/vcl/ControlWidget.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Spin.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
+#include <QWidget>
+#include <charconv>
+#include <limits>
+
+namespace vcl {
+
+namespace detail {
+
+// The two stacked arrow buttons at the right of a spin edit, drawn by us.
+class SpinButtons final : public QWidget {
+public:
+    explicit SpinButtons(TSpinEdit& edit, QWidget* parent)
+        : QWidget(parent)
+        , m_edit(edit) {
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const int half = height() / 2;
+        drawButton(p, QRect(0, 0, width(), half), true, m_pressed == 1);
+        drawButton(p, QRect(0, half, width(), height() - half), false, m_pressed == -1);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton)
+            return;
+        m_pressed = event->position().y() < height() / 2 ? 1 : -1;
+        update();
+        guarded([&] { m_edit.step(m_pressed * static_cast<std::int64_t>(m_edit.Increment())); });
+    }
+    void mouseReleaseEvent(QMouseEvent*) override {
+        m_pressed = 0;
+        update();
+    }
+
+private:
+    void drawButton(QPainter& p, const QRect& r, bool up, bool pressed) const {
+        p.fillRect(r, toQColor(clBtnFace));
+        p.setPen(toQColor(pressed ? clBtnShadow : clBtnHighlight));
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(toQColor(pressed ? clBtnHighlight : clBtnShadow));
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+        const QPoint c = r.center() + (pressed ? QPoint(1, 1) : QPoint());
+        const int s = std::max(2, std::min(r.width(), r.height()) / 4);
+        QPolygon arrow;
+        if (up)
+            arrow << QPoint(c.x() - s, c.y() + s / 2) << QPoint(c.x() + s, c.y() + s / 2)
+                  << QPoint(c.x(), c.y() - s / 2 - 1);
+        else
+            arrow << QPoint(c.x() - s, c.y() - s / 2) << QPoint(c.x() + s, c.y() - s / 2)
+                  << QPoint(c.x(), c.y() + s / 2 + 1);
+        p.setPen(Qt::NoPen);
+        p.setBrush(toQColor(isEnabled() ? clBtnText : clGrayText));
+        p.drawPolygon(arrow);
+    }
+
+    TSpinEdit& m_edit;
+    int m_pressed = 0;
+};
+
+namespace {
+
+// Focus loss and the arrow keys of the line edit.
+class EditFilter final : public QObject {
+public:
+    EditFilter(std::function<void()> focusLeft, std::function<bool(int)> key)
+        : m_focusLeft(std::move(focusLeft))
+        , m_key(std::move(key)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        bool consumed = false;
+        guarded([&] {
+            if (event->type() == QEvent::FocusOut)
+                m_focusLeft();
+            else if (event->type() == QEvent::KeyPress)
+                consumed = m_key(static_cast<QKeyEvent*>(event)->key());
+        });
+        return consumed;
+    }
+
+private:
+    std::function<void()> m_focusLeft;
+    std::function<bool(int)> m_key;
+};
+
+} // namespace
+} // namespace detail
+
+TSpinEdit::TSpinEdit(TComponent* owner)
+    : TWinControl(owner) {
+    m_edit = new QLineEdit(widget());
+    m_edit->setFrame(false);
+    m_buttons = new detail::SpinButtons(*this, widget());
+    widget()->setFocusProxy(m_edit);
+    SetTabStop(true);
+    QObject::connect(m_edit, &QLineEdit::textChanged,
+                     [this] { guarded([&] { editTextChanged(); }); });
+    auto* filter = new detail::EditFilter([this] { editFocusLeft(); },
+                                          [this](int key) {
+                                              if (key == Qt::Key_Up)
+                                                  step(m_increment);
+                                              else if (key == Qt::Key_Down)
+                                                  step(-static_cast<std::int64_t>(m_increment));
+                                              else
+                                                  return false;
+                                              return true;
+                                          });
+    filter->setParent(m_edit);
+    filter->setObjectName("spinEditFilter");
+    m_edit->installEventFilter(filter);
+    SetColor(clWindow);
+    SetBounds(0, 0, 121, 26);
+    m_edit->setText("0");
+    applyPalette();
+}
+
+TSpinEdit::~TSpinEdit() {
+    // The edit may still lose the focus while Qt destroys it; nothing of this control may run.
+    QObject::disconnect(m_edit, nullptr, nullptr, nullptr);
+    delete m_edit->findChild<QObject*>("spinEditFilter");
+}
+
+void TSpinEdit::CreateParams(TCreateParams& params) {
+    TWinControl::CreateParams(params);
+    params.Style |= WS_BORDER;
+    if (Ctl3D())
+        params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+std::int32_t TSpinEdit::limited(std::int64_t value) const {
+    if (m_maxValue != m_minValue) {
+        if (value < m_minValue)
+            value = m_minValue;
+        else if (value > m_maxValue)
+            value = m_maxValue;
+    }
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int32_t TSpinEdit::Value() const {
+    const std::string text = m_edit->text().toStdString();
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+')
+        ++first;
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last || first == last)
+        return m_minValue;
+    return value;
+}
+
+void TSpinEdit::SetValue(std::int32_t value) {
+    m_edit->setText(QString::number(limited(value)));
+}
+
+void TSpinEdit::step(std::int64_t delta) {
+    if (m_readOnly) {
+        MessageBeep(0);
+        return;
+    }
+    SetValue(static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(Value() + delta, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max())));
+}
+
+void TSpinEdit::SetReadOnly(bool readOnly) {
+    m_readOnly = readOnly;
+    m_edit->setReadOnly(readOnly);
+}
+
+void TSpinEdit::SetEditorEnabled(bool enabled) {
+    m_editorEnabled = enabled;
+    m_edit->setReadOnly(m_readOnly || !enabled);
+}
+
+std::string TSpinEdit::EditText() const {
+    return m_edit->text().toStdString();
+}
+
+void TSpinEdit::SelectAll() {
+    m_edit->selectAll();
+}
+
+void TSpinEdit::editTextChanged() {
+    m_syncingText = true;
+    SetCaption(m_edit->text().toStdString());
+    m_syncingText = false;
+    if (OnChange)
+        OnChange(this);
+}
+
+void TSpinEdit::TextChanged() {
+    if (!m_syncingText)
+        m_edit->setText(QString::fromStdString(Caption()));
+}
+
+void TSpinEdit::editFocusLeft() {
+    const std::int32_t value = Value();
+    if (limited(value) != value)
+        SetValue(value);
+}
+
+void TSpinEdit::applyPalette() {
+    QPalette palette = m_edit->palette();
+    palette.setColor(QPalette::Base, toQColor(Color()));
+    palette.setColor(QPalette::Window, toQColor(Color()));
+    palette.setColor(QPalette::Text, toQColor(Font()->Color()));
+    palette.setColor(QPalette::Disabled, QPalette::Text, toQColor(Font()->Color()).darker(150));
+    m_edit->setPalette(palette);
+    m_edit->setFont(Font()->toQFont());
+}
+
+void TSpinEdit::FontChanged() {
+    applyPalette();
+    Invalidate();
+}
+
+void TSpinEdit::EnabledChanged() {
+    m_buttons->update();
+    Invalidate();
+}
+
+void TSpinEdit::Paint() {
+    applyPalette();
+    Canvas()->Brush()->SetColor(Color());
+    Canvas()->FillRect(ClientRect());
+}
+
+void TSpinEdit::applyGeometry() {
+    TWinControl::applyGeometry();
+    const QPoint o = clientOffset();
+    const int w = ClientWidth();
+    const int h = ClientHeight();
+    const int buttons = std::min(w / 2, 15);
+    m_edit->setGeometry(o.x() + 2, o.y() + 1, std::max(0, w - buttons - 3), std::max(0, h - 2));
+    m_buttons->setGeometry(o.x() + w - buttons, o.y(), buttons, h);
+}
+
+QWidget* TSpinEdit::focusWidget() const {
+    return m_edit;
+}
+
+} // namespace vcl

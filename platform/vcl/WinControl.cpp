@@ -1,0 +1,331 @@
+#include "platform/vcl/ControlWidget.h"
+#include "platform/vcl/Controls.h"
+
+#include <QWidget>
+#include <algorithm>
+
+namespace vcl {
+
+TWinControl::TWinControl(TComponent* owner)
+    : TControl(owner) {}
+
+TWinControl::~TWinControl() {
+    // Child controls go with their parent, whoever owns them; nothing is re-aligned meanwhile.
+    ++m_alignDisabled;
+    while (!m_controls.empty()) {
+        TControl* last = m_controls.back();
+        last->BeforeDestruction();
+        delete last;
+    }
+    destroyHandle();
+}
+
+std::vector<TComponent*> TWinControl::GetChildren() const {
+    std::vector<TComponent*> children;
+    for (TControl* c : m_controls)
+        if (c->Owner() == Owner() || c->Owner() == this)
+            children.push_back(c);
+    return children;
+}
+
+void TWinControl::insertControl(TControl* control) {
+    m_controls.push_back(control);
+}
+
+void TWinControl::removeControl(TControl* control) {
+    std::erase(m_controls, control);
+    if (control->m_align != alNone && control->m_visible)
+        requestAlign(nullptr);
+}
+
+HWND TWinControl::Handle() {
+    if (m_handle == HWND_NONE) {
+        if (Parent())
+            Parent()->Handle();
+        if (m_handle == HWND_NONE)
+            CreateWnd();
+    }
+    return m_handle;
+}
+
+void TWinControl::CreateParams(TCreateParams& params) {
+    params.Caption = Caption();
+    params.Style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    if (Parent())
+        params.Style |= WS_CHILD;
+    if (Visible())
+        params.Style |= WS_VISIBLE;
+    if (!Enabled())
+        params.Style |= WS_DISABLED;
+    if (m_tabStop)
+        params.Style |= WS_TABSTOP;
+    params.ExStyle = 0;
+    params.X = Left();
+    params.Y = Top();
+    params.Width = Width();
+    params.Height = Height();
+    params.WndParent = Parent() ? Parent()->windowHandle() : HWND_NONE;
+}
+
+void TWinControl::CreateWnd() {
+    TCreateParams params;
+    CreateParams(params);
+    m_style = params.Style;
+    m_exStyle = params.ExStyle;
+    m_handle = win::registerWindow(m_entry);
+    // The frame may differ from the last window's: children move with the client area.
+    applyGeometry();
+    placeChildren();
+    Invalidate();
+    Perform(WM_MOVE, 0, MAKELONG(Left(), Top()));
+    Perform(WM_SIZE, SIZE_RESTORED, MAKELONG(ClientWidth(), ClientHeight()));
+}
+
+void TWinControl::DestroyWnd() {
+    destroyHandle();
+}
+
+void TWinControl::destroyHandle() {
+    if (m_handle == HWND_NONE)
+        return;
+    win::unregisterWindow(m_handle);
+    m_handle = HWND_NONE;
+}
+
+void TWinControl::RecreateWnd() {
+    if (!HandleAllocated())
+        return;
+    DestroyWnd();
+    CreateWnd();
+}
+
+void TWinControl::createHandleTree() {
+    Handle();
+    for (TControl* c : m_controls)
+        if (auto* w = dynamic_cast<TWinControl*>(c))
+            w->createHandleTree();
+    applyTabOrder();
+}
+
+LRESULT TWinControl::WindowEntry::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    return m_control.Perform(msg, wParam, lParam);
+}
+
+bool TWinControl::WindowEntry::isTopLevel() const {
+    return m_control.Parent() == nullptr;
+}
+
+int TWinControl::ClientWidth() const {
+    return TControl::ClientWidth();
+}
+
+int TWinControl::ClientHeight() const {
+    return TControl::ClientHeight();
+}
+
+void TWinControl::SetBorderWidth(int width) {
+    if (width == m_borderWidth)
+        return;
+    m_borderWidth = width;
+    Realign();
+    Invalidate();
+}
+
+void TWinControl::SetTabOrder(int order) {
+    m_tabOrder = order;
+    if (Parent())
+        Parent()->applyTabOrder();
+}
+
+void TWinControl::SetTabStop(bool tabStop) {
+    m_tabStop = tabStop;
+    widget()->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void TWinControl::applyTabOrder() {
+    std::vector<TWinControl*> order;
+    for (TControl* c : m_controls)
+        if (auto* w = dynamic_cast<TWinControl*>(c); w && w->m_tabStop)
+            order.push_back(w);
+    std::stable_sort(order.begin(), order.end(), [](const TWinControl* a, const TWinControl* b) {
+        return static_cast<unsigned>(a->m_tabOrder) < static_cast<unsigned>(b->m_tabOrder);
+    });
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1]->focusWidget(), order[i]->focusWidget());
+}
+
+void TWinControl::SetCtl3D(bool ctl3D) {
+    m_parentCtl3D = false;
+    if (ctl3D == m_ctl3D)
+        return;
+    m_ctl3D = ctl3D;
+    RecreateWnd();
+    Invalidate();
+}
+
+void TWinControl::SetParentCtl3D(bool parentCtl3D) {
+    m_parentCtl3D = parentCtl3D;
+    if (parentCtl3D && Parent())
+        m_ctl3D = Parent()->m_ctl3D;
+}
+
+QWidget* TWinControl::focusWidget() const {
+    return widget();
+}
+
+bool TWinControl::Focused() const {
+    return focusWidget()->hasFocus();
+}
+
+bool TWinControl::CanFocus() const {
+    for (const TWinControl* c = this; c; c = c->Parent())
+        if (!c->Visible() || !c->Enabled())
+            return false;
+    return true;
+}
+
+void TWinControl::SetFocus() {
+    focusWidget()->setFocus(Qt::OtherFocusReason);
+}
+
+void TWinControl::focusEntered() {
+    if (OnEnter)
+        OnEnter(this);
+}
+
+void TWinControl::focusLeft() {
+    if (OnExit)
+        OnExit(this);
+}
+
+void TWinControl::BeginLoading() {
+    TControl::BeginLoading();
+    DisableAlign();
+}
+
+void TWinControl::Loaded() {
+    TControl::Loaded();
+    EnableAlign();
+}
+
+void TWinControl::EnableAlign() {
+    if (m_alignDisabled > 0 && --m_alignDisabled == 0 && m_alignPending)
+        Realign();
+}
+
+void TWinControl::requestAlign(TControl* changed) {
+    AlignControls(changed);
+}
+
+void TWinControl::AdjustClientRect(TRect& rect) const {
+    rect.Left += m_borderWidth;
+    rect.Top += m_borderWidth;
+    rect.Right -= m_borderWidth;
+    rect.Bottom -= m_borderWidth;
+}
+
+namespace {
+
+// Whether `a` goes before `b` among the controls of one alignment: nearer to that side first.
+bool alignsBefore(const TControl* a, const TControl* b, TAlign align) {
+    switch (align) {
+    case alTop:
+        return a->Top() < b->Top();
+    case alBottom:
+        return a->Top() + a->Height() > b->Top() + b->Height();
+    case alLeft:
+        return a->Left() < b->Left();
+    case alRight:
+        return a->Left() + a->Width() > b->Left() + b->Width();
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void TWinControl::AlignControls(TControl* changed) {
+    if (m_alignDisabled > 0) {
+        m_alignPending = true;
+        return;
+    }
+    if (m_aligning)
+        return;
+    m_aligning = true;
+    m_alignPending = false;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_aligning};
+
+    TRect rect = ClientRect();
+    AdjustClientRect(rect);
+    for (const TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
+        // The control that changed goes first among equals, the others in list order.
+        std::vector<TControl*> list;
+        if (changed && changed->m_align == align && changed->m_visible && changed->m_parent == this)
+            list.push_back(changed);
+        for (TControl* c : m_controls) {
+            if (c == changed || c->m_align != align || !c->m_visible)
+                continue;
+            auto at = list.begin();
+            while (at != list.end() && !alignsBefore(c, *at, align))
+                ++at;
+            list.insert(at, c);
+        }
+        for (TControl* c : list) {
+            const int w = c->m_width;
+            const int h = c->m_height;
+            switch (align) {
+            case alTop:
+                c->SetBounds(rect.Left, rect.Top, rect.width(), h);
+                rect.Top += h;
+                break;
+            case alBottom:
+                c->SetBounds(rect.Left, rect.Bottom - h, rect.width(), h);
+                rect.Bottom -= h;
+                break;
+            case alLeft:
+                c->SetBounds(rect.Left, rect.Top, w, rect.height());
+                rect.Left += w;
+                break;
+            case alRight:
+                c->SetBounds(rect.Right - w, rect.Top, w, rect.height());
+                rect.Right -= w;
+                break;
+            case alClient:
+                c->SetBounds(rect.Left, rect.Top, rect.width(), rect.height());
+                break;
+            case alNone:
+                break;
+            }
+        }
+    }
+}
+
+void TWinControl::WMSize(TWMSize& message) {
+    TControl::WMSize(message);
+    Realign();
+    Resize();
+}
+
+void TWinControl::boundsChanged(bool moved, bool sized) {
+    if (!HandleAllocated()) {
+        if (sized) {
+            Realign();
+            Resize();
+        }
+        return;
+    }
+    if (moved)
+        Perform(WM_MOVE, 0, MAKELONG(Left(), Top()));
+    if (sized)
+        Perform(WM_SIZE, SIZE_RESTORED, MAKELONG(ClientWidth(), ClientHeight()));
+}
+
+void TWinControl::placeChildren() {
+    for (TControl* c : m_controls)
+        c->applyGeometry();
+}
+
+} // namespace vcl
