@@ -82,6 +82,21 @@ TEST_F(DrawDibContext, DontDrawPreparesAndUpdateDrawsThePreparedFrame) {
     EXPECT_EQ(m_target.image.pixel(3, 3), gradientAt(3, 3));
 }
 
+// A plain draw converts only what the target shows; an update with the frame converts the rest.
+TEST_F(DrawDibContext, UpdateAfterADrawIntoASmallTargetShowsTheWholeFrame) {
+    QImage small(3, 2, QImage::Format_RGB32);
+    win::ImageDeviceContext smallDc(small);
+    const auto dib = gradient(16, 10);
+    ASSERT_TRUE(m_drawDib.draw(&smallDc, QRect(-5, -4, 16, 10), header(dib), nullptr,
+                               QRect(0, 0, -1, -1), 0));
+    EXPECT_EQ(small.pixel(2, 1), gradientAt(7, 5));
+    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, QRect(0, 0, 16, 10), header(dib), nullptr,
+                               QRect(0, 0, -1, -1), DDF_UPDATE));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(m_target.image.pixel(x, y), gradientAt(x, y)) << x << "," << y;
+}
+
 TEST_F(DrawDibContext, PaletteIsTheLastEightBitFramesTable) {
     EXPECT_EQ(m_drawDib.palette(), nullptr);
     const std::vector<RGBQUAD> table{{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}};
