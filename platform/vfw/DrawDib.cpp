@@ -4,13 +4,52 @@
 
 namespace vfw {
 
-bool DrawDib::prepare(const BITMAPINFOHEADER& header, const void* bits) {
+namespace {
+
+QRect wholeSource(QRect source, const QRect& image) {
+    return source.width() < 0 || source.height() < 0 ? image : source & image;
+}
+
+QRect sizedDestination(QRect destination, const QRect& source) {
+    if (destination.width() < 0 || destination.height() < 0)
+        destination.setSize(source.size());
+    return destination;
+}
+
+// The part of `source` that lands inside the target when drawn to `destination`, with a pixel
+// to spare for the rounding of a stretch; null when the target's size is not known.
+QRect visibleSource(HDC dc, const QRect& destination, const QRect& source) {
+    const int width = dc ? dc->deviceCaps(HORZRES) : 0;
+    const int height = dc ? dc->deviceCaps(VERTRES) : 0;
+    if (width <= 0 || height <= 0 || destination.isEmpty() || source.isEmpty())
+        return QRect();
+    const QRect visible = destination & QRect(0, 0, width, height);
+    if (visible.isEmpty())
+        return QRect(source.topLeft(), QSize(1, 1));
+    const auto map = [](int at, int from, int extent, int sourceFrom, int sourceExtent) {
+        return sourceFrom + static_cast<int>(std::int64_t{at - from} * sourceExtent / extent);
+    };
+    const int left =
+        map(visible.left(), destination.left(), destination.width(), source.left(), source.width());
+    const int top =
+        map(visible.top(), destination.top(), destination.height(), source.top(), source.height());
+    const int right = map(visible.right() + 1, destination.left(), destination.width(),
+                          source.left(), source.width());
+    const int bottom = map(visible.bottom() + 1, destination.top(), destination.height(),
+                           source.top(), source.height());
+    return QRect(QPoint(left - 1, top - 1), QPoint(right + 1, bottom + 1)) & source;
+}
+
+} // namespace
+
+bool DrawDib::prepare(const BITMAPINFOHEADER& header, const void* bits, const QRect& region) {
     const RGBQUAD* colours = win::packedDibColours(header);
     if (!bits)
         bits = win::packedDibBits(header);
-    if (!win::convertDib(header, colours, bits, m_buffer))
+    if (!win::convertDib(header, colours, bits, m_buffer, region))
         return false;
     m_prepared = true;
+    m_partial = !region.isNull();
     if (header.biBitCount <= 8) {
         const std::size_t count = std::min<std::size_t>(win::dibColorCount(header), 256);
         m_palette.entries.assign(colours, colours + count);
@@ -20,11 +59,8 @@ bool DrawDib::prepare(const BITMAPINFOHEADER& header, const void* bits) {
 }
 
 void DrawDib::show(HDC dc, QRect destination, QRect source) {
-    if (source.width() < 0 || source.height() < 0)
-        source = m_buffer.rect();
-    source &= m_buffer.rect();
-    if (destination.width() < 0 || destination.height() < 0)
-        destination.setSize(source.size());
+    source = wholeSource(source, m_buffer.rect());
+    destination = sizedDestination(destination, source);
     if (source.isEmpty() || destination.isEmpty())
         return;
     dc->paint(destination, [&](QPainter& painter) {
@@ -38,8 +74,17 @@ void DrawDib::show(HDC dc, QRect destination, QRect source) {
 
 bool DrawDib::draw(HDC dc, QRect destination, const BITMAPINFOHEADER* header, const void* bits,
                    QRect source, UINT flags) {
-    if (!(flags & DDF_UPDATE) || !m_prepared) {
-        if (!header || !prepare(*header, bits))
+    const bool reuse = (flags & DDF_UPDATE) && m_prepared && !(m_partial && header);
+    if (!reuse) {
+        if (!header)
+            return false;
+        QRect region;
+        if (!(flags & DDF_DONTDRAW)) {
+            const QRect image(0, 0, header->biWidth, std::abs(header->biHeight));
+            const QRect from = wholeSource(source, image);
+            region = visibleSource(dc, sizedDestination(destination, from), from);
+        }
+        if (!prepare(*header, bits, region))
             return false;
     }
     if (flags & DDF_DONTDRAW)

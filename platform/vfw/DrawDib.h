@@ -2,7 +2,9 @@
 // keeps the palette of the last 8-bit frame.
 //
 // DDF_DONTDRAW converts the frame into the context's buffer (a QImage) without drawing;
-// DDF_UPDATE draws that buffer. Owned through its HDRAWDIB; user-interface thread only.
+// DDF_UPDATE draws that buffer. A plain draw converts only the part of the frame that lands
+// inside the target, so that a large frame shown in a small panel costs what the panel shows. Owned
+// through its HDRAWDIB; user-interface thread only.
 #pragma once
 
 #include "platform/vfw/drawdib.h"
@@ -26,12 +28,13 @@ public:
     HPALETTE palette() { return m_hasPalette ? &m_palette : nullptr; }
 
 private:
-    bool prepare(const BITMAPINFOHEADER& header, const void* bits);
+    bool prepare(const BITMAPINFOHEADER& header, const void* bits, const QRect& region);
     void show(HDC dc, QRect destination, QRect source);
 
     win::SystemPalette& m_systemPalette;
     QImage m_buffer;
     bool m_prepared = false;
+    bool m_partial = false; // only the part that was visible in the last draw is converted
     win::Palette m_palette;
     bool m_hasPalette = false;
 };

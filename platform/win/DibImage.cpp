@@ -48,7 +48,8 @@ const void* packedDibBits(const BITMAPINFOHEADER& header) {
            dibColorCount(header) * sizeof(RGBQUAD);
 }
 
-bool convertDib(const BITMAPINFOHEADER& h, const RGBQUAD* colours, const void* bits, QImage& into) {
+bool convertDib(const BITMAPINFOHEADER& h, const RGBQUAD* colours, const void* bits, QImage& into,
+                const QRect& region) {
     const LONG width = h.biWidth;
     const LONG height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     if (!bits || width <= 0 || height <= 0 || width > maxDimension || height > maxDimension)
@@ -77,9 +78,11 @@ bool convertDib(const BITMAPINFOHEADER& h, const RGBQUAD* colours, const void* b
         into = QImage(width, height, QImage::Format_RGB32);
     if (into.isNull())
         return false;
+    const QRect area = region.isNull() ? into.rect() : region & into.rect();
+    const LONG left = area.left(), right = area.right() + 1;
     const std::size_t stride = dibRowBytes(width, depth);
     const auto* src0 = static_cast<const std::uint8_t*>(bits);
-    for (LONG y = 0; y < height; ++y) {
+    for (LONG y = area.top(); y <= area.bottom(); ++y) {
         const std::uint8_t* src =
             src0 + static_cast<std::size_t>(h.biHeight < 0 ? y : height - 1 - y) * stride;
         auto* dst = reinterpret_cast<QRgb*>(into.scanLine(y));
@@ -89,24 +92,26 @@ bool convertDib(const BITMAPINFOHEADER& h, const RGBQUAD* colours, const void* b
         case 8: {
             const int perByte = 8 / depth;
             const int mask = (1 << depth) - 1;
-            for (LONG x = 0; x < width; ++x) {
+            for (LONG x = left; x < right; ++x) {
                 const int shift = 8 - depth * (1 + x % perByte);
                 dst[x] = table[(src[x / perByte] >> shift) & mask];
             }
             break;
         }
         case 24:
-            for (LONG x = 0; x < width; ++x, src += 3)
-                dst[x] = 0xFF000000u | QRgb(src[2]) << 16 | QRgb(src[1]) << 8 | src[0];
+            for (LONG x = left; x < right; ++x) {
+                const std::uint8_t* p = src + 3 * x;
+                dst[x] = 0xFF000000u | QRgb(p[2]) << 16 | QRgb(p[1]) << 8 | p[0];
+            }
             break;
         case 16:
-            for (LONG x = 0; x < width; ++x) {
+            for (LONG x = left; x < right; ++x) {
                 const DWORD p = DWORD(src[2 * x]) | DWORD(src[2 * x + 1]) << 8;
                 dst[x] = qRgb(int(red(p)), int(green(p)), int(blue(p)));
             }
             break;
         case 32:
-            for (LONG x = 0; x < width; ++x) {
+            for (LONG x = left; x < right; ++x) {
                 DWORD p;
                 std::memcpy(&p, src + 4 * x, 4);
                 dst[x] = rgb ? (0xFF000000u | (p & 0xFFFFFF))

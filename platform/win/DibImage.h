@@ -12,8 +12,10 @@ namespace win {
 // 32-bit DIBs) and pixel rows `bits` into `into` as a top-down Format_RGB32 image, reusing its
 // memory when the size matches. Handles BI_RGB at 1, 4, 8, 16, 24 and 32 bits and BI_BITFIELDS at
 // 16 and 32 bits, stored bottom-up or top-down. False, with `into` untouched, for anything else.
+// With `region` (in image coordinates, top row 0) only the pixels inside it are converted; the
+// rest of `into` keeps what it held.
 bool convertDib(const BITMAPINFOHEADER& header, const RGBQUAD* colours, const void* bits,
-                QImage& into);
+                QImage& into, const QRect& region = QRect());
 
 // The colour table that follows `header` in a packed DIB, and the rows after it.
 const RGBQUAD* packedDibColours(const BITMAPINFOHEADER& header);

@@ -1,0 +1,78 @@
+#include "platform/win/DibImage.h"
+
+#include "tests/platform/vfw/drawdib/DibTestImages.h"
+
+#include <gtest/gtest.h>
+
+namespace vfw::test {
+namespace {
+
+const std::vector<RGBQUAD> table4 = {
+    {0, 0, 0, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 0}}; // black, blue, green, red
+
+struct DepthCase {
+    WORD bitCount;
+    bool topDown;
+};
+
+class ConvertDib : public testing::TestWithParam<DepthCase> {};
+
+// A pattern whose every pixel differs from its neighbours' shows rows upside down or shifted.
+TEST_P(ConvertDib, PixelsLandUprightInRgb32) {
+    const auto [bitCount, topDown] = GetParam();
+    const bool indexed = bitCount <= 8;
+    const auto pattern = [&](LONG x, LONG y) -> std::uint32_t {
+        if (indexed)
+            return std::uint32_t((x + 2 * y) % (bitCount == 1 ? 2 : 4));
+        if (bitCount == 16) // 5-5-5: red 0x7C00
+            return std::uint32_t(((x * 3) & 31) << 10 | ((y * 5) & 31) << 5 | 31);
+        return std::uint32_t(x * 40) << 16 | std::uint32_t(y * 50) << 8 | 7u;
+    };
+    const auto dib =
+        packedDib(7, 3, bitCount, indexed ? table4 : std::vector<RGBQUAD>{}, pattern, topDown);
+    QImage image;
+    ASSERT_TRUE(win::convertDib(*header(dib), win::packedDibColours(*header(dib)),
+                                win::packedDibBits(*header(dib)), image));
+    ASSERT_EQ(image.size(), QSize(7, 3));
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            const std::uint32_t v = pattern(x, y);
+            QRgb expected;
+            if (indexed) {
+                const RGBQUAD c = table4[v];
+                expected = qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue);
+            } else if (bitCount == 16) {
+                const auto five = [](std::uint32_t c) {
+                    return int(c << 3 | c >> 2);
+                };
+                expected = qRgb(five(v >> 10 & 31), five(v >> 5 & 31), five(v & 31));
+            } else {
+                expected = qRgb(int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255));
+            }
+            ASSERT_EQ(image.pixel(x, y), expected) << bitCount << " bits at " << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, ConvertDib,
+                         testing::Values(DepthCase{1, false}, DepthCase{4, false},
+                                         DepthCase{8, false}, DepthCase{8, true},
+                                         DepthCase{16, false}, DepthCase{24, false},
+                                         DepthCase{24, true}, DepthCase{32, false}));
+
+TEST(ConvertDib, RefusesWhatItCannotShow) {
+    auto dib = packedDib(4, 4, 24, {}, [](LONG, LONG) { return 0u; });
+    auto* h = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
+    QImage image;
+    h->biCompression = BI_RLE8;
+    EXPECT_FALSE(win::convertDib(*h, nullptr, win::packedDibBits(*h), image));
+    h->biCompression = BI_RGB;
+    h->biWidth = 0;
+    EXPECT_FALSE(win::convertDib(*h, nullptr, win::packedDibBits(*h), image));
+    h->biWidth = 1 << 20;
+    EXPECT_FALSE(win::convertDib(*h, nullptr, win::packedDibBits(*h), image));
+    EXPECT_TRUE(image.isNull());
+}
+
+} // namespace
+} // namespace vfw::test

@@ -1,0 +1,168 @@
+#include "platform/vfw/DrawDib.h"
+
+#include "tests/platform/vfw/drawdib/DibTestImages.h"
+
+#include <gtest/gtest.h>
+
+namespace vfw::test {
+namespace {
+
+constexpr QRgb background = 0xFF102030;
+
+// A 24-bit DIB whose pixel (x, y) has red x * 10 and green y * 10.
+std::vector<std::uint8_t> gradient(LONG width, LONG height) {
+    return packedDib(width, height, 24, {}, [](LONG x, LONG y) {
+        return std::uint32_t(x * 10) << 16 | std::uint32_t(y * 10) << 8;
+    });
+}
+
+QRgb gradientAt(int x, int y) {
+    return qRgb(x * 10, y * 10, 0);
+}
+
+struct Target {
+    QImage image{20, 12, QImage::Format_RGB32};
+    win::ImageDeviceContext dc{image};
+    Target() { image.fill(background); }
+};
+
+class DrawDibContext : public testing::Test {
+protected:
+    win::SystemPalette m_system{[](HWND) {
+    }};
+    DrawDib m_drawDib{m_system};
+    Target m_target;
+};
+
+TEST_F(DrawDibContext, NormalSizeAtTheDestination) {
+    const auto dib = gradient(6, 4);
+    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, QRect(3, 2, 6, 4), header(dib), nullptr,
+                               QRect(0, 0, -1, -1), DDF_BACKGROUNDPAL | DDF_NOTKEYFRAME));
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const bool inside = x >= 3 && x < 9 && y >= 2 && y < 6;
+            ASSERT_EQ(m_target.image.pixel(x, y), inside ? gradientAt(x - 3, y - 2) : background)
+                << x << "," << y;
+        }
+}
+
+TEST_F(DrawDibContext, StretchingRepeatsPixelsWithoutSmoothing) {
+    const auto dib = gradient(2, 2);
+    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, QRect(0, 0, 8, 6), header(dib), nullptr,
+                               QRect(0, 0, -1, -1), 0));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(m_target.image.pixel(x, y), gradientAt(x / 4, y / 3)) << x << "," << y;
+}
+
+TEST_F(DrawDibContext, ClippedAtTheTargetsEdgesAndToASourceRectangle) {
+    const auto dib = gradient(6, 4);
+    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, QRect(17, -2, 6, 4), header(dib), nullptr,
+                               QRect(0, 0, -1, -1), 0));
+    EXPECT_EQ(m_target.image.pixel(17, 0), gradientAt(0, 2));
+    EXPECT_EQ(m_target.image.pixel(19, 1), gradientAt(2, 3));
+    EXPECT_EQ(m_target.image.pixel(16, 0), background);
+    EXPECT_EQ(m_target.image.pixel(17, 2), background);
+
+    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, QRect(0, 5, 2, 2), header(dib), nullptr,
+                               QRect(3, 1, 2, 2), 0));
+    EXPECT_EQ(m_target.image.pixel(0, 5), gradientAt(3, 1));
+    EXPECT_EQ(m_target.image.pixel(1, 6), gradientAt(4, 2));
+    EXPECT_EQ(m_target.image.pixel(2, 5), background);
+}
+
+TEST_F(DrawDibContext, DontDrawPreparesAndUpdateDrawsThePreparedFrame) {
+    const auto dib = gradient(4, 4);
+    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, QRect(0, 0, 4, 4), header(dib), nullptr,
+                               QRect(0, 0, -1, -1), DDF_DONTDRAW));
+    EXPECT_EQ(m_target.image.pixel(1, 1), background);
+    const auto other = gradient(1, 1);
+    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, QRect(0, 0, 4, 4), header(other), nullptr,
+                               QRect(0, 0, -1, -1), DDF_UPDATE));
+    EXPECT_EQ(m_target.image.pixel(3, 3), gradientAt(3, 3));
+}
+
+// A plain draw converts only what the target shows; an update with the frame converts the rest.
+TEST_F(DrawDibContext, UpdateAfterADrawIntoASmallTargetShowsTheWholeFrame) {
+    QImage small(3, 2, QImage::Format_RGB32);
+    win::ImageDeviceContext smallDc(small);
+    const auto dib = gradient(16, 10);
+    ASSERT_TRUE(m_drawDib.draw(&smallDc, QRect(-5, -4, 16, 10), header(dib), nullptr,
+                               QRect(0, 0, -1, -1), 0));
+    EXPECT_EQ(small.pixel(2, 1), gradientAt(7, 5));
+    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, QRect(0, 0, 16, 10), header(dib), nullptr,
+                               QRect(0, 0, -1, -1), DDF_UPDATE));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(m_target.image.pixel(x, y), gradientAt(x, y)) << x << "," << y;
+}
+
+TEST_F(DrawDibContext, PaletteIsTheLastEightBitFramesTable) {
+    EXPECT_EQ(m_drawDib.palette(), nullptr);
+    const std::vector<RGBQUAD> table{{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}};
+    const auto indexed = packedDib(3, 1, 8, table, [](LONG x, LONG) { return std::uint32_t(x); });
+    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, QRect(0, 0, 3, 1), header(indexed), nullptr,
+                               QRect(0, 0, -1, -1), 0));
+    EXPECT_EQ(m_target.image.pixel(2, 0), qRgb(9, 8, 7));
+    const auto check = [&] {
+        const HPALETTE palette = m_drawDib.palette();
+        ASSERT_NE(palette, nullptr);
+        ASSERT_EQ(palette->entries.size(), 3u);
+        EXPECT_EQ(palette->entries[1].rgbRed, 6);
+        EXPECT_EQ(palette->entries[2].rgbBlue, 7);
+    };
+    check();
+    const auto trueColour = gradient(2, 2);
+    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, QRect(0, 0, 2, 2), header(trueColour), nullptr,
+                               QRect(0, 0, -1, -1), 0));
+    check(); // a 24-bit frame leaves the palette as it was
+}
+
+TEST(DrawDibRealize, ForegroundChangesBroadcastOnceBackgroundNever) {
+    std::vector<HWND> broadcasts;
+    win::SystemPalette system([&](HWND window) { broadcasts.push_back(window); });
+    DrawDib drawDib(system);
+    QImage image(4, 4, QImage::Format_RGB32);
+    win::ImageDeviceContext dc(image);
+    EXPECT_EQ(drawDib.realize(&dc, false), 0u); // no palette yet
+
+    std::vector<RGBQUAD> table(16);
+    for (int i = 0; i < 16; ++i)
+        table[static_cast<std::size_t>(i)] = {BYTE(i * 16), BYTE(i), 200, 0};
+    const auto dib = packedDib(4, 4, 8, table, [](LONG x, LONG y) { return std::uint32_t(x + y); });
+    ASSERT_TRUE(drawDib.draw(&dc, QRect(0, 0, 4, 4), header(dib), nullptr, QRect(0, 0, -1, -1),
+                             DDF_DONTDRAW));
+    EXPECT_EQ(drawDib.realize(&dc, true), 0u);
+    EXPECT_TRUE(broadcasts.empty());
+    EXPECT_EQ(drawDib.realize(&dc, false), 16u);
+    EXPECT_EQ(broadcasts, std::vector<HWND>{dc.window()});
+    EXPECT_EQ(drawDib.realize(&dc, false), 0u); // already in place: nothing changes, no message
+    EXPECT_EQ(broadcasts.size(), 1u);
+    EXPECT_EQ(system.entries()[15].rgbBlue, 240);
+}
+
+TEST(DrawDibApi, HandlesAreSixteenBitAndDieOnClose) {
+    const HDRAWDIB a = DrawDibOpen();
+    const HDRAWDIB b = DrawDibOpen();
+    EXPECT_NE(a, 0);
+    EXPECT_NE(b, 0);
+    EXPECT_NE(a, b);
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(background);
+    win::ImageDeviceContext dc(image);
+    auto dib = gradient(8, 8);
+    EXPECT_TRUE(DrawDibDraw(a, &dc, 0, 0, 8, 8, reinterpret_cast<LPBITMAPINFOHEADER>(dib.data()),
+                            nullptr, 0, 0, -1, -1, 0));
+    EXPECT_EQ(image.pixel(5, 6), gradientAt(5, 6));
+    EXPECT_TRUE(DrawDibClose(a));
+    EXPECT_FALSE(DrawDibClose(a));
+    EXPECT_FALSE(DrawDibDraw(a, &dc, 0, 0, 8, 8, reinterpret_cast<LPBITMAPINFOHEADER>(dib.data()),
+                             nullptr, 0, 0, -1, -1, 0));
+    EXPECT_EQ(DrawDibGetPalette(a), nullptr);
+    EXPECT_EQ(DrawDibRealize(a, &dc, FALSE), 0u);
+    EXPECT_FALSE(DrawDibDraw(b, &dc, 0, 0, 8, 8, nullptr, nullptr, 0, 0, -1, -1, 0));
+    EXPECT_TRUE(DrawDibClose(b));
+}
+
+} // namespace
+} // namespace vfw::test
