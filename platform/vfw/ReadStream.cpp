@@ -11,6 +11,9 @@
 namespace vfw {
 namespace {
 
+// A change of all 256 entries takes 1028 bytes; a chunk may hold a few.
+constexpr std::uint32_t maxPaletteChangeSize = 1u << 16;
+
 constexpr LONG maxLong = std::numeric_limits<LONG>::max();
 
 LONG clampLong(std::uint64_t v) {
@@ -176,17 +179,28 @@ LONG ReadStream::findSample(LONG pos, LONG flags) const {
     return pos < 0 ? -1 : std::min(pos, m_length - 1);
 }
 
-std::vector<std::uint8_t> ReadStream::formatAt(LONG pos) const {
-    std::vector<std::uint8_t> format = m_format;
-    std::vector<std::uint8_t> change;
-    for (const PaletteChange& c : m_paletteChanges) {
-        if (static_cast<std::int64_t>(c.position) > pos)
-            break;
-        change.resize(c.size);
-        if (m_source->readAt(c.offset, change.data(), change.size()))
-            applyPaletteChange(format, change);
+const std::vector<std::uint8_t>& ReadStream::formatAt(LONG pos) const {
+    if (m_paletteChanges.empty())
+        return m_format;
+    // How many changes lie at or before `pos`; stepping forwards applies only the new ones.
+    const auto wanted = static_cast<std::size_t>(
+        std::upper_bound(m_paletteChanges.begin(), m_paletteChanges.end(), pos,
+                         [](LONG p, const PaletteChange& c) {
+                             return static_cast<std::int64_t>(p) < c.position;
+                         }) -
+        m_paletteChanges.begin());
+    if (wanted < m_changesApplied || m_current.empty()) {
+        m_current = m_format;
+        m_changesApplied = 0;
     }
-    return format;
+    std::vector<std::uint8_t> change;
+    for (; m_changesApplied < wanted; ++m_changesApplied) {
+        const PaletteChange& c = m_paletteChanges[m_changesApplied];
+        change.resize(std::min(c.size, maxPaletteChangeSize));
+        if (m_source->readAt(c.offset, change.data(), change.size()))
+            applyPaletteChange(m_current, change);
+    }
+    return m_current;
 }
 
 HRESULT ReadStream::readFormat(LONG pos, void* format, LONG* size) const {

@@ -41,7 +41,8 @@ public:
 
 private:
     void fixRate(const StreamHeader& header, DWORD microSecPerFrame);
-    std::vector<std::uint8_t> formatAt(LONG pos) const;
+    // The format with the palette changes up to `pos` applied; valid until the next call.
+    const std::vector<std::uint8_t>& formatAt(LONG pos) const;
     HRESULT readChunk(LONG pos, void* buffer, LONG bufferSize, LONG* bytes,
                       LONG* samplesRead) const;
     HRESULT readBlocks(LONG start, LONG samples, void* buffer, LONG bufferSize, LONG* bytes,
@@ -60,6 +61,9 @@ private:
     // With fixed-size samples: where each chunk starts in the stream's bytes, and the total.
     std::vector<std::uint64_t> m_chunkStarts;
     LONG m_length = 0;
+    // The format at the last position asked for, and how many palette changes it holds.
+    mutable std::vector<std::uint8_t> m_current;
+    mutable std::size_t m_changesApplied = 0;
 };
 
 } // namespace vfw

@@ -79,7 +79,11 @@ std::vector<bool> ffprobeKeyFlags(const std::string& path) {
 
 const char* const movies[] = {"video_audio.avi",   "video_only.avi",     "audio_only.avi",
                               "three_streams.avi", "rawvideo_bgr24.avi", "index_mpeg4_gop12.avi",
-                              "index_adpcm.avi"};
+                              "index_adpcm.avi",
+#ifndef STILLPICK_SANITIZED
+                              "opendml_1gib.avi",
+#endif
+};
 
 class MovieHeaders : public testing::TestWithParam<const char*> {};
 
@@ -123,7 +127,8 @@ TEST_P(MovieHeaders, matchFfprobe) {
 
 INSTANTIATE_TEST_SUITE_P(Movies, MovieHeaders, testing::ValuesIn(movies));
 
-// A movie as FFmpeg wrote it, or with its 'idx1' hidden as 'JUNK'.
+// A movie as FFmpeg wrote it (for opendml_1gib.avi: OpenDML indexes), or with its 'idx1' hidden
+// as 'JUNK'.
 enum class Indexes { Idx1, None };
 
 struct IndexCase {
@@ -132,11 +137,10 @@ struct IndexCase {
 };
 
 std::string variantPath(const TempDir& dir, const IndexCase& c) {
-    Bytes bytes = readBytes(mediaPath(c.movie));
-    if (c.indexes == Indexes::None)
-        bytes = renamed(bytes, "idx1", "JUNK");
+    if (c.indexes == Indexes::Idx1)
+        return mediaPath(c.movie);
     const std::string path = dir.path(c.movie);
-    writeBytes(path, bytes);
+    writeBytes(path, renamed(readBytes(mediaPath(c.movie)), "idx1", "JUNK"));
     return path;
 }
 
@@ -183,6 +187,9 @@ std::vector<IndexCase> indexCases() {
                               "index_adpcm.avi", "rawvideo_bgr24.avi"})
         for (Indexes i : {Indexes::Idx1, Indexes::None})
             cases.push_back({movie, i});
+#ifndef STILLPICK_SANITIZED
+    cases.push_back({"opendml_1gib.avi", Indexes::Idx1});
+#endif
     return cases;
 }
 

@@ -208,6 +208,11 @@ TEST_P(PaletteChanges, readFormatAppliesEveryChangeBeforeThePosition) {
         EXPECT_EQ(Bytes(format.begin() + 48, format.begin() + 52), (Bytes{2, 2, 2, 0})) << pos;
         EXPECT_EQ(readChunk(v, pos), Bytes(4, static_cast<std::uint8_t>(pos + 1)));
     }
+    // Stepping back gives the earlier table again.
+    for (LONG pos : {1, 0, 3}) {
+        const Bytes format = readFormat(v, pos);
+        EXPECT_EQ(Bytes(format.begin() + 44, format.begin() + 48), expected[pos][1]) << pos;
+    }
     EXPECT_EQ(AVIStreamFindSample(v, 2, FIND_PREV | FIND_FORMAT), 1);
     EXPECT_EQ(AVIStreamFindSample(v, 2, FIND_NEXT | FIND_FORMAT), 3);
     EXPECT_EQ(AVIStreamFindSample(v, 0, FIND_PREV | FIND_FORMAT), 0);

@@ -1,0 +1,83 @@
+// libFuzzer target: the input is written to a file named .wav (when it says WAVE) or .avi, opened
+// through AVIFile, and every stream's information, formats, samples, searches and times are
+// read, and every video frame is decoded. Anything but a clean return is a fault.
+#include "platform/vfw/avifile.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Bounds for one input, so that a file claiming millions of tiny samples stays quick.
+constexpr LONG maxSamples = 20000;
+constexpr LONG audioBlock = 4096;
+
+std::string inputPath(bool wave) {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir ? dir : "/tmp") + "/stillpick-fuzz-" + std::to_string(::getpid()) +
+           (wave ? ".wav" : ".avi");
+}
+
+void readStream(PAVISTREAM stream) {
+    AVISTREAMINFO info{};
+    AVIStreamInfo(stream, &info, sizeof info);
+    const LONG length = AVIStreamLength(stream);
+    std::vector<std::uint8_t> buffer;
+    for (const LONG pos : {LONG{0}, length / 2, length - 1, length}) {
+        LONG size = 0;
+        if (AVIStreamReadFormat(stream, pos, nullptr, &size) == AVIERR_OK && size > 0) {
+            buffer.resize(static_cast<std::size_t>(size));
+            AVIStreamReadFormat(stream, pos, buffer.data(), &size);
+        }
+        for (const LONG flags : {FIND_PREV | FIND_KEY, FIND_NEXT | FIND_KEY, FIND_PREV | FIND_ANY,
+                                 FIND_NEXT | FIND_FORMAT, FIND_FROM_START | FIND_KEY})
+            AVIStreamFindSample(stream, pos, flags);
+        AVIStreamTimeToSample(stream, AVIStreamSampleToTime(stream, pos));
+    }
+    const LONG step = info.dwSampleSize != 0 ? audioBlock : 1;
+    for (LONG pos = 0; pos < length && pos < maxSamples * step; pos += step) {
+        LONG bytes = 0;
+        LONG samples = 0;
+        if (AVIStreamRead(stream, pos, step, nullptr, 0, &bytes, &samples) != AVIERR_OK)
+            continue;
+        buffer.resize(static_cast<std::size_t>(bytes));
+        AVIStreamRead(stream, pos, step, buffer.data(), bytes, &bytes, &samples);
+    }
+    if (info.fccType == streamtypeVIDEO) {
+        if (PGETFRAME frames = AVIStreamGetFrameOpen(stream, nullptr)) {
+            for (LONG pos = 0; pos < length && pos < maxSamples; ++pos)
+                AVIStreamGetFrame(frames, pos);
+            AVIStreamGetFrameClose(frames);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const bool wave = size >= 12 && std::memcmp(data + 8, "WAVE", 4) == 0;
+    const std::string path = inputPath(wave);
+    if (FILE* out = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, out);
+        std::fclose(out);
+    }
+    PAVIFILE file = nullptr;
+    if (AVIFileOpen(&file, path.c_str(), OF_READ, nullptr) == AVIERR_OK) {
+        AVIFILEINFO info{};
+        AVIFileInfo(file, &info, sizeof info);
+        for (LONG i = 0; i < static_cast<LONG>(info.dwStreams); ++i) {
+            PAVISTREAM stream = nullptr;
+            if (AVIFileGetStream(file, &stream, 0, i) != AVIERR_OK)
+                break;
+            readStream(stream);
+            AVIStreamRelease(stream);
+        }
+        AVIFileRelease(file);
+    }
+    std::remove(path.c_str());
+    return 0;
+}
