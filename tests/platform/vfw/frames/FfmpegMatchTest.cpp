@@ -29,7 +29,7 @@ class FfmpegMatch : public testing::TestWithParam<MovieCase> {};
 TEST_P(FfmpegMatch, EveryFrameInRandomOrderAndBackwards) {
     const MovieCase c = GetParam();
     const std::string path = testsupport::mediaPath(c.movie);
-    const auto stream = ChunkStream::fromAvi(path);
+    const auto stream = openVideo(path);
     ASSERT_TRUE(stream);
     const LONG length = static_cast<LONG>(stream->info().dwLength);
     ASSERT_GT(length, 0);
