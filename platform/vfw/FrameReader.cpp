@@ -87,16 +87,16 @@ LONG FrameReader::chunkSize(LONG pos) const {
     return bytes;
 }
 
-std::optional<std::vector<std::uint8_t>> FrameReader::readChunk(LONG pos) const {
+bool FrameReader::readChunk(LONG pos, std::vector<std::uint8_t>& into) const {
     const LONG size = chunkSize(pos);
     if (size <= 0)
-        return std::nullopt;
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(size));
+        return false;
+    into.resize(static_cast<std::size_t>(size));
     LONG bytes = 0, samples = 0;
-    if (m_stream->read(pos, 1, chunk.data(), size, &bytes, &samples) != AVIERR_OK || bytes <= 0)
-        return std::nullopt;
-    chunk.resize(static_cast<std::size_t>(std::min(bytes, size)));
-    return chunk;
+    if (m_stream->read(pos, 1, into.data(), size, &bytes, &samples) != AVIERR_OK || bytes <= 0)
+        return false;
+    into.resize(static_cast<std::size_t>(std::min(bytes, size)));
+    return true;
 }
 
 std::span<const std::uint8_t> FrameReader::formatAt(LONG pos) {
@@ -117,8 +117,8 @@ bool FrameReader::isRealKey(LONG pos) {
         return true;
     if (const auto it = m_keyVerdicts.find(pos); it != m_keyVerdicts.end())
         return it->second;
-    const auto chunk = readChunk(pos);
-    const bool key = chunk && m_probe->isKeyFrame(*chunk).value_or(true);
+    std::vector<std::uint8_t> chunk;
+    const bool key = readChunk(pos, chunk) && m_probe->isKeyFrame(chunk).value_or(true);
     m_keyVerdicts[pos] = key;
     return key;
 }
@@ -141,13 +141,15 @@ std::optional<int> FrameReader::leadingPictures(LONG key) {
     if (const auto it = m_leading.find(key); it != m_leading.end())
         return it->second;
     std::optional<int> leading;
-    if (const auto chunk = readChunk(key)) {
-        leading = m_probe->leadingPictures(*chunk,
-                                           [&](int i) -> std::optional<std::vector<std::uint8_t>> {
-                                               if (key + i >= m_length)
-                                                   return std::nullopt;
-                                               return readChunk(key + i);
-                                           });
+    std::vector<std::uint8_t> chunk;
+    if (readChunk(key, chunk)) {
+        const auto after = [&](int i) -> std::optional<std::vector<std::uint8_t>> {
+            std::vector<std::uint8_t> next;
+            if (key + i >= m_length || !readChunk(key + i, next))
+                return std::nullopt;
+            return next;
+        };
+        leading = m_probe->leadingPictures(chunk, after);
     }
     m_leading[key] = leading;
     return leading;
@@ -211,8 +213,7 @@ void FrameReader::feedNext() {
         return;
     }
     const LONG pos = m_next++;
-    const auto chunk = readChunk(pos);
-    if (!chunk)
+    if (!readChunk(pos, m_chunk))
         return; // an empty chunk repeats the picture before it and is not decoded
     if (pos >= m_plan.trusted) {
         if (m_skipSlots > 0)
@@ -220,16 +221,15 @@ void FrameReader::feedNext() {
         else
             m_slots.push_back(pos);
     }
-    m_decoder->send(pos, *chunk, formatAt(pos), pictures);
+    m_decoder->send(pos, m_chunk, formatAt(pos), pictures);
     accept(pictures);
 }
 
 std::shared_ptr<const decode::Picture> FrameReader::decodeIntra(LONG frame) {
-    const auto chunk = readChunk(frame);
-    if (!chunk)
+    if (!readChunk(frame, m_chunk))
         return nullptr;
     std::vector<decode::DecodedPicture> pictures;
-    if (!m_decoder->send(frame, *chunk, formatAt(frame), pictures) || pictures.empty())
+    if (!m_decoder->send(frame, m_chunk, formatAt(frame), pictures) || pictures.empty())
         return nullptr;
     ++m_decoded;
     m_cache.insert(frame, pictures.front().picture);

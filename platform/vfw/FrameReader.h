@@ -59,7 +59,8 @@ private:
     std::shared_ptr<const decode::Picture> decodeIntra(LONG frame);
 
     LONG chunkSize(LONG pos) const;
-    std::optional<std::vector<std::uint8_t>> readChunk(LONG pos) const;
+    // Reads chunk `pos` into `into`; false for an empty or unreadable chunk.
+    bool readChunk(LONG pos, std::vector<std::uint8_t>& into) const;
     std::span<const std::uint8_t> formatAt(LONG pos);
     bool isRealKey(LONG pos);
     LONG keyAtOrBefore(LONG pos);
@@ -90,7 +91,8 @@ private:
     std::shared_ptr<const decode::Picture> m_found;
 
     std::size_t m_decoded = 0;
-    std::vector<std::uint8_t> m_dib; // the packed DIB handed out
+    std::vector<std::uint8_t> m_chunk; // the chunk being decoded
+    std::vector<std::uint8_t> m_dib;   // the packed DIB handed out
 };
 
 } // namespace vfw

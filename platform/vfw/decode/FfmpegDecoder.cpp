@@ -11,6 +11,7 @@ extern "C" {
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace vfw::decode {
@@ -190,6 +191,9 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(std::span<const std::uint8_t>
     const auto header = readHeader(format);
     if (!header)
         return nullptr;
+    // A damaged chunk is a nil frame for the caller, not a line on the program's console.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
     AVCodecID id = codecFor(header->biCompression);
     if (id == AV_CODEC_ID_NONE)
         id = codecFor(handler);

@@ -1,21 +1,11 @@
 #include "tests/platform/vfw/frames/ChunkStream.h"
 
+#include "platform/vfw/StreamHandles.h"
+
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace vfw::test {
-
-namespace {
-
-DWORD le32(const std::vector<std::uint8_t>& d, std::size_t at) {
-    DWORD v = 0;
-    std::memcpy(&v, d.data() + at, 4);
-    return v;
-}
-
-} // namespace
 
 ChunkStream::ChunkStream(std::vector<std::uint8_t> format, std::vector<Chunk> chunks,
                          FOURCC handler)
@@ -28,78 +18,37 @@ void ChunkStream::changeFormat(LONG pos, std::vector<std::uint8_t> format) {
     m_formats[pos] = std::move(format);
 }
 
-std::shared_ptr<ChunkStream> ChunkStream::fromAvi(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> d{std::istreambuf_iterator<char>(in), {}};
-    if (d.size() < 12)
+std::shared_ptr<IAVIStream> openVideo(const std::string& path) {
+    PAVIFILE file = nullptr;
+    if (AVIFileOpen(&file, path.c_str(), OF_READ, nullptr) != AVIERR_OK)
         return nullptr;
-    std::vector<std::uint8_t> format;
-    FOURCC handler = 0;
-    int videoIndex = -1, streamIndex = 0;
-    std::size_t movi = 0;
-    std::vector<Chunk> chunks;
-    // Walks lists and chunks; the first 'vids' strl gives the format, idx1 the chunks.
-    std::size_t at = 12;
-    std::vector<std::size_t> ends{d.size()};
-    while (at + 8 <= d.size()) {
-        while (ends.size() > 1 && at >= ends.back())
-            ends.pop_back();
-        const DWORD id = le32(d, at);
-        const DWORD size = le32(d, at + 4);
-        const std::size_t body = at + 8;
-        if (id == mmioFOURCC('L', 'I', 'S', 'T')) {
-            const DWORD type = le32(d, body);
-            if (type == mmioFOURCC('m', 'o', 'v', 'i')) {
-                movi = body;
-                at = body + size + (size & 1);
-                continue;
-            }
-            ends.push_back(body + size);
-            at = body + 4;
-            continue;
-        }
-        if (id == mmioFOURCC('s', 't', 'r', 'h')) {
-            if (videoIndex < 0 && le32(d, body) == streamtypeVIDEO) {
-                videoIndex = streamIndex;
-                handler = le32(d, body + 4);
-            }
-            ++streamIndex;
-        } else if (id == mmioFOURCC('s', 't', 'r', 'f') && videoIndex == streamIndex - 1 &&
-                   format.empty()) {
-            format.assign(d.begin() + static_cast<long>(body),
-                          d.begin() + static_cast<long>(body + size));
-        } else if (id == mmioFOURCC('i', 'd', 'x', '1') && videoIndex >= 0) {
-            const char tens = static_cast<char>('0' + videoIndex / 10);
-            const char ones = static_cast<char>('0' + videoIndex % 10);
-            std::size_t base = 0;
-            bool baseKnown = false;
-            for (std::size_t e = body; e + 16 <= body + size; e += 16) {
-                const DWORD ckid = le32(d, e);
-                if ((ckid & 0xFFFF) != (DWORD(BYTE(tens)) | DWORD(BYTE(ones)) << 8))
-                    continue;
-                const char kind = static_cast<char>(ckid >> 16);
-                if (kind == 'p')
-                    continue;
-                const DWORD offset = le32(d, e + 8), length = le32(d, e + 12);
-                if (!baseKnown) {
-                    base =
-                        movi + offset + 4 <= d.size() && le32(d, movi + offset) == ckid ? movi : 0;
-                    baseKnown = true;
-                }
-                const std::size_t data = base + offset + 8;
-                Chunk chunk;
-                chunk.key = (le32(d, e + 4) & AVIIF_KEYFRAME) != 0;
-                if (data + length <= d.size())
-                    chunk.data.assign(d.begin() + static_cast<long>(data),
-                                      d.begin() + static_cast<long>(data + length));
-                chunks.push_back(std::move(chunk));
-            }
-        }
-        at = body + size + (size & 1);
+    PAVISTREAM handle = nullptr;
+    const HRESULT result = AVIFileGetStream(file, &handle, streamtypeVIDEO, 0);
+    AVIFileRelease(file);
+    if (result != AVIERR_OK)
+        return nullptr;
+    auto stream = streamFromHandle(handle); // keeps the stream alive after its handle is gone
+    AVIStreamRelease(handle);
+    return stream;
+}
+
+std::shared_ptr<ChunkStream> ChunkStream::copyOf(IAVIStream& stream) {
+    LONG size = 0;
+    stream.readFormat(0, nullptr, &size);
+    std::vector<std::uint8_t> format(static_cast<std::size_t>(size));
+    stream.readFormat(0, format.data(), &size);
+    std::vector<Chunk> chunks(stream.info().dwLength);
+    for (LONG pos = 0; pos < static_cast<LONG>(chunks.size()); ++pos) {
+        auto& chunk = chunks[static_cast<std::size_t>(pos)];
+        LONG bytes = 0, samples = 0;
+        stream.read(pos, 1, nullptr, 0, &bytes, &samples);
+        chunk.data.resize(static_cast<std::size_t>(bytes));
+        if (bytes > 0)
+            stream.read(pos, 1, chunk.data.data(), bytes, &bytes, &samples);
+        chunk.key = stream.findSample(pos, FIND_PREV | FIND_KEY) == pos;
     }
-    if (format.empty())
-        return nullptr;
-    return std::make_shared<ChunkStream>(std::move(format), std::move(chunks), handler);
+    return std::make_shared<ChunkStream>(std::move(format), std::move(chunks),
+                                         stream.info().fccHandler);
 }
 
 AVISTREAMINFO ChunkStream::info() const {

@@ -1,5 +1,6 @@
-// A video stream over prepared chunks, for testing the frame reader without the AVI parser:
-// built by hand, or from the first video stream of an AVI file (idx1 only, no palette changes).
+// Video streams for testing the frame reader: the first video stream of a movie as AVIFile opens
+// it, and a stream over prepared chunks, built by hand or copied from a real one and then
+// damaged on purpose.
 #pragma once
 
 #include "platform/vfw/IAVIStream.h"
@@ -21,8 +22,8 @@ class ChunkStream final : public IAVIStream {
 public:
     ChunkStream(std::vector<std::uint8_t> format, std::vector<Chunk> chunks, FOURCC handler = 0);
 
-    // The first video stream of the AVI file at `path`; null when it has none.
-    static std::shared_ptr<ChunkStream> fromAvi(const std::string& path);
+    // A copy of every chunk, key-frame flag and the first format of `stream`.
+    static std::shared_ptr<ChunkStream> copyOf(IAVIStream& stream);
 
     // From `pos` on, the stream's format is `format` (a palette change).
     void changeFormat(LONG pos, std::vector<std::uint8_t> format);
@@ -47,6 +48,9 @@ private:
     FOURCC m_handler;
     std::size_t m_reads = 0;
 };
+
+// The first video stream of the movie at `path`, opened through AVIFile; null when it has none.
+std::shared_ptr<IAVIStream> openVideo(const std::string& path);
 
 // A BITMAPINFOHEADER (and `table`) as a stream format block.
 std::vector<std::uint8_t> makeFormat(LONG width, LONG height, WORD bitCount, DWORD compression,

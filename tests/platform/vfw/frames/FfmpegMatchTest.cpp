@@ -29,7 +29,7 @@ class FfmpegMatch : public testing::TestWithParam<MovieCase> {};
 TEST_P(FfmpegMatch, EveryFrameInRandomOrderAndBackwards) {
     const MovieCase c = GetParam();
     const std::string path = testsupport::mediaPath(c.movie);
-    const auto stream = ChunkStream::fromAvi(path);
+    const auto stream = openVideo(path);
     ASSERT_TRUE(stream);
     const LONG length = static_cast<LONG>(stream->info().dwLength);
     ASSERT_GT(length, 0);
@@ -68,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Movies, FfmpegMatch,
                                          MovieCase{"frames_bgra.avi", 24, identical},
                                          MovieCase{"frames_pal8.avi", 8, identical},
                                          MovieCase{"frames_mono.avi", 8, identical},
+                                         MovieCase{"frames_pal8_changes.avi", 8, identical},
                                          MovieCase{"frames_gray.avi", 8, identical},
                                          MovieCase{"frames_huffyuv.avi", 24, identical},
                                          MovieCase{"frames_ffv1.avi", 24, identical},

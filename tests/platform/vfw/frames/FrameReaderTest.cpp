@@ -122,7 +122,7 @@ TEST(FrameReader, Rle8MatchesFfmpegsDecoderInAnyOrder) {
     writeAvi(path, format, rle8Frames(), 24, 12);
     const auto reference = testsupport::ffmpegFrames(path, 24 * 12 * 3);
     ASSERT_EQ(reference.size(), 5u);
-    const auto stream = ChunkStream::fromAvi(path);
+    const auto stream = openVideo(path);
     ASSERT_TRUE(stream);
     for (const auto& order : {std::vector<LONG>{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}}) {
         const auto reader = FrameReader::open(stream, nullptr);
@@ -166,20 +166,18 @@ TEST(FrameReader, TopDownAndBottomUpRowsShowUpright) {
 }
 
 TEST(FrameReader, EmptyChunkRepeatsThePictureBefore) {
-    auto stream = ChunkStream::fromAvi(testsupport::mediaPath("frames_mpeg4_bframes.avi"));
-    ASSERT_TRUE(stream);
+    const std::string path = testsupport::mediaPath("frames_mjpeg.avi");
+    const auto reference = testsupport::ffmpegFrames(path, 320 * 240 * 3);
+    const auto stream = ChunkStream::copyOf(*openVideo(path));
+    stream->chunks()[5].data.clear();
+    stream->chunks()[6].data.clear();
     const auto reader = FrameReader::open(stream, nullptr);
-    const auto reference = bgr24TopDown(reader->getFrame(20));
-    auto& chunks = stream->chunks();
-    // Chunk 21 carries no B-frame of its own to lose when it is the last one: use the end.
-    chunks.push_back({{}, false});
-    const auto withDrop = FrameReader::open(stream, nullptr);
-    const LONG last = static_cast<LONG>(chunks.size()) - 1;
-    const auto before = bgr24TopDown(withDrop->getFrame(last - 1));
-    const void* dropped = withDrop->getFrame(last);
-    ASSERT_TRUE(dropped);
-    EXPECT_EQ(bgr24TopDown(dropped), before);
-    EXPECT_EQ(bgr24TopDown(withDrop->getFrame(20)), reference);
+    for (const LONG n : {6, 7, 5, 4}) {
+        const void* dib = reader->getFrame(n);
+        ASSERT_TRUE(dib);
+        EXPECT_EQ(bgr24TopDown(dib), reference[n == 5 || n == 6 ? 4 : std::size_t(n)])
+            << "frame " << n;
+    }
 }
 
 TEST(FrameReader, PaletteChangesApplyFromTheirFrameOn) {
@@ -203,7 +201,7 @@ class CacheCost : public testing::TestWithParam<const char*> {};
 // Stepping back through every GOP decodes each picture about once: a backward miss decodes from
 // the key frame and keeps every picture on the way.
 TEST_P(CacheCost, SteppingBackDecodesEachPictureAboutOnce) {
-    const auto stream = ChunkStream::fromAvi(testsupport::mediaPath(GetParam()));
+    const auto stream = openVideo(testsupport::mediaPath(GetParam()));
     ASSERT_TRUE(stream);
     const LONG length = static_cast<LONG>(stream->info().dwLength);
     const auto reader = FrameReader::open(stream, nullptr);
@@ -219,7 +217,7 @@ TEST_P(CacheCost, SteppingBackDecodesEachPictureAboutOnce) {
 
 // A tight budget keeps the pictures nearest below the request, so the next steps back still hit.
 TEST(FrameReader, TightCacheKeepsThePicturesNearestBelow) {
-    const auto stream = ChunkStream::fromAvi(testsupport::mediaPath("frames_h264.avi"));
+    const auto stream = openVideo(testsupport::mediaPath("frames_h264.avi"));
     ASSERT_TRUE(stream);
     const auto probe = FrameReader::open(stream, nullptr);
     ASSERT_TRUE(probe->getFrame(0));
@@ -239,8 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Movies, CacheCost,
 TEST(FrameReader, KeyFrameFlagsThatLieAreNotTrusted) {
     for (const char* movie : {"frames_mpeg4_bframes.avi", "frames_h264.avi"}) {
         const std::string path = testsupport::mediaPath(movie);
-        const auto stream = ChunkStream::fromAvi(path);
-        ASSERT_TRUE(stream);
+        const auto stream = ChunkStream::copyOf(*openVideo(path));
         for (auto& chunk : stream->chunks())
             chunk.key = true;
         const auto reference = testsupport::ffmpegFrames(path, 320 * 240 * 3);
@@ -255,7 +252,7 @@ TEST(FrameReader, KeyFrameFlagsThatLieAreNotTrusted) {
 }
 
 TEST(FrameReader, RequestedFormats) {
-    const auto stream = ChunkStream::fromAvi(testsupport::mediaPath("frames_mjpeg.avi"));
+    const auto stream = openVideo(testsupport::mediaPath("frames_mjpeg.avi"));
     ASSERT_TRUE(stream);
     BITMAPINFOHEADER wanted{};
     wanted.biSize = sizeof wanted;
