@@ -1,0 +1,158 @@
+// The spin edit's value rules: limits only when MaxValue != MinValue, reading the text without
+// changing it, no limiting while typing, limiting when the focus leaves, and the spin buttons.
+#include "ToolkitFixture.h"
+#include "platform/vcl/Spin.h"
+
+#include <QLineEdit>
+#include <climits>
+
+using namespace vcl;
+
+namespace {
+
+class SpinEditTest : public ToolkitTest {
+protected:
+    void SetUp() override {
+        ToolkitTest::SetUp();
+        spin = new TSpinEdit(form);
+        spin->SetParent(form);
+        spin->SetBounds(10, 10, 80, 26);
+        other = new TSpinEdit(form);
+        other->SetParent(form);
+        other->SetBounds(10, 50, 80, 26);
+        spin->OnChange = [this](TObject*) {
+            changes.push_back(spin->EditText());
+        };
+    }
+
+    QWidget* spinButtons() const {
+        for (QWidget* w : spin->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!qobject_cast<QLineEdit*>(w))
+                return w;
+        return nullptr;
+    }
+
+    TSpinEdit* spin = nullptr;
+    TSpinEdit* other = nullptr;
+    std::vector<std::string> changes;
+};
+
+TEST_F(SpinEditTest, WritingValueAppliesTheLimitRuleOnlyWhenTheBoundsDiffer) {
+    struct Case {
+        std::int32_t min, max, written;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, 99, 150, "99"}, Case{0, 99, -5, "0"}, Case{0, 99, 42, "42"},
+                          Case{0, 0, 150, "150"}, Case{7, 7, -3, "-3"}, Case{-10, 10, -11, "-10"},
+                          Case{INT_MIN, INT_MAX, INT_MIN, "-2147483648"}}) {
+        spin->SetMinValue(c.min);
+        spin->SetMaxValue(c.max);
+        changes.clear();
+        spin->SetValue(c.written);
+        EXPECT_EQ(spin->EditText(), c.text) << c.min << ".." << c.max << " <- " << c.written;
+        EXPECT_EQ(changes, std::vector<std::string>{c.text});
+    }
+}
+
+TEST_F(SpinEditTest, WritingTheBoundsOnlyStoresThem) {
+    spin->SetValue(150);
+    changes.clear();
+    spin->SetMinValue(0);
+    spin->SetMaxValue(99);
+    EXPECT_EQ(spin->EditText(), "150");
+    EXPECT_EQ(spin->Value(), 150);
+    EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(SpinEditTest, ReadingParsesTheTextOrGivesMinValueAndNeverChangesIt) {
+    spin->SetMinValue(-4);
+    spin->SetMaxValue(99);
+    struct Case {
+        const char* text;
+        std::int32_t value;
+    };
+    for (const Case& c : {Case{"150", 150}, Case{"+12", 12}, Case{"-7", -7}, Case{"abc", -4},
+                          Case{"", -4}, Case{"12a", -4}, Case{" 5", -4}, Case{"-", -4},
+                          Case{"2147483647", INT_MAX}, Case{"2147483648", -4}}) {
+        spin->lineEdit()->setText(c.text);
+        changes.clear();
+        EXPECT_EQ(spin->Value(), c.value) << c.text;
+        EXPECT_EQ(spin->EditText(), c.text);
+        EXPECT_TRUE(changes.empty());
+    }
+}
+
+TEST_F(SpinEditTest, TypedTextIsLimitedOnlyWhenTheFocusLeaves) {
+    spin->SetMaxValue(99);
+    showForm();
+    spin->SetFocus();
+    pump();
+    ASSERT_TRUE(spin->Focused());
+    spin->SelectAll();
+    changes.clear();
+    QTest::keyClicks(spin->lineEdit(), "150");
+    EXPECT_EQ(changes, (std::vector<std::string>{"1", "15", "150"}));
+    EXPECT_EQ(spin->Value(), 150);
+
+    other->SetFocus();
+    pump();
+    EXPECT_EQ(spin->EditText(), "99");
+    EXPECT_EQ(changes.size(), 4u);
+
+    // A value within the limits is left as typed, with no further change event.
+    spin->SetFocus();
+    pump();
+    spin->SelectAll();
+    QTest::keyClicks(spin->lineEdit(), "42");
+    changes.clear();
+    other->SetFocus();
+    pump();
+    EXPECT_EQ(spin->EditText(), "42");
+    EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(SpinEditTest, EqualBoundsKeepATypedValueAfterTheFocusLeaves) {
+    showForm();
+    spin->SetFocus();
+    pump();
+    spin->SelectAll();
+    QTest::keyClicks(spin->lineEdit(), "150");
+    other->SetFocus();
+    pump();
+    EXPECT_EQ(spin->EditText(), "150");
+}
+
+TEST_F(SpinEditTest, SpinButtonsAndArrowKeysStepThroughTheSetter) {
+    spin->SetMaxValue(99);
+    spin->SetIncrement(5);
+    spin->SetValue(90);
+    showForm();
+    QWidget* buttons = spinButtons();
+    ASSERT_NE(buttons, nullptr);
+    const QPoint up(buttons->width() / 2, buttons->height() / 4);
+    const QPoint down(buttons->width() / 2, buttons->height() * 3 / 4);
+
+    QTest::mouseClick(buttons, Qt::LeftButton, {}, up);
+    EXPECT_EQ(spin->Value(), 95);
+    QTest::mouseClick(buttons, Qt::LeftButton, {}, up);
+    EXPECT_EQ(spin->Value(), 99);
+    QTest::mouseClick(buttons, Qt::LeftButton, {}, down);
+    EXPECT_EQ(spin->Value(), 94);
+
+    spin->SetFocus();
+    pump();
+    QTest::keyClick(spin->lineEdit(), Qt::Key_Down);
+    EXPECT_EQ(spin->Value(), 89);
+    QTest::keyClick(spin->lineEdit(), Qt::Key_Up);
+    EXPECT_EQ(spin->Value(), 94);
+
+    spin->SetReadOnly(true);
+    changes.clear();
+    QTest::mouseClick(buttons, Qt::LeftButton, {}, up);
+    QTest::keyClick(spin->lineEdit(), Qt::Key_Up);
+    QTest::keyClicks(spin->lineEdit(), "1");
+    EXPECT_EQ(spin->Value(), 94);
+    EXPECT_TRUE(changes.empty());
+}
+
+} // namespace

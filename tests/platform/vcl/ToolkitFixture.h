@@ -1,0 +1,38 @@
+// A form for each test, shown on the offscreen platform when the test needs real events.
+#pragma once
+
+#include "platform/vcl/Forms.h"
+
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+class ToolkitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = new vcl::TForm(vcl::Application);
+        form->SetClientWidth(400);
+        form->SetClientHeight(300);
+    }
+    void TearDown() override { vcl::FreeAndNil(form); }
+
+    void showForm() {
+        form->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->widget()));
+        pump();
+    }
+    static void pump() {
+        for (int i = 0; i < 3; ++i)
+            vcl::Application->ProcessMessages();
+    }
+
+    vcl::TForm* form = nullptr;
+};
+
+inline vcl::TRect boundsOf(const vcl::TControl& c) {
+    return c.BoundsRect();
+}
+
+inline std::ostream& operator<<(std::ostream& out, const vcl::TRect& r) {
+    return out << "(" << r.Left << "," << r.Top << ")-(" << r.Right << "," << r.Bottom << ")";
+}

@@ -1,0 +1,11 @@
+// The toolkit tests run inside one application scope, on Qt's offscreen platform.
+#include "platform/vcl/Forms.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    vcl::ApplicationScope scope(argc, argv);
+    vcl::Application->SetTitle("Toolkit Test");
+    return RUN_ALL_TESTS();
+}
