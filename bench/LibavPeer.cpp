@@ -1,6 +1,7 @@
 #include "bench/LibavPeer.h"
 
 #include "bench/Timing.h"
+#include "platform/vfw/decode/FfmpegPtr.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -16,18 +17,6 @@ namespace {
 
 struct FormatCloser {
     void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct CodecFreer {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct ScalerFreer {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
 
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
@@ -56,10 +45,10 @@ LibavOpen libavOpen(const std::string& path) {
 
 struct LibavFrameExtractor::State {
     FormatPtr format;
-    std::unique_ptr<AVCodecContext, CodecFreer> codec;
-    std::unique_ptr<AVFrame, FrameFreer> frame{av_frame_alloc()};
-    std::unique_ptr<AVPacket, PacketFreer> packet{av_packet_alloc()};
-    std::unique_ptr<SwsContext, ScalerFreer> scaler;
+    vfw::decode::CodecContextPtr codec;
+    vfw::decode::FramePtr frame = vfw::decode::makeFrame();
+    vfw::decode::PacketPtr packet = vfw::decode::makePacket();
+    vfw::decode::SwsContextPtr scaler;
     int stream = -1;
     std::vector<std::uint8_t> bgr;
 

@@ -161,11 +161,11 @@ void RandomAccessBench::report(const Report& report) const {
     if (m_ours.value)
         report.note("AVIFile: median " + fixed(median(m_oursMs), 1) + " ms, slowest " +
                     fixed(maximum(m_oursMs), 1) + " ms");
-    if (m_worstPsnrFrame >= 0)
-        report.note("same picture as libav: lowest PSNR " +
-                    (std::isinf(m_worstPsnr) ? std::string("inf (identical)")
-                                             : fixed(m_worstPsnr, 1) + " dB") +
-                    " at frame " + std::to_string(m_worstPsnrFrame));
+    if (m_worstPsnrFrame >= 0 && std::isinf(m_worstPsnr))
+        report.note("same picture as libavcodec's bgr24 on every frame: identical");
+    else if (m_worstPsnrFrame >= 0)
+        report.note("same picture as libavcodec's bgr24: lowest PSNR " + fixed(m_worstPsnr, 1) +
+                    " dB, at frame " + std::to_string(m_worstPsnrFrame));
     if (m_opencvFailures > 0)
         report.note("OpenCV gave no frame " + std::to_string(m_opencvFailures) + " times");
 }

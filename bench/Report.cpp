@@ -31,7 +31,7 @@ std::string formatFigure(const Figure& figure, Unit unit) {
 
 void Report::compare(const std::string& what, const Figure& ours, const Figure& peer, Unit unit,
                      double target) const {
-    std::string line = "  " + padded(what, 30) + padded(formatFigure(ours, unit), 34) + " | " +
+    std::string line = "  " + padded(what, 34) + padded(formatFigure(ours, unit), 34) + " | " +
                        padded(formatFigure(peer, unit), 44);
     if (ours.value && peer.value && *ours.value > 0 && *peer.value > 0) {
         const double ratio =
