@@ -1,0 +1,107 @@
+#include "bench/BenchMedia.h"
+
+#include "bench/Spawn.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// FFmpeg's moving test picture at 25 frames a second, exactly `frames` long.
+std::vector<std::string> testSource(const std::string& size, int frames) {
+    return {"-f", "lavfi", "-i",
+            "testsrc2=size=" + size + ":rate=25:duration=" + std::to_string(frames / 25)};
+}
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::string recipeText(const Movie& movie) {
+    std::ostringstream text;
+    for (const auto& arg : movie.ffmpegArgs)
+        text << arg << '\n';
+    return text.str();
+}
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+Movie longMovie() {
+    constexpr int frames = 15000;
+    return {"long_mpeg4_160x120_15000.avi", "15 000 frames of 160x120 MPEG-4 with sound",
+            joined(testSource("160x120", frames),
+                   {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=600",
+                    "-c:v", "mpeg4", "-q:v", "5", "-g", "250", "-c:a", "pcm_s16le"}),
+            frames, 25};
+}
+
+Movie largeMovie() {
+    constexpr int frames = 10000; // 10 000 x 230 400 bytes: 2.3 GB, three RIFF segments
+    return {"opendml_raw_320x240_10000.avi", "2.3 GB OpenDML, 10 000 raw 320x240 frames with sound",
+            joined(testSource("320x240", frames),
+                   {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=400",
+                    "-c:v", "rawvideo", "-pix_fmt", "bgr24", "-c:a", "pcm_s16le"}),
+            frames, 25};
+}
+
+Movie mpeg4Movie() {
+    constexpr int frames = 750;
+    return {"mpeg4_asp_1280x720_750.avi", "720p MPEG-4 ASP, GOP 250, 2 B-frames",
+            joined(testSource("1280x720", frames),
+                   {"-an", "-c:v", "mpeg4", "-vtag", "XVID", "-q:v", "4", "-g", "250", "-bf", "2",
+                    "-flags", "+cgop", "-sc_threshold", "1000000000", "-pix_fmt", "yuv420p",
+                    "-threads", "6"}),
+            frames, 25};
+}
+
+Movie h264Movie() {
+    constexpr int frames = 750;
+    return {"h264_1920x1080_750.avi", "1080p H.264, GOP 250, 3 B-frames",
+            joined(testSource("1920x1080", frames),
+                   {"-an", "-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-bf", "3",
+                    "-x264-params", "keyint=250:min-keyint=250:scenecut=0", "-pix_fmt", "yuv420p",
+                    "-threads", "6"}),
+            frames, 25};
+}
+
+std::string ensureMovie(const std::string& ffmpeg, const std::string& dir, const Movie& movie) {
+    const fs::path path = fs::path(dir) / movie.name;
+    const fs::path stamp = fs::path(dir) / (movie.name + ".recipe");
+    const std::string recipe = recipeText(movie);
+    if (fs::exists(path) && fileText(stamp) == recipe)
+        return path.string();
+
+    std::error_code ignored;
+    fs::create_directories(dir, ignored);
+    // Made under a temporary name, so that an interrupted run leaves no half movie to reuse.
+    const fs::path partial = fs::path(dir) / ("making-" + movie.name);
+    std::fprintf(stderr, "making %s ...\n", movie.name.c_str());
+    std::vector<std::string> argv{ffmpeg, "-nostdin", "-v", "error", "-y"};
+    argv.insert(argv.end(), movie.ffmpegArgs.begin(), movie.ffmpegArgs.end());
+    argv.push_back(partial.string());
+    if (runTimed(argv).exitCode != 0) {
+        fs::remove(partial, ignored);
+        return {};
+    }
+    fs::rename(partial, path, ignored);
+    if (ignored)
+        return {};
+    std::ofstream(stamp) << recipe;
+    return path.string();
+}
+
+} // namespace bench

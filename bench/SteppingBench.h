@@ -1,0 +1,41 @@
+// Stepping: the frame reader over frames 0..299 forwards, against FFmpeg's one-thread decoding
+// and conversion to bgr24 with its start-up subtracted; and 299..0 backwards, against forwards.
+#pragma once
+
+#include "bench/BenchMedia.h"
+#include "bench/Benchmark.h"
+
+namespace bench {
+
+struct SteppingRun {
+    double framesPerSecond = 0;
+    double slowestStepMs = 0;
+};
+
+// Opens the movie, shows frame `first` (untimed: the user has arrived there), then steps one frame
+// at a time to `last`, either way, and times those steps. The best of `runs` fresh readers.
+// This is the frame reader's own rate that anything stepping through more layers is compared with.
+// Throws std::runtime_error when the AVIFile layer fails.
+SteppingRun measureFrameReaderStepping(const std::string& path, int first, int last, int runs);
+
+class SteppingBench : public Benchmark {
+public:
+    SteppingBench(const Movie& movie, std::string path, Tools tools, int frames);
+    void runOurs() override;
+    void runPeers() override;
+    void report(const Report& report) const override;
+
+private:
+    Movie m_movie;
+    std::string m_path;
+    Tools m_tools;
+    int m_frames;
+    SteppingRun m_forward;
+    SteppingRun m_backward;
+    std::string m_oursFailure = "not run";
+    Figure m_ffmpeg{"ffmpeg -threads 1", {}, "not run"};
+    double m_ffmpegAllMs = 0;
+    double m_ffmpegOneMs = 0;
+};
+
+} // namespace bench

@@ -1,0 +1,146 @@
+// stillpick_bench: the AVIFile layer beside FFmpeg and OpenCV, in one run. See README.md.
+#include "bench/AviMovie.h"
+#include "bench/BenchMedia.h"
+#include "bench/OpenBench.h"
+#include "bench/RandomAccessBench.h"
+#include "bench/SteppingBench.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bench;
+
+constexpr const char* usage =
+    "usage: stillpick_bench [--large] [--only open,random,stepping] [--media DIR]\n"
+    "  --large      also open a 2.3 GB OpenDML movie (made once, kept in the media directory)\n"
+    "  --only LIST  run only these benchmarks\n"
+    "  --media DIR  where the movies are made and kept (default: " STILLPICK_BENCH_MEDIA_DIR ")\n";
+
+struct Options {
+    bool large = false;
+    std::set<std::string> only;
+    std::string mediaDir = STILLPICK_BENCH_MEDIA_DIR;
+    bool wants(const std::string& name) const { return only.empty() || only.count(name) > 0; }
+};
+
+bool parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--large") {
+            options.large = true;
+        } else if (arg == "--only" && i + 1 < argc) {
+            std::istringstream list(argv[++i]);
+            for (std::string name; std::getline(list, name, ',');)
+                options.only.insert(name);
+        } else if (arg == "--media" && i + 1 < argc) {
+            options.mediaDir = argv[++i];
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Our side's memory: the process's resident high-water mark, what getrusage reports as
+// ru_maxrss, reset before each AVIFile part so that every part shows its own. (Once reset,
+// ru_maxrss itself still holds the marks of threads that ended, so the kernel's VmHWM is read.)
+double peakSinceResetMiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+struct Entry {
+    std::string name;
+    std::unique_ptr<Benchmark> benchmark;
+    double oursPeakMiB = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    const Tools tools{STILLPICK_BENCH_FFMPEG, STILLPICK_BENCH_PYTHON,
+                      STILLPICK_BENCH_OPENCV_SCRIPT};
+    const AviFileLibrary aviFile;
+
+    std::vector<Entry> entries;
+    const auto movie = [&](const Movie& m) {
+        const std::string path = ensureMovie(tools.ffmpeg, options.mediaDir, m);
+        if (path.empty())
+            std::fprintf(stderr, "FFmpeg could not make %s; left out\n", m.name.c_str());
+        return path;
+    };
+    if (options.wants("open")) {
+        if (const auto path = movie(longMovie()); !path.empty())
+            entries.push_back({"open", std::make_unique<OpenBench>(longMovie(), path, 20)});
+        if (options.large)
+            if (const auto path = movie(largeMovie()); !path.empty())
+                entries.push_back({"open", std::make_unique<OpenBench>(largeMovie(), path, 10)});
+    }
+    for (const Movie& m : {mpeg4Movie(), h264Movie()}) {
+        const bool random = options.wants("random");
+        const bool stepping = options.wants("stepping");
+        if (!random && !stepping)
+            continue;
+        const std::string path = movie(m);
+        if (path.empty())
+            continue;
+        if (random)
+            entries.push_back({"random", std::make_unique<RandomAccessBench>(m, path, tools, 24)});
+        if (stepping)
+            entries.push_back({"stepping", std::make_unique<SteppingBench>(m, path, tools, 300)});
+    }
+    // The program-stack stepping benchmark (through ProcessMessages, GoToFrame and DisplayPaint)
+    // is added here as one more entry once the form exists.
+
+    // Every AVIFile measurement first, so that the process's peak memory then is ours alone.
+    for (Entry& e : entries) {
+        std::fprintf(stderr, "measuring AVIFile: %s\n", e.name.c_str());
+        resetPeak();
+        e.benchmark->runOurs();
+        e.oursPeakMiB = peakSinceResetMiB();
+    }
+    double oursPeakMiB = 0;
+    for (const Entry& e : entries)
+        oursPeakMiB = std::max(oursPeakMiB, e.oursPeakMiB);
+    for (Entry& e : entries) {
+        std::fprintf(stderr, "measuring peers: %s\n", e.name.c_str());
+        e.benchmark->runPeers();
+    }
+
+    const Report report;
+    std::printf("stillpick_bench: ratios are our speed over the peer's (above 1: faster)\n");
+    for (const Entry& e : entries) {
+        e.benchmark->report(report);
+        char peak[64];
+        std::snprintf(peak, sizeof peak, "AVIFile peak resident memory here: %.0f MiB",
+                      e.oursPeakMiB);
+        report.note(peak);
+    }
+    char peak[160];
+    std::snprintf(peak, sizeof peak,
+                  "Peak resident memory of our side (ru_maxrss over every AVIFile part, all run "
+                  "before any peer): %.0f MiB",
+                  oursPeakMiB);
+    report.section(peak);
+    return 0;
+}
