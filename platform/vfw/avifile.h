@@ -105,7 +105,7 @@ constexpr HRESULT AVIERR_USERABORT = makeAviErr(198);
 constexpr HRESULT AVIERR_ERROR = makeAviErr(199);
 static_assert(static_cast<DWORD>(AVIERR_UNSUPPORTED) == 0x80044065);
 static_assert(static_cast<DWORD>(AVIERR_FILEOPEN) == 0x8004406F);
-static_assert(static_cast<DWORD>(AVIERR_NODATA) == 0x80044070);
+static_assert(static_cast<DWORD>(AVIERR_NODATA) == 0x80044073);
 
 // AVIFILEINFO.dwFlags and dwCaps.
 constexpr DWORD AVIFILEINFO_HASINDEX = 0x00000010;

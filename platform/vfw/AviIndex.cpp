@@ -1,0 +1,197 @@
+#include "platform/vfw/AviIndex.h"
+
+#include "platform/vfw/avifile.h"
+#include "platform/vfw/riff/Bytes.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+namespace vfw {
+namespace {
+
+using riff::le16;
+using riff::le32;
+using riff::le64;
+
+constexpr std::uint8_t odmlIndexOfIndexes = 0;
+constexpr std::uint8_t odmlIndexOfChunks = 1;
+constexpr int odmlMaxDepth = 4;
+constexpr std::uint32_t odmlHeaderSize = 24;
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+char fccChar(FOURCC id, int i) {
+    return static_cast<char>((id >> (8 * i)) & 0xFF);
+}
+
+bool isPaletteChange(FOURCC id) {
+    return fccChar(id, 2) == 'p' && fccChar(id, 3) == 'c';
+}
+
+// Adds one data chunk to its stream: a palette change is noted at the stream's current length.
+void addChunk(StreamIndex& stream, FOURCC id, std::uint64_t dataOffset, std::uint32_t size,
+              bool key) {
+    if (isPaletteChange(id)) {
+        stream.paletteChanges.push_back(
+            {static_cast<std::uint32_t>(stream.entries.size()), dataOffset, size});
+        return;
+    }
+    stream.entries.push_back({dataOffset, size, key});
+}
+
+// Reads the standard and super indexes below `indx`, at most `budget` entries in all (the file's
+// size in 8-byte entries), each 'ix##' chunk once.
+class OpenDmlReader {
+public:
+    OpenDmlReader(const riff::ByteSource& source, StreamIndex& stream)
+        : m_source(source)
+        , m_stream(stream)
+        , m_budget(source.size() / 8) {}
+
+    void read(std::span<const std::uint8_t> index, int depth) {
+        if (index.size() < odmlHeaderSize || depth > odmlMaxDepth)
+            return;
+        const std::uint16_t longsPerEntry = le16(index.data());
+        const std::uint8_t type = index[3];
+        const std::uint64_t inUse = le32(index.data() + 4);
+        const std::size_t entryBytes = std::size_t{longsPerEntry} * 4;
+        if (entryBytes == 0)
+            return;
+        const std::uint64_t count =
+            std::min<std::uint64_t>(inUse, (index.size() - odmlHeaderSize) / entryBytes);
+        const std::uint8_t* entry = index.data() + odmlHeaderSize;
+        if (type == odmlIndexOfChunks && entryBytes >= 8) {
+            const std::uint64_t base = le64(index.data() + 12);
+            const FOURCC id = le32(index.data() + 8);
+            for (std::uint64_t i = 0; i < count && m_budget > 0; ++i, entry += entryBytes) {
+                const std::uint32_t sizeField = le32(entry + 4);
+                const std::uint64_t offset = base + le32(entry);
+                const std::uint32_t size = sizeField & 0x7FFFFFFFu;
+                if (offset < base || !m_source.contains(offset, size))
+                    continue;
+                addChunk(m_stream, id, offset, size, (sizeField & 0x80000000u) == 0);
+                --m_budget;
+            }
+        } else if (type == odmlIndexOfIndexes && entryBytes >= 16) {
+            for (std::uint64_t i = 0; i < count && m_budget > 0; ++i, entry += entryBytes)
+                readStandardIndex(le64(entry), depth);
+        }
+    }
+
+private:
+    void readStandardIndex(std::uint64_t chunkOffset, int depth) {
+        if (!m_visited.insert(chunkOffset).second)
+            return;
+        riff::ChunkReader reader(m_source, chunkOffset, m_source.size());
+        riff::Chunk chunk;
+        std::vector<std::uint8_t> data;
+        if (!reader.next(chunk) || !riff::readChunkData(m_source, chunk, data, chunk.size))
+            return;
+        read(data, depth + 1);
+    }
+
+    const riff::ByteSource& m_source;
+    StreamIndex& m_stream;
+    std::uint64_t m_budget;
+    std::set<std::uint64_t> m_visited;
+};
+
+FOURCC readFourcc(const riff::ByteSource& source, std::uint64_t offset) {
+    std::uint8_t b[4];
+    return source.readAt(offset, b, 4) ? le32(b) : 0;
+}
+
+} // namespace
+
+int streamOfChunk(FOURCC id) {
+    const char a = fccChar(id, 0);
+    const char b = fccChar(id, 1);
+    if (!isDigit(a) || !isDigit(b))
+        return -1;
+    return (a - '0') * 10 + (b - '0');
+}
+
+bool readIdx1(const riff::ByteSource& source, const riff::Chunk& idx1, const MoviList& movi,
+              std::vector<StreamIndex>& streams) {
+    constexpr std::size_t entrySize = 16;
+    constexpr std::size_t block = 4096;
+    const std::uint64_t available = std::min<std::uint64_t>(
+        idx1.size, source.size() - std::min(source.size(), idx1.dataOffset()));
+    const std::uint64_t count = available / entrySize;
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t base = 0;
+    bool baseKnown = false;
+    bool any = false;
+    for (std::uint64_t first = 0; first < count; first += block) {
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(block, count - first));
+        bytes.resize(n * entrySize);
+        if (!source.readAt(idx1.dataOffset() + first * entrySize, bytes.data(), bytes.size()))
+            break;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint8_t* e = bytes.data() + i * entrySize;
+            const FOURCC id = le32(e);
+            const int stream = streamOfChunk(id);
+            if (stream < 0 || static_cast<std::size_t>(stream) >= streams.size())
+                continue;
+            const std::uint32_t offset = le32(e + 8);
+            const std::uint32_t size = le32(e + 12);
+            if (!baseKnown) {
+                // Offsets count from the 'movi' type or from the start of the file: the first
+                // entry tells which, by where its chunk really is.
+                if (readFourcc(source, movi.listOffset + offset) == id)
+                    base = movi.listOffset;
+                else if (readFourcc(source, offset) == id)
+                    base = 0;
+                else
+                    base = offset < movi.listOffset ? movi.listOffset : 0;
+                baseKnown = true;
+            }
+            const std::uint64_t data = base + offset + 8;
+            if (!source.contains(data, size))
+                continue;
+            addChunk(streams[static_cast<std::size_t>(stream)], id, data, size,
+                     (le32(e + 4) & AVIIF_KEYFRAME) != 0);
+            any = true;
+        }
+    }
+    return any;
+}
+
+bool readOpenDmlIndex(const riff::ByteSource& source, std::span<const std::uint8_t> indx,
+                      StreamIndex& stream) {
+    OpenDmlReader(source, stream).read(indx, 0);
+    return !stream.entries.empty();
+}
+
+void scanMovi(const riff::ByteSource& source, const std::vector<MoviList>& movi, std::uint64_t from,
+              std::vector<StreamIndex>& streams) {
+    for (const MoviList& list : movi) {
+        if (list.end <= from)
+            continue;
+        const std::uint64_t end = std::min(list.end, source.size());
+        std::uint64_t pos = std::max(list.begin, from);
+        std::array<std::uint8_t, 12> header{};
+        while (pos < end && end - pos >= 8 && source.readAt(pos, header.data(), 8)) {
+            const FOURCC id = le32(header.data());
+            const std::uint32_t size = le32(header.data() + 4);
+            if (id == riff::fccLIST) {
+                // 'rec ' and other lists hold chunks of their own: walk into them.
+                pos += 12;
+                continue;
+            }
+            const std::uint64_t dataEnd = pos + 8 + size;
+            if (dataEnd > end)
+                break;
+            const int stream = streamOfChunk(id);
+            if (stream >= 0 && static_cast<std::size_t>(stream) < streams.size())
+                addChunk(streams[static_cast<std::size_t>(stream)], id, pos + 8, size, true);
+            pos = dataEnd + (size & 1);
+        }
+    }
+}
+
+} // namespace vfw

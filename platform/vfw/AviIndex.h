@@ -1,0 +1,61 @@
+// Where each stream's samples lie in an AVI file: built from 'idx1', from the OpenDML indexes
+// ('indx' super indexes and 'ix##' standard indexes) or by scanning the 'movi' lists.
+//
+// Every entry kept lies wholly inside the file; entries that do not are dropped, so a file cut
+// short keeps exactly the chunks whose data is complete.
+#pragma once
+
+#include "platform/vfw/riff/ChunkReader.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vfw {
+
+struct IndexEntry {
+    std::uint64_t offset = 0; // of the chunk's data
+    std::uint32_t size = 0;
+    bool key = false;
+};
+
+// A '##pc' chunk: colour-table changes that apply from video sample `position` on.
+struct PaletteChange {
+    std::uint32_t position = 0;
+    std::uint64_t offset = 0;
+    std::uint32_t size = 0;
+};
+
+struct StreamIndex {
+    std::vector<IndexEntry> entries;
+    std::vector<PaletteChange> paletteChanges;
+};
+
+// One 'movi' list: `listOffset` is where its 'movi' type sits (what 'idx1' offsets count from),
+// its chunks lie in [begin, end).
+struct MoviList {
+    std::uint64_t listOffset = 0;
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+};
+
+// The stream number of a data chunk id such as '01wb', or -1 for any other id.
+int streamOfChunk(FOURCC id);
+
+// Fills `streams` from an 'idx1' chunk whose offsets count from the first 'movi' list or from the
+// start of the file, whichever its first entry shows. False when the index has no usable entry.
+bool readIdx1(const riff::ByteSource& source, const riff::Chunk& idx1, const MoviList& movi,
+              std::vector<StreamIndex>& streams);
+
+// Fills `stream` from the data of its 'indx' chunk and the indexes it leads to. False when no
+// usable entry was found.
+bool readOpenDmlIndex(const riff::ByteSource& source, std::span<const std::uint8_t> indx,
+                      StreamIndex& stream);
+
+// Appends the data chunks of the 'movi' lists that lie at or after `from` (a chunk boundary),
+// in file order, stopping in each list at the first chunk that is cut short or not a chunk.
+// Chunks found this way carry no key-frame flags; they are all marked as key frames.
+void scanMovi(const riff::ByteSource& source, const std::vector<MoviList>& movi, std::uint64_t from,
+              std::vector<StreamIndex>& streams);
+
+} // namespace vfw

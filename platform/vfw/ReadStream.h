@@ -1,0 +1,65 @@
+// A stream of a file opened for reading (AVI or WAVE): its header as the file gives it, corrected
+// where the file's numbers cannot be right, its format and the index of its samples.
+//
+// Positions are sample numbers counted from 0: sample N of a video stream is its Nth index entry
+// (a zero-length entry is a dropped frame and still counts); fixed-size audio is addressed in
+// blocks of dwSampleSize bytes across its chunks. Used from one thread at a time; it shares the
+// byte source with the other streams of its file.
+#pragma once
+
+#include "platform/vfw/AviHeaders.h"
+#include "platform/vfw/AviIndex.h"
+#include "platform/vfw/IAVIStream.h"
+
+#include <memory>
+#include <string>
+
+namespace vfw {
+
+struct StreamDescription {
+    StreamHeader header;
+    std::vector<std::uint8_t> format;
+    std::string name;
+    StreamIndex index;
+    // The main header's frame duration, for a stream whose own rate is 0.
+    DWORD microSecPerFrame = 0;
+};
+
+class ReadStream final : public IAVIStream {
+public:
+    ReadStream(std::shared_ptr<const riff::ByteSource> source, StreamDescription description);
+
+    AVISTREAMINFO info() const override { return m_info; }
+    LONG findSample(LONG pos, LONG flags) const override;
+    HRESULT readFormat(LONG pos, void* format, LONG* size) const override;
+    HRESULT setFormat(LONG, const void*, LONG) override { return AVIERR_READONLY; }
+    HRESULT read(LONG start, LONG samples, void* buffer, LONG bufferSize, LONG* bytes,
+                 LONG* samplesRead) override;
+    HRESULT write(LONG, LONG, const void*, LONG, DWORD, LONG*, LONG*) override {
+        return AVIERR_READONLY;
+    }
+
+private:
+    void fixRate(const StreamHeader& header, DWORD microSecPerFrame);
+    std::vector<std::uint8_t> formatAt(LONG pos) const;
+    HRESULT readChunk(LONG pos, void* buffer, LONG bufferSize, LONG* bytes,
+                      LONG* samplesRead) const;
+    HRESULT readBlocks(LONG start, LONG samples, void* buffer, LONG bufferSize, LONG* bytes,
+                       LONG* samplesRead) const;
+    bool copyBytes(std::uint64_t from, std::uint64_t count, std::uint8_t* out) const;
+
+    std::shared_ptr<const riff::ByteSource> m_source;
+    AVISTREAMINFO m_info{};
+    std::vector<std::uint8_t> m_format;
+    std::vector<IndexEntry> m_entries;
+    std::vector<PaletteChange> m_paletteChanges;
+    std::vector<LONG> m_keys;         // key-frame positions, ascending
+    std::vector<LONG> m_formatStarts; // 0 and every palette change's position, ascending
+    // Bytes of one sample, or 0 when each chunk is one sample.
+    std::uint32_t m_sampleSize = 0;
+    // With fixed-size samples: where each chunk starts in the stream's bytes, and the total.
+    std::vector<std::uint64_t> m_chunkStarts;
+    LONG m_length = 0;
+};
+
+} // namespace vfw
