@@ -18,19 +18,19 @@ constexpr QRgb clGray = 0x808080;
 constexpr QRgb clBlack = 0x000000;
 constexpr QRgb clLime = 0x00FF00;
 
-struct Run {
+struct Band {
     QRgb colour;
     int length;
-    bool operator==(const Run&) const = default;
+    bool operator==(const Band&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Run& run) {
+std::ostream& operator<<(std::ostream& out, const Band& run) {
     return out << std::hex << run.colour << std::dec << " x" << run.length;
 }
 
-// The column `x` of `image` from row `top` down, as runs of equal colour.
-std::vector<Run> columnRuns(const QImage& image, int x, int top) {
-    std::vector<Run> runs;
+// The column `x` of `image` from row `top` down, as bands of equal colour.
+std::vector<Band> columnBands(const QImage& image, int x, int top) {
+    std::vector<Band> runs;
     for (int y = top; y < image.height(); ++y) {
         const QRgb colour = image.pixel(x, y) & 0xFFFFFF;
         if (runs.empty() || runs.back().colour != colour)
@@ -70,14 +70,14 @@ protected:
 
     // The strips from the top of the client area (below the menu bar) once the screen shows
     // `expected` there, or what it last showed when it does not within a few seconds.
-    std::vector<Run> clientColumn(const std::vector<Run>& expected) {
-        std::vector<Run> seen;
+    std::vector<Band> clientColumn(const std::vector<Band>& expected) {
+        std::vector<Band> seen;
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         do {
             const QImage shot = screenshot();
             const int menuBar = shot.height() - clientHeight;
             if (menuBar >= 0) {
-                seen = columnRuns(shot, probeX, menuBar);
+                seen = columnBands(shot, probeX, menuBar);
                 if (seen == expected)
                     break;
             }
@@ -106,7 +106,7 @@ protected:
 };
 
 TEST_F(MainWindow, ShowsItsStripsAtTheirSizes) {
-    const std::vector<Run> strips{{clGray, 56}, {clBlack, 196}, {clGray, 32}, {clBlack, 16}};
+    const std::vector<Band> strips{{clGray, 56}, {clBlack, 196}, {clGray, 32}, {clBlack, 16}};
     EXPECT_EQ(clientColumn(strips), strips);
 
     const QImage shot = screenshot();
@@ -146,17 +146,17 @@ TEST_F(MainWindow, ViewMenuTogglesTheStripsAndTheDisplayGrows) {
 
     // "Show Frame Time Display": the readout strip goes, the display takes its 16 rows.
     chooseViewItem(2);
-    const std::vector<Run> noReadout{{clGray, 56}, {clBlack, 212}, {clGray, 32}};
+    const std::vector<Band> noReadout{{clGray, 56}, {clBlack, 212}, {clGray, 32}};
     EXPECT_EQ(clientColumn(noReadout), noReadout);
 
     // "Show Frame Play Controls": the top bar goes.
     chooseViewItem(3);
-    const std::vector<Run> noTopBar{{clBlack, 268}, {clGray, 32}};
+    const std::vector<Band> noTopBar{{clBlack, 268}, {clGray, 32}};
     EXPECT_EQ(clientColumn(noTopBar), noTopBar);
 
     // "Show AVI Play Controls": the display covers the whole client area.
     chooseViewItem(4);
-    const std::vector<Run> displayOnly{{clBlack, 300}};
+    const std::vector<Band> displayOnly{{clBlack, 300}};
     EXPECT_EQ(clientColumn(displayOnly), displayOnly);
     save(screenshot(), "display_only.png");
 
@@ -164,7 +164,7 @@ TEST_F(MainWindow, ViewMenuTogglesTheStripsAndTheDisplayGrows) {
     chooseViewItem(2);
     chooseViewItem(3);
     chooseViewItem(4);
-    const std::vector<Run> all{{clGray, 56}, {clBlack, 196}, {clGray, 32}, {clBlack, 16}};
+    const std::vector<Band> all{{clGray, 56}, {clBlack, 196}, {clGray, 32}, {clBlack, 16}};
     EXPECT_EQ(clientColumn(all), all);
 }
 
