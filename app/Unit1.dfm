@@ -1,6 +1,6 @@
 object ExtractWnd: TExtractWnd
-  Left = 427
-  Top = 339
+  Left = 200
+  Top = 100
   Width = 427
   Height = 346
   ClientWidth = 419

@@ -5,11 +5,11 @@
 // The form file names its pictures by their XPM sources, e.g.
 //   Glyph.Data = {glyphs/play.xpm, 16 colours}
 //   Icon.Data = {glyphs/stillpick.xpm, 16 colours}
-// and each such reference becomes the binary value the form reader expects: a Windows bitmap
-// (preceded by its 32-bit length) for a glyph, an icon file for an icon, at the colour depth named
-// (16 colours: 4 bits with the standard 16-colour palette; 256 colours: 8 bits). Transparent XPM
-// pixels become olive, the bitmap buttons' transparent colour (their bottom-left pixel). The result
-// is a C++ file that defines `const std::string_view <variable>` holding the whole form text.
+// and each such reference becomes the binary value the form reader expects: a Windows bitmap,
+// preceded by its 32-bit length, at the colour depth named (16 colours: 4 bits with the standard
+// 16-colour palette; 256 colours: 8 bits). Transparent XPM pixels become olive, which a bitmap
+// button shows as transparent when it is the glyph's bottom-left pixel. The result is a C++ file
+// that defines `const std::string_view <variable>` holding the whole form text.
 #include <QColor>
 #include <QImage>
 #include <array>
@@ -52,7 +52,6 @@ struct IndexedImage {
     int bitsPerPixel = 0;
     std::vector<QRgb> palette;
     std::vector<std::uint8_t> pixels; // palette indices, top row first
-    std::vector<bool> transparent;
 };
 
 IndexedImage indexed(const std::string& path, int colours) {
@@ -72,8 +71,7 @@ IndexedImage indexed(const std::string& path, int colours) {
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QRgb pixel = image.pixel(x, y);
-            const bool clear = qAlpha(pixel) == 0;
-            const QRgb colour = clear ? transparentKey : (pixel | 0xFF000000);
+            const QRgb colour = qAlpha(pixel) == 0 ? transparentKey : (pixel | 0xFF000000);
             auto found = index.find(colour);
             if (found == index.end()) {
                 if (colours == 16 || result.palette.size() == 256)
@@ -83,7 +81,6 @@ IndexedImage indexed(const std::string& path, int colours) {
                 result.palette.push_back(colour);
             }
             result.pixels.push_back(found->second);
-            result.transparent.push_back(clear);
         }
     }
     result.palette.resize(std::size_t{1} << result.bitsPerPixel, qRgb(0, 0, 0));
@@ -94,14 +91,13 @@ int rowBytes(int width, int bitsPerPixel) {
     return (width * bitsPerPixel + 31) / 32 * 4;
 }
 
-// BITMAPINFOHEADER, colour table and bottom-up rows; `heightFactor` 2 for an icon's XOR and AND
-// images.
-Bytes dib(const IndexedImage& image, int heightFactor) {
+// BITMAPINFOHEADER, colour table and bottom-up rows.
+Bytes dib(const IndexedImage& image) {
     Bytes out;
     const int stride = rowBytes(image.width, image.bitsPerPixel);
     put32(out, 40);
     put32(out, static_cast<std::uint32_t>(image.width));
-    put32(out, static_cast<std::uint32_t>(image.height * heightFactor));
+    put32(out, static_cast<std::uint32_t>(image.height));
     put16(out, 1);
     put16(out, static_cast<unsigned>(image.bitsPerPixel));
     put32(out, 0);
@@ -132,7 +128,7 @@ Bytes dib(const IndexedImage& image, int heightFactor) {
 
 // A bitmap as a form file stores it: the file's length, then the BMP file.
 Bytes bitmapData(const IndexedImage& image) {
-    const Bytes info = dib(image, 1);
+    const Bytes info = dib(image);
     const std::uint32_t headerSize = 14 + 40 + static_cast<std::uint32_t>(image.palette.size()) * 4;
     const std::uint32_t fileSize = 14 + static_cast<std::uint32_t>(info.size());
     Bytes out;
@@ -143,33 +139,6 @@ Bytes bitmapData(const IndexedImage& image) {
     put32(out, 0);
     put32(out, headerSize);
     out.insert(out.end(), info.begin(), info.end());
-    return out;
-}
-
-// An icon file with one image: the colour image and the transparency mask.
-Bytes iconData(const IndexedImage& image) {
-    Bytes body = dib(image, 2);
-    const int maskStride = rowBytes(image.width, 1);
-    for (int y = image.height - 1; y >= 0; --y) {
-        Bytes row(static_cast<std::size_t>(maskStride), 0);
-        for (int x = 0; x < image.width; ++x)
-            if (image.transparent[static_cast<std::size_t>(y * image.width + x)])
-                row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-        body.insert(body.end(), row.begin(), row.end());
-    }
-    Bytes out;
-    put16(out, 0);
-    put16(out, 1);
-    put16(out, 1);
-    out.push_back(static_cast<std::uint8_t>(image.width));
-    out.push_back(static_cast<std::uint8_t>(image.height));
-    out.push_back(image.bitsPerPixel == 4 ? 16 : 0);
-    out.push_back(0);
-    put16(out, 1);
-    put16(out, static_cast<unsigned>(image.bitsPerPixel));
-    put32(out, static_cast<std::uint32_t>(body.size()));
-    put32(out, 6 + 16);
-    out.insert(out.end(), body.begin(), body.end());
     return out;
 }
 
@@ -205,8 +174,7 @@ std::string expandPictures(const std::string& form, const std::string& sourceDir
             const std::string indent = match[1];
             const IndexedImage image =
                 indexed(sourceDir + "/" + match[3].str(), std::stoi(match[4].str()));
-            const Bytes data = match[2] == "Icon" ? iconData(image) : bitmapData(image);
-            line = indent + match[2].str() + ".Data = " + hexValue(data, indent);
+            line = indent + match[2].str() + ".Data = " + hexValue(bitmapData(image), indent);
         }
         out += line + "\n";
     }

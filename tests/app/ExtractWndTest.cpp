@@ -1,11 +1,9 @@
 // The main form as the program creates it: its layout, initial states, menus, the View and
 // About commands and the open command's dialog.
 #include "app/Unit1.h"
-
 #include "platform/vcl/DialogResponder.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace vcl;
@@ -157,25 +155,23 @@ TEST_F(MainForm, TransportButtonsInOrderWithTheirGlyphs) {
 
     // 256 colours for the loop glyph, 16 for the others.
     EXPECT_EQ(form->LoopBtn->Glyph()->image().colorCount(), 256);
-    for (TABitbtn* b : {form->PlayBtn, form->StopBtn, form->StartBtn, form->RRBtn, form->FFBtn,
-                        form->EndBtn})
+    for (TABitbtn* b :
+         {form->PlayBtn, form->StopBtn, form->StartBtn, form->RRBtn, form->FFBtn, form->EndBtn})
         EXPECT_EQ(b->Glyph()->image().colorCount(), 16) << b->Name();
 }
 
 TEST_F(MainForm, StartsWithTheMovieControlsAndTheImageMenuDisabled) {
-    for (TControl* control :
-         std::initializer_list<TControl*>{form->LoopBtn, form->PlayBtn, form->StopBtn,
-                                          form->StartBtn, form->RRBtn, form->FFBtn, form->EndBtn,
-                                          form->FromEdit, form->ToEdit, form->FrameEdit})
+    for (TControl* control : std::initializer_list<TControl*>{
+             form->LoopBtn, form->PlayBtn, form->StopBtn, form->StartBtn, form->RRBtn, form->FFBtn,
+             form->EndBtn, form->FromEdit, form->ToEdit, form->FrameEdit})
         EXPECT_FALSE(control->Enabled()) << control->Name();
     EXPECT_FALSE(form->Timer1->Enabled());
     EXPECT_EQ(form->Timer1->Interval(), 10U);
 
     form->EnableMovieControls(true);
-    for (TControl* control :
-         std::initializer_list<TControl*>{form->LoopBtn, form->PlayBtn, form->StopBtn,
-                                          form->StartBtn, form->RRBtn, form->FFBtn, form->EndBtn,
-                                          form->FromEdit, form->ToEdit, form->FrameEdit})
+    for (TControl* control : std::initializer_list<TControl*>{
+             form->LoopBtn, form->PlayBtn, form->StopBtn, form->StartBtn, form->RRBtn, form->FFBtn,
+             form->EndBtn, form->FromEdit, form->ToEdit, form->FrameEdit})
         EXPECT_TRUE(control->Enabled()) << control->Name();
     EXPECT_FALSE(form->FrameMenu->Enabled()) << "the movie controls only";
 }
@@ -236,8 +232,7 @@ TEST_F(MainForm, ViewMenuChecksFollowTheModeAndTheStrips) {
         form->View1->Click();
         return std::vector<bool>{form->ViewNormalMenu->Checked(), form->ViewFitMenu->Checked(),
                                  form->DisplayLabelMenu->Checked(),
-                                 form->PlayControlMenu->Checked(),
-                                 form->AviControlMenu->Checked()};
+                                 form->PlayControlMenu->Checked(), form->AviControlMenu->Checked()};
     };
     EXPECT_EQ(checks(), (std::vector<bool>{true, false, true, true, true}));
 

@@ -2,13 +2,11 @@
 // panels, and a spin edit without it stays where it was stored.
 #include "controls/Abbtn.h"
 #include "controls/Aspedit.h"
-
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace vcl;

@@ -2,12 +2,11 @@
 // order of its events and its published properties.
 #include "controls/Mrpanel.h"
 
-#include "platform/vcl/Forms.h"
 #include "platform/vcl/FormReader.h"
-
-#include <gtest/gtest.h>
+#include "platform/vcl/Forms.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -183,7 +182,9 @@ TEST_F(PanelOnForm, EventsRunAfterTheBaseHandling) {
         events.push_back("resize " + std::to_string(child->Width()) + "x" +
                          std::to_string(child->Height()));
     };
-    panel->OnMove = [&](TObject*) { events.push_back("move " + std::to_string(panel->Left())); };
+    panel->OnMove = [&](TObject*) {
+        events.push_back("move " + std::to_string(panel->Left()));
+    };
     panel->SetBounds(60, 40, 150, 90);
     EXPECT_NE(std::find(events.begin(), events.end(), "resize 150x90"), events.end())
         << "children are realigned before OnResize";
@@ -229,8 +230,12 @@ TEST(PanelClass, PublishesItsFortyOnePropertiesWithTheirDefaults) {
         const char* name;
         std::optional<PropValue> def;
     };
-    const auto id = [](const char* name) { return std::optional<PropValue>(Ident{name}); };
-    const auto num = [](std::int64_t value) { return std::optional<PropValue>(value); };
+    const auto id = [](const char* name) {
+        return std::optional<PropValue>(Ident{name});
+    };
+    const auto num = [](std::int64_t value) {
+        return std::optional<PropValue>(value);
+    };
     const std::optional<PropValue> none;
     const Published expected[] = {
         {"Moveable", none},
@@ -242,7 +247,7 @@ TEST(PanelClass, PublishesItsFortyOnePropertiesWithTheirDefaults) {
         {"BevelWidth", num(1)},
         {"BorderWidth", num(0)},
         {"BorderStyle", id("bsNone")},
-        {"DragCursor", id("crDrag")},
+        {"DragCursor", num(crDrag)},
         {"DragMode", id("dmManual")},
         {"Enabled", id("True")},
         {"Caption", none},
@@ -296,8 +301,8 @@ TEST(PanelClass, StoredFormLeavesOutDefaultsButAlwaysStoresItsOwnTwo) {
     EXPECT_NE(fresh.find("object Strip: TMRPanel"), std::string::npos) << fresh;
     EXPECT_NE(fresh.find("Moveable = False"), std::string::npos) << fresh;
     EXPECT_NE(fresh.find("CBorderStyle = cbsNone"), std::string::npos) << fresh;
-    for (const char* absent : {"Align =", "BevelOuter =", "BevelWidth =", "TabOrder =",
-                               "Visible =", "Color ="})
+    for (const char* absent :
+         {"Align =", "BevelOuter =", "BevelWidth =", "TabOrder =", "Visible =", "Color ="})
         EXPECT_EQ(fresh.find(absent), std::string::npos) << absent << " in\n" << fresh;
 
     panel->SetBevelOuter(bvNone);
