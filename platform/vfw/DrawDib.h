@@ -1,0 +1,39 @@
+// A DrawDib context: draws packed DIBs into device contexts, stretched without smoothing, and
+// keeps the palette of the last 8-bit frame.
+//
+// DDF_DONTDRAW converts the frame into the context's buffer (a QImage) without drawing;
+// DDF_UPDATE draws that buffer. Owned through its HDRAWDIB; user-interface thread only.
+#pragma once
+
+#include "platform/vfw/drawdib.h"
+#include "platform/win/SystemPalette.h"
+
+#include <QImage>
+
+namespace vfw {
+
+class DrawDib {
+public:
+    explicit DrawDib(win::SystemPalette& systemPalette = win::SystemPalette::instance())
+        : m_systemPalette(systemPalette) {}
+
+    // `destination` with a negative extent takes the source's; `source` with an extent of -1
+    // takes the whole image. `bits` null: the rows follow the colour table of `header`.
+    bool draw(HDC dc, QRect destination, const BITMAPINFOHEADER* header, const void* bits,
+              QRect source, UINT flags);
+    UINT realize(HDC dc, bool background);
+    // The colour table of the last 8-bit frame; null before one was seen.
+    HPALETTE palette() { return m_hasPalette ? &m_palette : nullptr; }
+
+private:
+    bool prepare(const BITMAPINFOHEADER& header, const void* bits);
+    void show(HDC dc, QRect destination, QRect source);
+
+    win::SystemPalette& m_systemPalette;
+    QImage m_buffer;
+    bool m_prepared = false;
+    win::Palette m_palette;
+    bool m_hasPalette = false;
+};
+
+} // namespace vfw

@@ -1,0 +1,43 @@
+// The frame reader's memory of decoded pictures, by frame number, least recently used first out.
+//
+// Bounded by bytes, not by frames: a budget of a sixteenth of the machine's memory, at least
+// 256 MiB and at most 1 GiB, holds a whole 250-frame GOP of 1080p video (kept as the decoder's
+// YUV pictures), so that stepping back through a GOP decodes it once. Owned by one reader.
+#pragma once
+
+#include "platform/vfw/decode/Decoder.h"
+
+#include <list>
+#include <unordered_map>
+
+namespace vfw {
+
+class FrameCache {
+public:
+    explicit FrameCache(std::size_t budget = defaultBudget());
+
+    static std::size_t defaultBudget();
+
+    // The picture of `frame`, now the most recently used; null when not held.
+    std::shared_ptr<const decode::Picture> find(LONG frame);
+    // Keeps `picture` as `frame`'s, dropping the least recently used ones beyond the budget.
+    void insert(LONG frame, std::shared_ptr<const decode::Picture> picture);
+    bool contains(LONG frame) const { return m_entries.count(frame) != 0; }
+    void clear();
+
+    std::size_t bytes() const { return m_bytes; }
+    std::size_t budget() const { return m_budget; }
+
+private:
+    struct Entry {
+        LONG frame;
+        std::shared_ptr<const decode::Picture> picture;
+        std::size_t bytes;
+    };
+    std::size_t m_budget;
+    std::size_t m_bytes = 0;
+    std::list<Entry> m_order; // most recently used first
+    std::unordered_map<LONG, std::list<Entry>::iterator> m_entries;
+};
+
+} // namespace vfw

@@ -1,0 +1,295 @@
+#include "platform/vfw/FrameReader.h"
+
+#include "platform/vfw/decode/DibFormat.h"
+
+#include <cstring>
+
+namespace vfw {
+
+namespace {
+
+// Pictures a decoder may hold back (reordering and frame threads) before giving up on a target.
+constexpr LONG maxDecoderDelay = 64;
+// The largest picture the reader allocates: 8K by 8K.
+constexpr std::int64_t maxPixels = std::int64_t{8192} * 8192;
+
+} // namespace
+
+std::unique_ptr<FrameReader> FrameReader::open(std::shared_ptr<IAVIStream> stream,
+                                               const BITMAPINFOHEADER* wanted,
+                                               std::size_t cacheBudget) {
+    if (!stream)
+        return nullptr;
+    const AVISTREAMINFO info = stream->info();
+    if (info.fccType != streamtypeVIDEO)
+        return nullptr;
+    LONG size = 0;
+    if (stream->readFormat(static_cast<LONG>(info.dwStart), nullptr, &size) != AVIERR_OK ||
+        size < static_cast<LONG>(sizeof(BITMAPINFOHEADER)) || size > (1 << 24))
+        return nullptr;
+    std::vector<std::uint8_t> format(static_cast<std::size_t>(size));
+    if (stream->readFormat(static_cast<LONG>(info.dwStart), format.data(), &size) != AVIERR_OK)
+        return nullptr;
+    format.resize(static_cast<std::size_t>(std::min<LONG>(size, LONG(format.size()))));
+    const auto header = decode::readHeader(format);
+    if (!header)
+        return nullptr;
+
+    decode::OutputFormat output;
+    output.width = header->biWidth;
+    output.height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+    if (std::int64_t{output.width} * output.height > maxPixels)
+        return nullptr;
+    const bool palettized = decode::isPalettized(*header);
+    const bool grey = decode::isGreyFourcc(header->biCompression);
+    output.bitCount = palettized || grey ? 8 : 24;
+    output.grey = grey;
+    const bool askedDefault = wanted == nullptr || reinterpret_cast<std::uintptr_t>(wanted) == 1;
+    if (!askedDefault) {
+        if ((wanted->biWidth != 0 && wanted->biWidth != output.width) ||
+            (wanted->biHeight != 0 && wanted->biHeight != output.height) ||
+            (wanted->biCompression != BI_RGB))
+            return nullptr;
+        if (wanted->biBitCount == 24 || wanted->biBitCount == 32)
+            output.bitCount = wanted->biBitCount;
+        else if (wanted->biBitCount != 8 || output.bitCount != 8)
+            return nullptr;
+    }
+    auto decoder = decode::makeDecoder(format, info.fccHandler, output);
+    if (!decoder)
+        return nullptr;
+    return std::unique_ptr<FrameReader>(new FrameReader(std::move(stream), std::move(format),
+                                                        output, std::move(decoder), cacheBudget));
+}
+
+FrameReader::FrameReader(std::shared_ptr<IAVIStream> stream, std::vector<std::uint8_t> format,
+                         const decode::OutputFormat& output,
+                         std::unique_ptr<decode::Decoder> decoder, std::size_t cacheBudget)
+    : m_stream(std::move(stream))
+    , m_format(std::move(format))
+    , m_output(output)
+    , m_decoder(std::move(decoder))
+    , m_cache(cacheBudget) {
+    const AVISTREAMINFO info = m_stream->info();
+    m_length = static_cast<LONG>(info.dwStart + info.dwLength);
+    const auto header = decode::readHeader(m_format);
+    m_formatChanges = header && header->biBitCount <= 8;
+    if (m_decoder->bitstream() != decode::Bitstream::Plain)
+        m_probe.emplace(m_decoder->bitstream(), decode::extraData(m_format));
+    const std::size_t tableEntries = output.bitCount == 8 ? 256 : 0;
+    m_dib.resize(sizeof(BITMAPINFOHEADER) + tableEntries * sizeof(RGBQUAD) + output.imageBytes());
+}
+
+LONG FrameReader::chunkSize(LONG pos) const {
+    LONG bytes = 0, samples = 0;
+    if (m_stream->read(pos, 1, nullptr, 0, &bytes, &samples) != AVIERR_OK)
+        return 0;
+    return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> FrameReader::readChunk(LONG pos) const {
+    const LONG size = chunkSize(pos);
+    if (size <= 0)
+        return std::nullopt;
+    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(size));
+    LONG bytes = 0, samples = 0;
+    if (m_stream->read(pos, 1, chunk.data(), size, &bytes, &samples) != AVIERR_OK || bytes <= 0)
+        return std::nullopt;
+    chunk.resize(static_cast<std::size_t>(std::min(bytes, size)));
+    return chunk;
+}
+
+std::span<const std::uint8_t> FrameReader::formatAt(LONG pos) {
+    if (!m_formatChanges)
+        return m_format;
+    LONG size = 0;
+    if (m_stream->readFormat(pos, nullptr, &size) != AVIERR_OK || size <= 0 || size > (1 << 24))
+        return m_format;
+    m_formatAt.resize(static_cast<std::size_t>(size));
+    if (m_stream->readFormat(pos, m_formatAt.data(), &size) != AVIERR_OK)
+        return m_format;
+    m_formatAt.resize(static_cast<std::size_t>(std::min<LONG>(size, LONG(m_formatAt.size()))));
+    return m_formatAt;
+}
+
+bool FrameReader::isRealKey(LONG pos) {
+    if (!m_probe)
+        return true;
+    if (const auto it = m_keyVerdicts.find(pos); it != m_keyVerdicts.end())
+        return it->second;
+    const auto chunk = readChunk(pos);
+    const bool key = chunk && m_probe->isKeyFrame(*chunk).value_or(true);
+    m_keyVerdicts[pos] = key;
+    return key;
+}
+
+LONG FrameReader::keyAtOrBefore(LONG pos) {
+    while (pos > 0) {
+        const LONG key = m_stream->findSample(pos, FIND_PREV | FIND_KEY);
+        if (key < 0 || key > pos)
+            return 0;
+        if (chunkSize(key) > 0 && isRealKey(key))
+            return key;
+        pos = key - 1;
+    }
+    return 0;
+}
+
+std::optional<int> FrameReader::leadingPictures(LONG key) {
+    if (!m_probe || key == 0)
+        return 0;
+    if (const auto it = m_leading.find(key); it != m_leading.end())
+        return it->second;
+    std::optional<int> leading;
+    if (const auto chunk = readChunk(key)) {
+        leading = m_probe->leadingPictures(*chunk,
+                                           [&](int i) -> std::optional<std::vector<std::uint8_t>> {
+                                               if (key + i >= m_length)
+                                                   return std::nullopt;
+                                               return readChunk(key + i);
+                                           });
+    }
+    m_leading[key] = leading;
+    return leading;
+}
+
+FrameReader::Plan FrameReader::planFor(LONG frame) {
+    const LONG key = keyAtOrBefore(frame);
+    const auto leading = leadingPictures(key);
+    if (key == 0 || (leading && frame >= key + *leading))
+        return {key, key, key == 0 ? 0 : *leading};
+    // The frame is one of the key frame's leading pictures, or the bitstream does not tell how
+    // many it has: start one GOP earlier, where the references those pictures need are decoded.
+    const LONG previous = keyAtOrBefore(key - 1);
+    if (const auto previousLeading = leadingPictures(previous))
+        return {previous, previous, *previousLeading};
+    return {previous, key, 0};
+}
+
+bool FrameReader::canContinue(LONG frame) {
+    if (!m_running || m_ended || frame <= m_lastAssigned || frame < m_plan.trusted + m_plan.leading)
+        return false;
+    return keyAtOrBefore(frame) <= m_next;
+}
+
+void FrameReader::startRun(const Plan& plan) {
+    m_decoder->reset();
+    m_running = true;
+    m_ended = false;
+    m_plan = plan;
+    m_next = plan.start;
+    m_skipSlots = plan.leading;
+    m_slots.clear();
+    m_lastAssigned = -1;
+}
+
+void FrameReader::accept(std::vector<decode::DecodedPicture>& pictures) {
+    for (auto& decoded : pictures) {
+        const LONG chunk = decoded.chunk;
+        if (chunk >= 0 && (chunk < m_plan.trusted ||
+                           (chunk > m_plan.trusted && chunk <= m_plan.trusted + m_plan.leading)))
+            continue; // shown before the trusted key frame, or made without its references
+        if (m_slots.empty())
+            continue;
+        const LONG frame = m_slots.front();
+        m_slots.pop_front();
+        m_cache.insert(frame, decoded.picture);
+        ++m_decoded;
+        m_lastAssigned = frame;
+        if (frame == m_target)
+            m_found = decoded.picture;
+    }
+    pictures.clear();
+}
+
+void FrameReader::feedNext() {
+    std::vector<decode::DecodedPicture> pictures;
+    if (m_next >= m_length) {
+        m_decoder->drain(pictures);
+        m_ended = true;
+        accept(pictures);
+        return;
+    }
+    const LONG pos = m_next++;
+    const auto chunk = readChunk(pos);
+    if (!chunk)
+        return; // an empty chunk repeats the picture before it and is not decoded
+    if (pos >= m_plan.trusted) {
+        if (m_skipSlots > 0)
+            --m_skipSlots;
+        else
+            m_slots.push_back(pos);
+    }
+    m_decoder->send(pos, *chunk, formatAt(pos), pictures);
+    accept(pictures);
+}
+
+std::shared_ptr<const decode::Picture> FrameReader::decodeIntra(LONG frame) {
+    const auto chunk = readChunk(frame);
+    if (!chunk)
+        return nullptr;
+    std::vector<decode::DecodedPicture> pictures;
+    if (!m_decoder->send(frame, *chunk, formatAt(frame), pictures) || pictures.empty())
+        return nullptr;
+    ++m_decoded;
+    m_cache.insert(frame, pictures.front().picture);
+    return pictures.front().picture;
+}
+
+std::shared_ptr<const decode::Picture> FrameReader::decode(LONG frame) {
+    if (m_decoder->intraOnly())
+        return decodeIntra(frame);
+    if (!canContinue(frame))
+        startRun(planFor(frame));
+    m_target = frame;
+    m_found.reset();
+    while (!m_found && !m_ended && frame > m_lastAssigned && m_next <= frame + maxDecoderDelay)
+        feedNext();
+    m_target = -1;
+    return std::move(m_found);
+}
+
+bool FrameReader::compose(LONG pos, const decode::Picture& picture) {
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = m_output.width;
+    header.biHeight = m_output.height;
+    header.biPlanes = 1;
+    header.biBitCount = m_output.bitCount;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = static_cast<DWORD>(m_output.imageBytes());
+    std::size_t at = sizeof header;
+    if (m_output.bitCount == 8) {
+        std::vector<RGBQUAD> table;
+        if (!m_output.grey)
+            table = decode::colorTable(formatAt(pos));
+        if (table.empty()) {
+            table.resize(256);
+            for (int i = 0; i < 256; ++i)
+                table[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
+        }
+        header.biClrUsed = static_cast<DWORD>(table.size());
+        std::memcpy(m_dib.data() + at, table.data(), table.size() * sizeof(RGBQUAD));
+        at += table.size() * sizeof(RGBQUAD);
+    }
+    std::memcpy(m_dib.data(), &header, sizeof header);
+    return picture.render(m_dib.data() + at);
+}
+
+const void* FrameReader::getFrame(LONG pos) {
+    if (pos < 0 || pos >= m_length)
+        return nullptr;
+    LONG target = pos;
+    while (target >= 0 && chunkSize(target) == 0)
+        --target;
+    if (target < 0)
+        return nullptr;
+    auto picture = m_cache.find(target);
+    if (!picture)
+        picture = decode(target);
+    if (!picture || !compose(pos, *picture))
+        return nullptr;
+    return m_dib.data();
+}
+
+} // namespace vfw

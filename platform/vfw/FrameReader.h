@@ -1,0 +1,96 @@
+// The frame reader behind AVIStreamGetFrame: frame N of a video stream as a packed DIB.
+//
+// Frame N is the stream's Nth index entry; an empty chunk (a dropped frame) shows the picture
+// before it. Frames are decoded from the last key frame at or before N that the bitstream itself
+// confirms; a run of the decoder goes on forward while requests stay ahead of it, and every
+// picture decoded on the way is kept in a FrameCache, so that stepping backwards costs one decode
+// of each GOP. Owned through its PGETFRAME handle; used from one thread at a time.
+#pragma once
+
+#include "platform/vfw/FrameCache.h"
+#include "platform/vfw/IAVIStream.h"
+#include "platform/vfw/IGetFrame.h"
+#include "platform/vfw/decode/Decoder.h"
+#include "platform/vfw/decode/KeyFrameProbe.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vfw {
+
+class FrameReader final : public IGetFrame {
+public:
+    // Null when `stream` is not a video stream whose format a decoder handles, or when `wanted`
+    // asks for a layout the reader cannot deliver. `wanted` null (or 1) asks the default: 8-bit
+    // with the stream's colour table for palettized sources, 8-bit grey for grey sources, 24-bit
+    // bottom-up for all others; otherwise its biBitCount chooses 8 (palettized and grey sources
+    // only), 24 or 32 bits.
+    static std::unique_ptr<FrameReader> open(std::shared_ptr<IAVIStream> stream,
+                                             const BITMAPINFOHEADER* wanted,
+                                             std::size_t cacheBudget = FrameCache::defaultBudget());
+
+    const void* getFrame(LONG pos) override;
+
+    const decode::OutputFormat& output() const { return m_output; }
+    // Pictures the decoder has delivered since the reader opened: what a test of the cache counts.
+    std::size_t decodedPictures() const { return m_decoded; }
+
+private:
+    FrameReader(std::shared_ptr<IAVIStream> stream, std::vector<std::uint8_t> format,
+                const decode::OutputFormat& output, std::unique_ptr<decode::Decoder> decoder,
+                std::size_t cacheBudget);
+
+    // Where a run that delivers `frame` starts, which chunks' pictures it trusts, and how many
+    // leading pictures of that first trusted key frame it cannot show.
+    struct Plan {
+        LONG start = 0;
+        LONG trusted = 0;
+        int leading = 0;
+    };
+    Plan planFor(LONG frame);
+    bool canContinue(LONG frame);
+    void startRun(const Plan& plan);
+    void feedNext();
+    void accept(std::vector<decode::DecodedPicture>& pictures);
+    std::shared_ptr<const decode::Picture> decode(LONG frame);
+    std::shared_ptr<const decode::Picture> decodeIntra(LONG frame);
+
+    LONG chunkSize(LONG pos) const;
+    std::optional<std::vector<std::uint8_t>> readChunk(LONG pos) const;
+    std::span<const std::uint8_t> formatAt(LONG pos);
+    bool isRealKey(LONG pos);
+    LONG keyAtOrBefore(LONG pos);
+    std::optional<int> leadingPictures(LONG key);
+    bool compose(LONG pos, const decode::Picture& picture);
+
+    std::shared_ptr<IAVIStream> m_stream;
+    LONG m_length = 0;
+    std::vector<std::uint8_t> m_format;   // the stream's first format
+    std::vector<std::uint8_t> m_formatAt; // the format at the last position asked
+    bool m_formatChanges = false; // palettized: the colour table may change along the stream
+    decode::OutputFormat m_output;
+    std::unique_ptr<decode::Decoder> m_decoder;
+    std::optional<decode::KeyFrameProbe> m_probe;
+    FrameCache m_cache;
+    std::map<LONG, bool> m_keyVerdicts;
+    std::map<LONG, std::optional<int>> m_leading;
+
+    // The decoder's current run.
+    bool m_running = false;
+    bool m_ended = false; // drained at the end of the stream
+    LONG m_next = 0;      // the next chunk to send
+    Plan m_plan;
+    int m_skipSlots = 0;
+    std::deque<LONG> m_slots; // frames the next trusted pictures are, in display order
+    LONG m_lastAssigned = -1;
+    LONG m_target = -1;
+    std::shared_ptr<const decode::Picture> m_found;
+
+    std::size_t m_decoded = 0;
+    std::vector<std::uint8_t> m_dib; // the packed DIB handed out
+};
+
+} // namespace vfw

@@ -1,0 +1,94 @@
+// The decoders behind the frame reader: each turns the chunks of one video stream into pictures
+// in the reader's output layout.
+//
+// A decoder is owned by one frame reader and used from its thread only. Pictures are shared
+// immutable values: the reader's cache keeps them after the decoder has moved on.
+#pragma once
+
+#include "platform/vfw/decode/KeyFrameProbe.h"
+#include "platform/win/dib.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace vfw::decode {
+
+// What the frame reader delivers: the packed DIB's header fields that do not change per frame.
+struct OutputFormat {
+    LONG width = 0;
+    LONG height = 0;    // positive: rows are delivered bottom-up
+    WORD bitCount = 24; // 8 (with a colour table), 24 or 32
+    bool grey = false;  // 8-bit output with a grey colour table instead of the stream's
+
+    std::size_t rowBytes() const { return win::dibRowBytes(width, bitCount); }
+    std::size_t imageBytes() const { return rowBytes() * static_cast<std::size_t>(height); }
+};
+
+// One decoded picture in the output layout.
+class Picture {
+public:
+    Picture() = default;
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    virtual ~Picture() = default;
+
+    // Memory the picture holds, for the cache's budget.
+    virtual std::size_t bytes() const = 0;
+    // Writes the rows, bottom-up, into `bits` of OutputFormat::imageBytes() bytes.
+    virtual bool render(std::uint8_t* bits) const = 0;
+};
+
+// A picture that is already in the output layout.
+class DibPicture final : public Picture {
+public:
+    explicit DibPicture(std::vector<std::uint8_t> bits)
+        : m_bits(std::move(bits)) {}
+    std::size_t bytes() const override { return m_bits.size(); }
+    bool render(std::uint8_t* bits) const override;
+
+private:
+    std::vector<std::uint8_t> m_bits;
+};
+
+// A picture that came out of the decoder, tagged with the position of the chunk that carried it.
+struct DecodedPicture {
+    LONG chunk = 0;
+    std::shared_ptr<const Picture> picture;
+};
+
+class Decoder {
+public:
+    Decoder() = default;
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+    virtual ~Decoder() = default;
+
+    // True when every chunk decodes on its own, so that no earlier chunk is ever needed.
+    virtual bool intraOnly() const = 0;
+
+    // How the chunks' own bitstream tells key frames and reordering.
+    virtual Bitstream bitstream() const { return Bitstream::Plain; }
+
+    // Drops all state: the next chunk sent starts a new run at a key frame.
+    virtual void reset() = 0;
+
+    // Decodes the (non-empty) chunk of frame `pos` with the stream's format at that position.
+    // Pictures that become ready are appended to `out` in display order. False when the chunk
+    // could not be decoded; the run may go on.
+    virtual bool send(LONG pos, std::span<const std::uint8_t> chunk,
+                      std::span<const std::uint8_t> format, std::vector<DecodedPicture>& out) = 0;
+
+    // The end of the stream: appends the pictures still held back. The run ends.
+    virtual void drain(std::vector<DecodedPicture>& out) = 0;
+};
+
+// The decoder for a stream with format `format` (a BITMAPINFOHEADER and what follows it) and
+// stream handler `handler`, delivering `output`; null when no decoder handles the format.
+std::unique_ptr<Decoder> makeDecoder(std::span<const std::uint8_t> format, FOURCC handler,
+                                     const OutputFormat& output);
+
+} // namespace vfw::decode

@@ -1,0 +1,306 @@
+#include "platform/vfw/decode/FfmpegDecoder.h"
+
+#include "platform/vfw/decode/DibFormat.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <thread>
+
+namespace vfw::decode {
+
+namespace {
+
+struct CodecTag {
+    char fourcc[5];
+    AVCodecID codec;
+};
+
+// FourCCs as AVI files carry them, compared without regard to case.
+constexpr CodecTag codecTags[] = {
+    {"MJPG", AV_CODEC_ID_MJPEG},      {"AVRN", AV_CODEC_ID_MJPEG},
+    {"LJPG", AV_CODEC_ID_MJPEG},      {"JPGL", AV_CODEC_ID_MJPEG},
+    {"DMB1", AV_CODEC_ID_MJPEG},      {"MJPA", AV_CODEC_ID_MJPEG},
+    {"DIVX", AV_CODEC_ID_MPEG4},      {"DX50", AV_CODEC_ID_MPEG4},
+    {"XVID", AV_CODEC_ID_MPEG4},      {"FMP4", AV_CODEC_ID_MPEG4},
+    {"MP4V", AV_CODEC_ID_MPEG4},      {"MP4S", AV_CODEC_ID_MPEG4},
+    {"M4S2", AV_CODEC_ID_MPEG4},      {"3IV2", AV_CODEC_ID_MPEG4},
+    {"RMP4", AV_CODEC_ID_MPEG4},      {"BLZ0", AV_CODEC_ID_MPEG4},
+    {"DXGM", AV_CODEC_ID_MPEG4},      {"DIV3", AV_CODEC_ID_MSMPEG4V3},
+    {"DIV4", AV_CODEC_ID_MSMPEG4V3},  {"MP43", AV_CODEC_ID_MSMPEG4V3},
+    {"MPG3", AV_CODEC_ID_MSMPEG4V3},  {"AP41", AV_CODEC_ID_MSMPEG4V3},
+    {"MP42", AV_CODEC_ID_MSMPEG4V2},  {"MP41", AV_CODEC_ID_MSMPEG4V1},
+    {"MPG4", AV_CODEC_ID_MSMPEG4V1},  {"H264", AV_CODEC_ID_H264},
+    {"X264", AV_CODEC_ID_H264},       {"AVC1", AV_CODEC_ID_H264},
+    {"DAVC", AV_CODEC_ID_H264},       {"VSSH", AV_CODEC_ID_H264},
+    {"HEVC", AV_CODEC_ID_HEVC},       {"H265", AV_CODEC_ID_HEVC},
+    {"HVC1", AV_CODEC_ID_HEVC},       {"HFYU", AV_CODEC_ID_HUFFYUV},
+    {"FFVH", AV_CODEC_ID_FFVHUFF},    {"FFV1", AV_CODEC_ID_FFV1},
+    {"CRAM", AV_CODEC_ID_MSVIDEO1},   {"MSVC", AV_CODEC_ID_MSVIDEO1},
+    {"WHAM", AV_CODEC_ID_MSVIDEO1},   {"CVID", AV_CODEC_ID_CINEPAK},
+    {"DVSD", AV_CODEC_ID_DVVIDEO},    {"DV25", AV_CODEC_ID_DVVIDEO},
+    {"DV50", AV_CODEC_ID_DVVIDEO},    {"DVHD", AV_CODEC_ID_DVVIDEO},
+    {"DVSL", AV_CODEC_ID_DVVIDEO},    {"DVH1", AV_CODEC_ID_DVVIDEO},
+    {"CDVC", AV_CODEC_ID_DVVIDEO},    {"CDVH", AV_CODEC_ID_DVVIDEO},
+    {"MPG1", AV_CODEC_ID_MPEG1VIDEO}, {"MPG2", AV_CODEC_ID_MPEG2VIDEO},
+    {"MPEG", AV_CODEC_ID_MPEG2VIDEO}, {"MMES", AV_CODEC_ID_MPEG2VIDEO},
+    {"WMV1", AV_CODEC_ID_WMV1},       {"WMV2", AV_CODEC_ID_WMV2},
+    {"WMV3", AV_CODEC_ID_WMV3},       {"WVC1", AV_CODEC_ID_VC1},
+    {"FLV1", AV_CODEC_ID_FLV1},       {"VP80", AV_CODEC_ID_VP8},
+    {"VP90", AV_CODEC_ID_VP9},        {"TSCC", AV_CODEC_ID_TSCC},
+    {"ZMBV", AV_CODEC_ID_ZMBV},       {"MRLE", AV_CODEC_ID_MSRLE},
+    {"IV32", AV_CODEC_ID_INDEO3},     {"IV41", AV_CODEC_ID_INDEO4},
+    {"IV50", AV_CODEC_ID_INDEO5},     {"UYVY", AV_CODEC_ID_RAWVIDEO},
+    {"YUY2", AV_CODEC_ID_RAWVIDEO},   {"YUYV", AV_CODEC_ID_RAWVIDEO},
+    {"YV12", AV_CODEC_ID_RAWVIDEO},   {"I420", AV_CODEC_ID_RAWVIDEO},
+    {"IYUV", AV_CODEC_ID_RAWVIDEO},   {"YV16", AV_CODEC_ID_RAWVIDEO},
+    {"Y41P", AV_CODEC_ID_RAWVIDEO},   {"NV12", AV_CODEC_ID_RAWVIDEO},
+    {"MAGY", AV_CODEC_ID_MAGICYUV},   {"ULRG", AV_CODEC_ID_UTVIDEO},
+    {"ULY0", AV_CODEC_ID_UTVIDEO},    {"ULY2", AV_CODEC_ID_UTVIDEO},
+    {"ULRA", AV_CODEC_ID_UTVIDEO},    {"ULH0", AV_CODEC_ID_UTVIDEO},
+    {"ULH2", AV_CODEC_ID_UTVIDEO},    {"APCN", AV_CODEC_ID_PRORES},
+    {"AVDN", AV_CODEC_ID_DNXHD},      {"CLJR", AV_CODEC_ID_CLJR},
+    {"CUVC", AV_CODEC_ID_HQ_HQA},     {"LAGS", AV_CODEC_ID_LAGARITH},
+    {"MSZH", AV_CODEC_ID_MSZH},       {"ZLIB", AV_CODEC_ID_ZLIB},
+    {"MJ2C", AV_CODEC_ID_JPEG2000},   {"CSCD", AV_CODEC_ID_CSCD},
+    {"QPEG", AV_CODEC_ID_QPEG},       {"AASC", AV_CODEC_ID_AASC},
+    {"FPS1", AV_CODEC_ID_FRAPS},      {"VCR1", AV_CODEC_ID_VCR1},
+};
+
+AVCodecID codecFor(FOURCC fourcc) {
+    if (fourcc == 0)
+        return AV_CODEC_ID_NONE;
+    char text[4];
+    for (int i = 0; i < 4; ++i)
+        text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(fourcc >> (8 * i))));
+    for (const auto& tag : codecTags) {
+        if (std::memcmp(tag.fourcc, text, 4) == 0)
+            return tag.codec;
+    }
+    return AV_CODEC_ID_NONE;
+}
+
+Bitstream bitstreamOf(AVCodecID codec) {
+    switch (codec) {
+    case AV_CODEC_ID_MPEG4:
+        return Bitstream::Mpeg4Part2;
+    case AV_CODEC_ID_H264:
+        return Bitstream::H264;
+    default:
+        return Bitstream::Plain;
+    }
+}
+
+bool isIntraCodec(AVCodecID codec) {
+    const AVCodecDescriptor* d = avcodec_descriptor_get(codec);
+    return d && (d->props & AV_CODEC_PROP_INTRA_ONLY);
+}
+
+} // namespace
+
+// Converts decoded frames to the output layout, as FFmpeg's command-line tool does: bicubic
+// scaling flags, the frame's own colour matrix and range. Used on the reader's thread only.
+class Converter {
+public:
+    explicit Converter(const OutputFormat& output)
+        : m_output(output) {}
+
+    bool convert(const AVFrame& frame, std::uint8_t* bits) {
+        const auto format = static_cast<AVPixelFormat>(frame.format);
+        const AVPixelFormat target = m_output.bitCount == 32 ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24;
+        if (!m_context || frame.width != m_width || frame.height != m_height ||
+            format != m_format || frame.colorspace != m_space || frame.color_range != m_range) {
+            m_context.reset(sws_getContext(frame.width, frame.height, format, m_output.width,
+                                           m_output.height, target, SWS_BICUBIC, nullptr, nullptr,
+                                           nullptr));
+            if (!m_context)
+                return false;
+            setColourDetails(frame);
+            m_width = frame.width;
+            m_height = frame.height;
+            m_format = format;
+            m_space = frame.colorspace;
+            m_range = frame.color_range;
+        }
+        // Bottom-up rows: start at the last row and step backwards.
+        const auto rowBytes = static_cast<int>(m_output.rowBytes());
+        std::uint8_t* dst[4] = {bits + static_cast<std::size_t>(rowBytes) *
+                                           static_cast<std::size_t>(m_output.height - 1),
+                                nullptr, nullptr, nullptr};
+        const int dstStride[4] = {-rowBytes, 0, 0, 0};
+        return sws_scale(m_context.get(), frame.data, frame.linesize, 0, frame.height, dst,
+                         dstStride) == m_output.height;
+    }
+
+private:
+    void setColourDetails(const AVFrame& frame) {
+        int* inverse = nullptr;
+        int* table = nullptr;
+        int srcFull = 0, dstFull = 0, brightness = 0, contrast = 0, saturation = 0;
+        if (sws_getColorspaceDetails(m_context.get(), &inverse, &srcFull, &table, &dstFull,
+                                     &brightness, &contrast, &saturation) < 0)
+            return; // RGB sources have no matrix
+        if (frame.color_range != AVCOL_RANGE_UNSPECIFIED)
+            srcFull = frame.color_range == AVCOL_RANGE_JPEG;
+        sws_setColorspaceDetails(m_context.get(), sws_getCoefficients(frame.colorspace), srcFull,
+                                 table, dstFull, brightness, contrast, saturation);
+    }
+
+    OutputFormat m_output;
+    SwsContextPtr m_context;
+    int m_width = 0;
+    int m_height = 0;
+    AVPixelFormat m_format = AV_PIX_FMT_NONE;
+    AVColorSpace m_space = AVCOL_SPC_UNSPECIFIED;
+    AVColorRange m_range = AVCOL_RANGE_UNSPECIFIED;
+};
+
+namespace {
+
+// A decoded frame kept as the decoder made it (a reference, not a copy); converted when shown.
+class FfmpegPicture final : public Picture {
+public:
+    FfmpegPicture(FramePtr frame, std::shared_ptr<Converter> converter)
+        : m_frame(std::move(frame))
+        , m_converter(std::move(converter)) {}
+
+    std::size_t bytes() const override {
+        std::size_t total = sizeof(AVFrame);
+        for (const AVBufferRef* buffer : m_frame->buf)
+            total += buffer ? buffer->size : 0;
+        return total;
+    }
+    bool render(std::uint8_t* bits) const override { return m_converter->convert(*m_frame, bits); }
+
+private:
+    FramePtr m_frame;
+    std::shared_ptr<Converter> m_converter;
+};
+
+} // namespace
+
+std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(std::span<const std::uint8_t> format,
+                                                   FOURCC handler, const OutputFormat& output) {
+    const auto header = readHeader(format);
+    if (!header)
+        return nullptr;
+    AVCodecID id = codecFor(header->biCompression);
+    if (id == AV_CODEC_ID_NONE)
+        id = codecFor(handler);
+    const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(id);
+    if (!codec)
+        return nullptr;
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    if (!context)
+        return nullptr;
+    context->codec_tag = header->biCompression;
+    context->width = header->biWidth;
+    context->height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+    context->bits_per_coded_sample = header->biBitCount;
+    const auto extra = extraData(format);
+    if (!extra.empty() && extra.size() < (1u << 20)) {
+        context->extradata =
+            static_cast<std::uint8_t*>(av_mallocz(extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (!context->extradata)
+            return nullptr;
+        std::memcpy(context->extradata, extra.data(), extra.size());
+        context->extradata_size = static_cast<int>(extra.size());
+    }
+    // Frame threads decode ahead while the caller converts and shows; intra-only codecs gain
+    // nothing from the extra delay on random access and use slice threads alone.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    context->thread_count = static_cast<int>(std::min(4u, cores));
+    context->thread_type = isIntraCodec(id) ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
+    if (avcodec_open2(context.get(), codec, nullptr) < 0)
+        return nullptr;
+    return std::unique_ptr<FfmpegDecoder>(
+        new FfmpegDecoder(std::move(context), bitstreamOf(id), output));
+}
+
+FfmpegDecoder::FfmpegDecoder(CodecContextPtr context, Bitstream bitstream,
+                             const OutputFormat& output)
+    : m_context(std::move(context))
+    , m_packet(makePacket())
+    , m_frame(makeFrame())
+    , m_converter(std::make_shared<Converter>(output))
+    , m_bitstream(bitstream) {}
+
+FfmpegDecoder::~FfmpegDecoder() = default;
+
+void FfmpegDecoder::reset() {
+    avcodec_flush_buffers(m_context.get());
+    m_drained = false;
+    m_palette.clear();
+}
+
+void FfmpegDecoder::attachPalette(AVPacket& packet, std::span<const std::uint8_t> format) {
+    const auto header = readHeader(format);
+    if (!header || header->biBitCount > 8)
+        return;
+    const auto table = colorTable(format);
+    std::vector<std::uint8_t> palette(AVPALETTE_SIZE, 0);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::uint32_t argb = 0xFF000000u | std::uint32_t(table[i].rgbRed) << 16 |
+                                   std::uint32_t(table[i].rgbGreen) << 8 | table[i].rgbBlue;
+        std::memcpy(palette.data() + i * 4, &argb, 4);
+    }
+    if (palette == m_palette)
+        return;
+    std::uint8_t* side = av_packet_new_side_data(&packet, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
+    if (!side)
+        return;
+    std::memcpy(side, palette.data(), AVPALETTE_SIZE);
+    m_palette = std::move(palette);
+}
+
+bool FfmpegDecoder::send(LONG pos, std::span<const std::uint8_t> chunk,
+                         std::span<const std::uint8_t> format, std::vector<DecodedPicture>& out) {
+    if (m_drained || chunk.empty() || chunk.size() > static_cast<std::size_t>(INT32_MAX / 2))
+        return false;
+    av_packet_unref(m_packet.get());
+    if (av_new_packet(m_packet.get(), static_cast<int>(chunk.size())) < 0)
+        return false;
+    std::memcpy(m_packet->data, chunk.data(), chunk.size());
+    m_packet->pts = pos;
+    m_packet->dts = pos;
+    m_packet->flags = 0;
+    attachPalette(*m_packet, format);
+    int result = avcodec_send_packet(m_context.get(), m_packet.get());
+    if (result == AVERROR(EAGAIN)) {
+        receive(out);
+        result = avcodec_send_packet(m_context.get(), m_packet.get());
+    }
+    receive(out);
+    return result >= 0;
+}
+
+void FfmpegDecoder::drain(std::vector<DecodedPicture>& out) {
+    if (m_drained)
+        return;
+    avcodec_send_packet(m_context.get(), nullptr);
+    receive(out);
+    m_drained = true;
+}
+
+void FfmpegDecoder::receive(std::vector<DecodedPicture>& out) {
+    while (avcodec_receive_frame(m_context.get(), m_frame.get()) >= 0) {
+        FramePtr kept = makeFrame();
+        if (!kept || av_frame_ref(kept.get(), m_frame.get()) < 0) {
+            av_frame_unref(m_frame.get());
+            continue;
+        }
+        av_frame_unref(m_frame.get());
+        const std::int64_t pts =
+            kept->pts != AV_NOPTS_VALUE ? kept->pts : kept->best_effort_timestamp;
+        const LONG chunk = pts == AV_NOPTS_VALUE ? -1 : static_cast<LONG>(pts);
+        out.push_back({chunk, std::make_shared<FfmpegPicture>(std::move(kept), m_converter)});
+    }
+}
+
+} // namespace vfw::decode

@@ -1,0 +1,41 @@
+// Every compressed format other than RLE, decoded by libavcodec (chosen from the stream's FourCC)
+// and converted by libswscale as FFmpeg's own tools convert to BGR.
+#pragma once
+
+#include "platform/vfw/decode/Decoder.h"
+#include "platform/vfw/decode/FfmpegPtr.h"
+#include "platform/vfw/decode/KeyFrameProbe.h"
+
+namespace vfw::decode {
+
+class Converter;
+
+class FfmpegDecoder final : public Decoder {
+public:
+    // Null when no libavcodec decoder fits `format` and `handler`, or it cannot be opened.
+    static std::unique_ptr<FfmpegDecoder> open(std::span<const std::uint8_t> format, FOURCC handler,
+                                               const OutputFormat& output);
+    ~FfmpegDecoder() override;
+
+    bool intraOnly() const override { return false; }
+    Bitstream bitstream() const override { return m_bitstream; }
+    void reset() override;
+    bool send(LONG pos, std::span<const std::uint8_t> chunk, std::span<const std::uint8_t> format,
+              std::vector<DecodedPicture>& out) override;
+    void drain(std::vector<DecodedPicture>& out) override;
+
+private:
+    FfmpegDecoder(CodecContextPtr context, Bitstream bitstream, const OutputFormat& output);
+    void receive(std::vector<DecodedPicture>& out);
+    void attachPalette(AVPacket& packet, std::span<const std::uint8_t> format);
+
+    CodecContextPtr m_context;
+    PacketPtr m_packet;
+    FramePtr m_frame;
+    std::shared_ptr<Converter> m_converter;
+    Bitstream m_bitstream;
+    std::vector<std::uint8_t> m_palette; // the colour table last handed to the decoder
+    bool m_drained = false;
+};
+
+} // namespace vfw::decode

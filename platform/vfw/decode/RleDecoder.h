@@ -1,0 +1,26 @@
+// RLE8 and RLE4 DIBs. A frame paints over the previous picture: pixels that a frame skips (with a
+// delta or an early end) keep their value, so a run starts at a key frame.
+#pragma once
+
+#include "platform/vfw/decode/Decoder.h"
+
+namespace vfw::decode {
+
+class RleDecoder final : public Decoder {
+public:
+    explicit RleDecoder(const OutputFormat& output);
+
+    bool intraOnly() const override { return false; }
+    void reset() override;
+    bool send(LONG pos, std::span<const std::uint8_t> chunk, std::span<const std::uint8_t> format,
+              std::vector<DecodedPicture>& out) override;
+    void drain(std::vector<DecodedPicture>&) override {}
+
+private:
+    void decode(std::span<const std::uint8_t> chunk, bool fourBit);
+
+    OutputFormat m_output;
+    std::vector<std::uint8_t> m_indices; // width bytes per row, bottom row first
+};
+
+} // namespace vfw::decode

@@ -1,0 +1,55 @@
+// A video stream over prepared chunks, for testing the frame reader without the AVI parser:
+// built by hand, or from the first video stream of an AVI file (idx1 only, no palette changes).
+#pragma once
+
+#include "platform/vfw/IAVIStream.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vfw::test {
+
+struct Chunk {
+    std::vector<std::uint8_t> data;
+    bool key = true;
+};
+
+class ChunkStream final : public IAVIStream {
+public:
+    ChunkStream(std::vector<std::uint8_t> format, std::vector<Chunk> chunks, FOURCC handler = 0);
+
+    // The first video stream of the AVI file at `path`; null when it has none.
+    static std::shared_ptr<ChunkStream> fromAvi(const std::string& path);
+
+    // From `pos` on, the stream's format is `format` (a palette change).
+    void changeFormat(LONG pos, std::vector<std::uint8_t> format);
+    std::vector<Chunk>& chunks() { return m_chunks; }
+
+    AVISTREAMINFO info() const override;
+    LONG findSample(LONG pos, LONG flags) const override;
+    HRESULT readFormat(LONG pos, void* format, LONG* size) const override;
+    HRESULT setFormat(LONG, const void*, LONG) override { return AVIERR_READONLY; }
+    HRESULT read(LONG start, LONG samples, void* buffer, LONG bufferSize, LONG* bytes,
+                 LONG* samplesRead) override;
+    HRESULT write(LONG, LONG, const void*, LONG, DWORD, LONG*, LONG*) override {
+        return AVIERR_READONLY;
+    }
+
+    // Chunks read so far: the reader's cost in reads.
+    std::size_t reads() const { return m_reads; }
+
+private:
+    std::map<LONG, std::vector<std::uint8_t>> m_formats;
+    std::vector<Chunk> m_chunks;
+    FOURCC m_handler;
+    std::size_t m_reads = 0;
+};
+
+// A BITMAPINFOHEADER (and `table`) as a stream format block.
+std::vector<std::uint8_t> makeFormat(LONG width, LONG height, WORD bitCount, DWORD compression,
+                                     const std::vector<RGBQUAD>& table = {});
+
+} // namespace vfw::test

@@ -1,0 +1,82 @@
+// Frame N as FFmpeg decodes it, for every decoder path, asked for in random order and backwards.
+#include "platform/vfw/FrameReader.h"
+#include "tests/platform/vfw/frames/ChunkStream.h"
+#include "tests/platform/vfw/frames/DibPixels.h"
+#include "tests/support/FfmpegReference.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <numeric>
+#include <random>
+
+namespace vfw::test {
+namespace {
+
+struct MovieCase {
+    const char* movie;
+    WORD bitCount;  // of the reader's default output
+    double minPsnr; // infinity: identical
+};
+
+std::ostream& operator<<(std::ostream& os, const MovieCase& c) {
+    return os << c.movie;
+}
+
+constexpr double identical = std::numeric_limits<double>::infinity();
+
+class FfmpegMatch : public testing::TestWithParam<MovieCase> {};
+
+TEST_P(FfmpegMatch, EveryFrameInRandomOrderAndBackwards) {
+    const MovieCase c = GetParam();
+    const std::string path = testsupport::mediaPath(c.movie);
+    const auto stream = ChunkStream::fromAvi(path);
+    ASSERT_TRUE(stream);
+    const LONG length = static_cast<LONG>(stream->info().dwLength);
+    ASSERT_GT(length, 0);
+
+    auto reader = FrameReader::open(stream, nullptr);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->output().bitCount, c.bitCount);
+    const auto& out = reader->output();
+    const auto reference = testsupport::ffmpegFrames(
+        path, static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 3);
+    ASSERT_EQ(static_cast<LONG>(reference.size()), length);
+
+    std::vector<LONG> order(static_cast<std::size_t>(length));
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    std::vector<LONG> backwards(order.size());
+    std::iota(backwards.rbegin(), backwards.rend(), 0);
+
+    for (const auto* positions : {&order, &backwards}) {
+        reader = FrameReader::open(stream, nullptr);
+        for (const LONG n : *positions) {
+            const void* dib = reader->getFrame(n);
+            ASSERT_TRUE(dib) << "frame " << n;
+            const double db = psnr(bgr24TopDown(dib), reference[static_cast<std::size_t>(n)]);
+            if (c.minPsnr == identical)
+                ASSERT_EQ(db, identical) << "frame " << n;
+            else
+                ASSERT_GE(db, c.minPsnr) << "frame " << n;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, FfmpegMatch,
+                         testing::Values(MovieCase{"frames_bgr24_odd.avi", 24, identical},
+                                         MovieCase{"frames_rgb555.avi", 24, identical},
+                                         MovieCase{"frames_bgra.avi", 24, identical},
+                                         MovieCase{"frames_pal8.avi", 8, identical},
+                                         MovieCase{"frames_mono.avi", 8, identical},
+                                         MovieCase{"frames_gray.avi", 8, identical},
+                                         MovieCase{"frames_huffyuv.avi", 24, identical},
+                                         MovieCase{"frames_ffv1.avi", 24, identical},
+                                         MovieCase{"frames_mjpeg.avi", 24, identical},
+                                         MovieCase{"frames_mpeg4_bframes.avi", 24, identical},
+                                         MovieCase{"frames_h264.avi", 24, identical},
+                                         MovieCase{"frames_msvideo1.avi", 24, identical},
+                                         MovieCase{"frames_cinepak.avi", 24, identical},
+                                         MovieCase{"frames_dv.avi", 24, identical}));
+
+} // namespace
+} // namespace vfw::test

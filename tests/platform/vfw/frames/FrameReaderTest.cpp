@@ -1,0 +1,312 @@
+// The frame reader's own behaviour: RLE against FFmpeg's decoder, dropped frames, palette changes,
+// row order, the cache's cost, lying key-frame flags, requested formats and bad input.
+#include "platform/vfw/FrameReader.h"
+
+#include "tests/platform/vfw/frames/ChunkStream.h"
+#include "tests/platform/vfw/frames/DibPixels.h"
+#include "tests/support/FfmpegReference.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <numeric>
+#include <random>
+
+namespace vfw::test {
+namespace {
+
+std::vector<RGBQUAD> rampTable(int shift) {
+    std::vector<RGBQUAD> table(256);
+    for (int i = 0; i < 256; ++i)
+        table[i] = {BYTE(i), BYTE(255 - i), BYTE((i + shift) & 0xFF), 0};
+    return table;
+}
+
+void put32(std::vector<std::uint8_t>& out, DWORD v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void putId(std::vector<std::uint8_t>& out, const char* id) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(id[i]));
+}
+void putChunk(std::vector<std::uint8_t>& out, const char* id,
+              const std::vector<std::uint8_t>& data) {
+    putId(out, id);
+    put32(out, static_cast<DWORD>(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+    if (data.size() & 1)
+        out.push_back(0);
+}
+std::vector<std::uint8_t> list(const char* type, const std::vector<std::uint8_t>& body) {
+    std::vector<std::uint8_t> out;
+    putId(out, "LIST");
+    put32(out, static_cast<DWORD>(body.size() + 4));
+    putId(out, type);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// A one-stream AVI file with `format` and `chunks`, as the AVI 1.0 layout has it.
+void writeAvi(const std::string& path, const std::vector<std::uint8_t>& format,
+              const std::vector<Chunk>& chunks, LONG width, LONG height) {
+    std::vector<std::uint8_t> avih;
+    for (DWORD v : {66666u, 0u, 0u, 0x10u, DWORD(chunks.size()), 0u, 1u, 0u, DWORD(width),
+                    DWORD(height), 0u, 0u, 0u, 0u})
+        put32(avih, v);
+    std::vector<std::uint8_t> strh;
+    putId(strh, "vids");
+    putId(strh, "mrle");
+    for (DWORD v : {0u, 0u, 0u, 1u, 15u, 0u, DWORD(chunks.size()), 0u, ~0u, 0u})
+        put32(strh, v);
+    put32(strh, DWORD(width) << 16);
+    put32(strh, DWORD(height));
+    std::vector<std::uint8_t> strl;
+    putChunk(strl, "strh", strh);
+    putChunk(strl, "strf", format);
+    std::vector<std::uint8_t> hdrl;
+    putChunk(hdrl, "avih", avih);
+    const auto strlList = list("strl", strl);
+    hdrl.insert(hdrl.end(), strlList.begin(), strlList.end());
+
+    std::vector<std::uint8_t> movi, idx1;
+    for (const auto& chunk : chunks) {
+        putId(idx1, "00dc");
+        put32(idx1, chunk.key ? AVIIF_KEYFRAME : 0);
+        put32(idx1, static_cast<DWORD>(movi.size() + 4));
+        put32(idx1, static_cast<DWORD>(chunk.data.size()));
+        putChunk(movi, "00dc", chunk.data);
+    }
+    std::vector<std::uint8_t> body;
+    putId(body, "AVI ");
+    for (const auto& part : {list("hdrl", hdrl), list("movi", movi)})
+        body.insert(body.end(), part.begin(), part.end());
+    putChunk(body, "idx1", idx1);
+    std::vector<std::uint8_t> file;
+    putChunk(file, "RIFF", body);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+}
+
+void append(std::vector<std::uint8_t>& out, std::initializer_list<int> bytes) {
+    for (const int b : bytes)
+        out.push_back(static_cast<std::uint8_t>(b));
+}
+
+// RLE8 frames that use every code: runs, literal runs (odd and even), end of line, deltas, and an
+// early end of the bitmap that leaves the rest of the previous picture standing.
+std::vector<Chunk> rle8Frames() {
+    std::vector<Chunk> frames;
+    std::vector<std::uint8_t> key;
+    for (int y = 0; y < 12; ++y) {
+        append(key, {8, BYTE(y * 10), 5, BYTE(200 - y)});
+        append(key, {0, 3, BYTE(y), BYTE(y + 50), BYTE(y + 100), 0});
+        append(key, {0, 4, 1, 2, 3, BYTE(y)});
+        append(key, {4, 77, 0, 0});
+    }
+    append(key, {0, 1});
+    frames.push_back({key, true});
+    for (int f = 1; f < 5; ++f) {
+        std::vector<std::uint8_t> delta{0, 2, BYTE(f), BYTE(f)}; // skip right and up
+        append(delta, {BYTE(3 + f), BYTE(30 * f), 0, 0});
+        append(delta, {0, 2, 5, 2, 2, 9});
+        append(delta, {0, 1});
+        frames.push_back({delta, false});
+    }
+    return frames;
+}
+
+TEST(FrameReader, Rle8MatchesFfmpegsDecoderInAnyOrder) {
+    const std::string path = testsupport::mediaPath("frames_rle8_handmade.avi");
+    const auto format = makeFormat(24, 12, 8, BI_RLE8, rampTable(0));
+    writeAvi(path, format, rle8Frames(), 24, 12);
+    const auto reference = testsupport::ffmpegFrames(path, 24 * 12 * 3);
+    ASSERT_EQ(reference.size(), 5u);
+    const auto stream = ChunkStream::fromAvi(path);
+    ASSERT_TRUE(stream);
+    for (const auto& order : {std::vector<LONG>{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}}) {
+        const auto reader = FrameReader::open(stream, nullptr);
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(reader->output().bitCount, 8);
+        for (const LONG n : order) {
+            const void* dib = reader->getFrame(n);
+            ASSERT_TRUE(dib);
+            EXPECT_EQ(bgr24TopDown(dib), reference[static_cast<std::size_t>(n)]) << "frame " << n;
+        }
+    }
+}
+
+// A 24-bit picture whose rows differ, stored bottom-up or top-down.
+std::vector<std::uint8_t> rows24(LONG width, LONG height, bool topDown) {
+    const std::size_t stride = win::dibRowBytes(width, 24);
+    std::vector<std::uint8_t> bits(stride * static_cast<std::size_t>(height));
+    for (LONG y = 0; y < height; ++y) {
+        const LONG stored = topDown ? y : height - 1 - y;
+        for (LONG x = 0; x < width * 3; ++x)
+            bits[static_cast<std::size_t>(stored) * stride + static_cast<std::size_t>(x)] =
+                static_cast<std::uint8_t>(y * 20 + x);
+    }
+    return bits;
+}
+
+TEST(FrameReader, TopDownAndBottomUpRowsShowUpright) {
+    auto bottomUp = makeFormat(5, 3, 24, BI_RGB);
+    auto topDown = makeFormat(5, -3, 24, BI_RGB);
+    reinterpret_cast<BITMAPINFOHEADER*>(bottomUp.data())->biSizeImage = 7; // as GStreamer writes
+    const auto a = FrameReader::open(
+        std::make_shared<ChunkStream>(bottomUp, std::vector<Chunk>{{rows24(5, 3, false)}}),
+        nullptr);
+    const auto b = FrameReader::open(
+        std::make_shared<ChunkStream>(topDown, std::vector<Chunk>{{rows24(5, 3, true)}}), nullptr);
+    ASSERT_TRUE(a && b);
+    const auto pixels = bgr24TopDown(a->getFrame(0));
+    EXPECT_EQ(pixels, bgr24TopDown(b->getFrame(0)));
+    EXPECT_EQ(pixels[0], 0);   // top row first
+    EXPECT_EQ(pixels[15], 20); // second row
+}
+
+TEST(FrameReader, EmptyChunkRepeatsThePictureBefore) {
+    auto stream = ChunkStream::fromAvi(testsupport::mediaPath("frames_mpeg4_bframes.avi"));
+    ASSERT_TRUE(stream);
+    const auto reader = FrameReader::open(stream, nullptr);
+    const auto reference = bgr24TopDown(reader->getFrame(20));
+    auto& chunks = stream->chunks();
+    // Chunk 21 carries no B-frame of its own to lose when it is the last one: use the end.
+    chunks.push_back({{}, false});
+    const auto withDrop = FrameReader::open(stream, nullptr);
+    const LONG last = static_cast<LONG>(chunks.size()) - 1;
+    const auto before = bgr24TopDown(withDrop->getFrame(last - 1));
+    const void* dropped = withDrop->getFrame(last);
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(bgr24TopDown(dropped), before);
+    EXPECT_EQ(bgr24TopDown(withDrop->getFrame(20)), reference);
+}
+
+TEST(FrameReader, PaletteChangesApplyFromTheirFrameOn) {
+    const std::vector<std::uint8_t> indices(4 * 2, 3); // 4 x 2, rows already 32-bit aligned
+    auto stream =
+        std::make_shared<ChunkStream>(makeFormat(4, 2, 8, BI_RGB, rampTable(0)),
+                                      std::vector<Chunk>{{indices}, {indices}, {indices}});
+    stream->changeFormat(2, makeFormat(4, 2, 8, BI_RGB, rampTable(100)));
+    const auto reader = FrameReader::open(stream, nullptr);
+    ASSERT_TRUE(reader);
+    const auto redOf = [&](LONG n) {
+        return bgr24TopDown(reader->getFrame(n))[2];
+    };
+    EXPECT_EQ(redOf(2), 103);
+    EXPECT_EQ(redOf(0), 3);
+    EXPECT_EQ(redOf(1), 3);
+}
+
+class CacheCost : public testing::TestWithParam<const char*> {};
+
+// Stepping back through every GOP decodes each picture about once: a backward miss decodes from
+// the key frame and keeps every picture on the way.
+TEST_P(CacheCost, SteppingBackDecodesEachPictureAboutOnce) {
+    const auto stream = ChunkStream::fromAvi(testsupport::mediaPath(GetParam()));
+    ASSERT_TRUE(stream);
+    const LONG length = static_cast<LONG>(stream->info().dwLength);
+    const auto reader = FrameReader::open(stream, nullptr);
+    for (LONG n = length - 1; n >= 0; --n)
+        ASSERT_TRUE(reader->getFrame(n));
+    EXPECT_LE(reader->decodedPictures(), static_cast<std::size_t>(length) * 3 / 2);
+
+    const auto forward = FrameReader::open(stream, nullptr);
+    for (LONG n = 0; n < length; ++n)
+        ASSERT_TRUE(forward->getFrame(n));
+    EXPECT_EQ(forward->decodedPictures(), static_cast<std::size_t>(length));
+}
+
+// A tight budget keeps the pictures nearest below the request, so the next steps back still hit.
+TEST(FrameReader, TightCacheKeepsThePicturesNearestBelow) {
+    const auto stream = ChunkStream::fromAvi(testsupport::mediaPath("frames_h264.avi"));
+    ASSERT_TRUE(stream);
+    const auto probe = FrameReader::open(stream, nullptr);
+    ASSERT_TRUE(probe->getFrame(0));
+    const auto reader = FrameReader::open(stream, nullptr, 320 * 240 * 2 * 6); // about 8 pictures
+    ASSERT_TRUE(reader->getFrame(11)); // last picture of the first GOP
+    const std::size_t afterMiss = reader->decodedPictures();
+    for (LONG n = 10; n >= 8; --n)
+        ASSERT_TRUE(reader->getFrame(n));
+    EXPECT_EQ(reader->decodedPictures(), afterMiss);
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, CacheCost,
+                         testing::Values("frames_mpeg4_bframes.avi", "frames_h264.avi",
+                                         "frames_ffv1.avi"));
+
+// Every chunk flagged as a key frame, as some writers do: the bitstream's own picture types decide.
+TEST(FrameReader, KeyFrameFlagsThatLieAreNotTrusted) {
+    for (const char* movie : {"frames_mpeg4_bframes.avi", "frames_h264.avi"}) {
+        const std::string path = testsupport::mediaPath(movie);
+        const auto stream = ChunkStream::fromAvi(path);
+        ASSERT_TRUE(stream);
+        for (auto& chunk : stream->chunks())
+            chunk.key = true;
+        const auto reference = testsupport::ffmpegFrames(path, 320 * 240 * 3);
+        const auto reader = FrameReader::open(stream, nullptr);
+        for (const LONG n : {30, 5, 44, 13, 12, 26}) {
+            const void* dib = reader->getFrame(n);
+            ASSERT_TRUE(dib);
+            EXPECT_EQ(bgr24TopDown(dib), reference[static_cast<std::size_t>(n)])
+                << movie << " frame " << n;
+        }
+    }
+}
+
+TEST(FrameReader, RequestedFormats) {
+    const auto stream = ChunkStream::fromAvi(testsupport::mediaPath("frames_mjpeg.avi"));
+    ASSERT_TRUE(stream);
+    BITMAPINFOHEADER wanted{};
+    wanted.biSize = sizeof wanted;
+    wanted.biBitCount = 32;
+    const auto reader32 = FrameReader::open(stream, &wanted);
+    ASSERT_TRUE(reader32);
+    const auto reader24 = FrameReader::open(stream, nullptr);
+    const void* dib = reader32->getFrame(3);
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(static_cast<const BITMAPINFOHEADER*>(dib)->biBitCount, 32);
+    EXPECT_EQ(bgr24TopDown(dib), bgr24TopDown(reader24->getFrame(3)));
+    wanted.biBitCount = 8; // no colour table to deliver for a 24-bit source
+    EXPECT_FALSE(FrameReader::open(stream, &wanted));
+    wanted.biBitCount = 24;
+    wanted.biWidth = 99; // no scaling
+    EXPECT_FALSE(FrameReader::open(stream, &wanted));
+}
+
+TEST(FrameReader, BadInputGivesNilNeverACrash) {
+    std::mt19937 random(3);
+    std::vector<std::uint8_t> noise(5000);
+    for (auto& b : noise)
+        b = static_cast<std::uint8_t>(random());
+    for (const DWORD fourcc : {mmioFOURCC('M', 'J', 'P', 'G'), mmioFOURCC('H', '2', '6', '4'),
+                               mmioFOURCC('X', 'V', 'I', 'D'), mmioFOURCC('c', 'v', 'i', 'd'),
+                               mmioFOURCC('d', 'v', 's', 'd'), DWORD(BI_RLE8)}) {
+        auto stream = std::make_shared<ChunkStream>(
+            makeFormat(64, 48, fourcc == BI_RLE8 ? 8 : 24, fourcc, rampTable(0)),
+            std::vector<Chunk>{
+                {noise}, {{}, false}, {noise, false}, {std::vector<std::uint8_t>(3)}});
+        const auto reader = FrameReader::open(stream, nullptr);
+        ASSERT_TRUE(reader);
+        for (const LONG n : {2, 0, 1, 3, 2})
+            reader->getFrame(n); // may be nil; must not crash or hang
+        EXPECT_FALSE(reader->getFrame(4));
+        EXPECT_FALSE(reader->getFrame(-1));
+    }
+    // A chunk shorter than its frame.
+    const auto shortChunk = FrameReader::open(
+        std::make_shared<ChunkStream>(makeFormat(64, 48, 24, BI_RGB),
+                                      std::vector<Chunk>{{std::vector<std::uint8_t>(100)}}),
+        nullptr);
+    ASSERT_TRUE(shortChunk);
+    EXPECT_FALSE(shortChunk->getFrame(0));
+    // Formats no reader can take.
+    for (const auto& format :
+         {makeFormat(0, 48, 24, BI_RGB), makeFormat(1 << 20, 1 << 20, 24, BI_RGB),
+          makeFormat(64, 48, 24, mmioFOURCC('Z', 'Z', 'Z', 'Z')), std::vector<std::uint8_t>(12)})
+        EXPECT_FALSE(FrameReader::open(std::make_shared<ChunkStream>(format, std::vector<Chunk>{}),
+                                       nullptr));
+}
+
+} // namespace
+} // namespace vfw::test
