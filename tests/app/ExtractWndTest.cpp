@@ -3,8 +3,13 @@
 #include "app/Unit1.h"
 #include "platform/vcl/DialogResponder.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string_view>
+
+// The compiled-in text of Unit1.dfm.
+extern const std::string_view ExtractWndForm;
 
 using namespace vcl;
 
@@ -20,6 +25,7 @@ protected:
         form.reset(new TExtractWnd(nullptr));
         form->AfterConstruction();
         form->Show();
+        Application->ProcessMessages();
     }
 
     std::unique_ptr<TExtractWnd, FreeComponent> form;
@@ -73,16 +79,19 @@ TEST_F(MainForm, WindowAndStrips) {
 TEST_F(MainForm, TopStripCaptionsAndSpinEdits) {
     struct Caption {
         TLabel* label;
-        TRect bounds;
+        TPoint position;
         const char* text;
     };
+    // The captions size themselves to the text in the stand-in for "System".
     const Caption captions[] = {
-        {form->Label3, Rect(9, 5, 79, 21), "Play From:"},
-        {form->Label2, Rect(100, 5, 153, 21), "Play To:"},
-        {form->Label4, Rect(201, 5, 280, 21), "Goto Frame:"},
+        {form->Label3, {9, 5}, "Play From:"},
+        {form->Label2, {100, 5}, "Play To:"},
+        {form->Label4, {201, 5}, "Goto Frame:"},
     };
     for (const Caption& c : captions) {
-        EXPECT_EQ(c.label->BoundsRect(), c.bounds) << c.text;
+        EXPECT_EQ(c.label->Left(), c.position.X) << c.text;
+        EXPECT_EQ(c.label->Top(), c.position.Y) << c.text;
+        EXPECT_TRUE(c.label->AutoSize()) << c.text;
         EXPECT_EQ(c.label->Caption(), c.text);
         EXPECT_EQ(c.label->Color(), clGray) << c.text;
         EXPECT_EQ(c.label->Font()->Color(), clLime) << c.text;
@@ -152,12 +161,51 @@ TEST_F(MainForm, TransportButtonsInOrderWithTheirGlyphs) {
     EXPECT_EQ(form->FFBtn->Layout(), blGlyphRight);
     EXPECT_EQ(form->Label5->BoundsRect(), Rect(147, 3, 155, 29));
     EXPECT_FALSE(form->Label5->AutoSize());
+}
 
-    // 256 colours for the loop glyph, 16 for the others.
-    EXPECT_EQ(form->LoopBtn->Glyph()->image().colorCount(), 256);
-    for (TABitbtn* b :
-         {form->PlayBtn, form->StopBtn, form->StartBtn, form->RRBtn, form->FFBtn, form->EndBtn})
-        EXPECT_EQ(b->Glyph()->image().colorCount(), 16) << b->Name();
+// The pictures as the compiled-in form file stores them: 256 colours (8 bits) for the loop
+// glyph, 16 colours (4 bits) for the other glyphs and the icon.
+TEST(FormFile, StoresThePicturesAtTheirColourDepths) {
+    struct Picture {
+        const char* owner; // the object whose picture follows; "" for the form's icon
+        const char* property;
+        int width;
+        int height;
+        int bitsPerPixel;
+    };
+    const Picture pictures[] = {
+        {"", "Icon.Data", 32, 32, 4},          {"LoopBtn", "Glyph.Data", 36, 18, 8},
+        {"PlayBtn", "Glyph.Data", 30, 12, 4},  {"StopBtn", "Glyph.Data", 20, 20, 4},
+        {"StartBtn", "Glyph.Data", 30, 12, 4}, {"RRBtn", "Glyph.Data", 30, 12, 4},
+        {"FFBtn", "Glyph.Data", 30, 12, 4},    {"EndBtn", "Glyph.Data", 30, 12, 4},
+    };
+    const std::string text(ExtractWndForm);
+    for (const Picture& p : pictures) {
+        const std::size_t object = *p.owner ? text.find(std::string("object ") + p.owner + ":") : 0;
+        ASSERT_NE(object, std::string::npos) << p.owner;
+        const std::size_t open = text.find(std::string(p.property) + " = {", object);
+        ASSERT_NE(open, std::string::npos) << p.owner;
+        const std::size_t close = text.find('}', open);
+        std::string digits;
+        for (std::size_t i = text.find('{', open) + 1; i < close; ++i)
+            if (std::isxdigit(static_cast<unsigned char>(text[i])))
+                digits += text[i];
+        std::vector<int> bytes;
+        for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+            bytes.push_back(std::stoi(digits.substr(i, 2), nullptr, 16));
+        ASSERT_GT(bytes.size(), 4U + 14 + 40) << p.owner;
+        const auto word = [&](std::size_t at) {
+            return bytes[at] | bytes[at + 1] << 8;
+        };
+        // The file's 32-bit length, then the file: "BM", the rest of the file header, the info
+        // header.
+        EXPECT_EQ(word(0), static_cast<int>(bytes.size() - 4)) << p.owner;
+        EXPECT_EQ(bytes[4], 'B');
+        EXPECT_EQ(bytes[5], 'M');
+        EXPECT_EQ(word(4 + 14 + 4), p.width) << p.owner;
+        EXPECT_EQ(word(4 + 14 + 8), p.height) << p.owner;
+        EXPECT_EQ(word(4 + 14 + 14), p.bitsPerPixel) << p.owner;
+    }
 }
 
 TEST_F(MainForm, StartsWithTheMovieControlsAndTheImageMenuDisabled) {

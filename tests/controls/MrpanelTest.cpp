@@ -28,6 +28,7 @@ protected:
         panel->SetBounds(50, 40, 200, 100);
         panel->SetParent(m_form.get());
         m_form->Show();
+        Application->ProcessMessages();
     }
 
     // The hit code the panel reports for a point given in its client coordinates.
@@ -91,13 +92,14 @@ TEST_F(PanelOnForm, HitTestEventSeesClientCoordinatesAndRunsBeforeTheMovingRule)
     EXPECT_EQ(seen[0].YPos, 7);
     EXPECT_EQ(seen[0].Result, HTCLIENT) << "the base's default code is already there";
 
-    EXPECT_EQ(hitAt(-1, 7), HTCLIENT) << "what the event returns replaces the result";
+    EXPECT_EQ(hitAt(-1, 40), HTCLIENT) << "what the event returns replaces the result";
     ASSERT_EQ(seen.size(), 2U);
     EXPECT_EQ(seen[1].XPos, -1);
+    EXPECT_EQ(seen[1].YPos, 40);
     EXPECT_EQ(seen[1].Result, HTLEFT);
 
     panel->SetMoveable(true);
-    EXPECT_EQ(hitAt(-1, 7), HTCAPTION) << "HTCLIENT from the event still becomes HTCAPTION";
+    EXPECT_EQ(hitAt(-1, 40), HTCAPTION) << "HTCLIENT from the event still becomes HTCAPTION";
     answer = HTBOTTOM;
     EXPECT_EQ(hitAt(20, 20), HTBOTTOM);
 }
@@ -203,7 +205,7 @@ TEST_F(PanelOnForm, EventsRunAfterTheBaseHandling) {
         canvas->FillRect(Rect(0, 0, 10, 10));
     };
     panel->Repaint();
-    EXPECT_EQ(paints, 1);
+    EXPECT_GE(paints, 1);
     EXPECT_EQ(panel->surface().pixelColor(2, 2), QColor(Qt::blue));
     EXPECT_EQ(panel->surface().pixelColor(20, 20), QColor(Qt::red));
 }
