@@ -1,0 +1,16 @@
+// The application object for the whole test run: components need it to exist.
+#include "controls/Abbtn.h"
+#include "controls/Aspedit.h"
+#include "controls/Mrpanel.h"
+#include "platform/vcl/Forms.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    vcl::ApplicationScope scope(argc, argv);
+    vcl::RegisterClass(TMRPanel::classInfo());
+    vcl::RegisterClass(TABitbtn::classInfo());
+    vcl::RegisterClass(TASpinEdit::classInfo());
+    return RUN_ALL_TESTS();
+}

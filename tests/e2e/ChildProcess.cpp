@@ -1,0 +1,74 @@
+#include "tests/e2e/ChildProcess.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace e2e {
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv,
+                           const std::map<std::string, std::string>& environment, int keepFd) {
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        const std::string name = entry.substr(0, entry.find('='));
+        if (!environment.contains(name))
+            envStrings.push_back(entry);
+    }
+    for (const auto& [name, value] : environment)
+        envStrings.push_back(name + "=" + value);
+
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> env;
+    for (auto& e : envStrings)
+        env.push_back(e.data());
+    env.push_back(nullptr);
+
+    if (keepFd >= 0) {
+        const int flags = fcntl(keepFd, F_GETFD);
+        fcntl(keepFd, F_SETFD, flags & ~FD_CLOEXEC);
+    }
+    const int result = posix_spawnp(&m_pid, args[0], nullptr, nullptr, args.data(), env.data());
+    if (result != 0)
+        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(result));
+}
+
+ChildProcess::~ChildProcess() {
+    if (m_reaped)
+        return;
+    kill(m_pid, SIGTERM);
+    if (!waitForExit(std::chrono::seconds(2)) && !m_reaped) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, &m_status, 0);
+    }
+}
+
+bool ChildProcess::running() {
+    if (!m_reaped && waitpid(m_pid, &m_status, WNOHANG) == m_pid)
+        m_reaped = true;
+    return !m_reaped;
+}
+
+std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (running()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!WIFEXITED(m_status))
+        return std::nullopt;
+    return WEXITSTATUS(m_status);
+}
+
+} // namespace e2e
