@@ -1,9 +1,12 @@
 // The application object for the whole run, titled as the program titles it.
 #include "platform/vcl/Forms.h"
 
+#include "tests/support/OffscreenPlatform.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    support::chooseOffscreenPlatform();
     testing::InitGoogleTest(&argc, argv);
     vcl::ApplicationScope scope(argc, argv);
     vcl::Application->SetTitle("Stillpick 1");

@@ -1,9 +1,12 @@
 // The toolkit tests run inside one application scope, on Qt's offscreen platform.
 #include "platform/vcl/Forms.h"
 
+#include "tests/support/OffscreenPlatform.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    support::chooseOffscreenPlatform();
     ::testing::InitGoogleTest(&argc, argv);
     vcl::ApplicationScope scope(argc, argv);
     vcl::Application->SetTitle("Toolkit Test");

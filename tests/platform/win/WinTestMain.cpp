@@ -1,8 +1,11 @@
 // The platform tests run with a Qt application object, as the program does.
 #include <QGuiApplication>
+#include "tests/support/OffscreenPlatform.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    support::chooseOffscreenPlatform();
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();
