@@ -24,6 +24,7 @@ QString displayText(const std::string& caption) {
 TLabel::TLabel(TComponent* owner)
     : TGraphicControl(owner) {
     SetBounds(0, 0, 65, 17);
+    SetParentColor(true);
 }
 
 void TLabel::SetAlignment(TAlignment alignment) {

@@ -52,7 +52,8 @@ void TMenuItem::SetVisible(bool visible) {
 
 void TMenuItem::updateAction() {
     // Only a checked item is checkable, so that unchecked items show no empty check box.
-    m_action->setText(QString::fromStdString(m_caption));
+    // A separator with text would be drawn as a titled section.
+    m_action->setText(IsSeparator() ? QString() : QString::fromStdString(m_caption));
     m_action->setSeparator(IsSeparator());
     m_action->setCheckable(m_checked);
     m_action->setChecked(m_checked);

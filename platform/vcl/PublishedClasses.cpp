@@ -264,9 +264,12 @@ const ComponentClass& TLabel::classInfo() {
             TControl::classInfo(),
             {"Left",       "Top",         "Width",       "Height",         "Align",
              "Caption",    "Color",       "DragCursor",  "DragMode",       "Enabled",
-             "Font",       "ParentColor", "ParentFont",  "ParentShowHint", "PopupMenu",
-             "ShowHint",   "Visible",     "OnClick",     "OnDblClick",     "OnDragDrop",
-             "OnDragOver", "OnEndDrag",   "OnMouseDown", "OnMouseMove",    "OnMouseUp"});
+             "Font",       "ParentFont",  "ParentShowHint", "PopupMenu",  "ShowHint",
+             "Visible",    "OnClick",     "OnDblClick",     "OnDragDrop", "OnDragOver",
+             "OnEndDrag",  "OnMouseDown", "OnMouseMove",    "OnMouseUp"});
+        // A label shows its parent's colour until it is given one of its own.
+        p.push_back(boolean<TControl>("ParentColor", &TControl::ParentColor,
+                                      &TControl::SetParentColor, true));
         p.push_back(enumeration<TLabel, TAlignment>(
             "Alignment", &TLabel::Alignment, &TLabel::SetAlignment, kAlignment, taLeftJustify));
         p.push_back(boolean<TLabel>("AutoSize", &TLabel::AutoSize, &TLabel::SetAutoSize, true));

@@ -227,24 +227,33 @@ void TWinControl::AdjustClientRect(TRect& rect) const {
 namespace {
 
 // Whether `a` goes before `b` among the controls of one alignment: nearer to that side first.
-bool alignsBefore(const TControl* a, const TControl* b, TAlign align) {
+// A control shown again still has the bounds it had when it was hidden, which can tie with a
+// control that moved into its place meanwhile; the parent's control order (top to bottom, left to
+// right) settles that, so a strip that is hidden and shown again returns to where it was.
+bool alignsBefore(const TControl* a, std::size_t aIndex, const TControl* b, std::size_t bIndex,
+                  TAlign align) {
+    const auto nearer = [&](int aEdge, int bEdge, bool lowFirst) {
+        if (aEdge != bEdge)
+            return lowFirst ? aEdge < bEdge : aEdge > bEdge;
+        return lowFirst ? aIndex < bIndex : aIndex > bIndex;
+    };
     switch (align) {
     case alTop:
-        return a->Top() < b->Top();
+        return nearer(a->Top(), b->Top(), true);
     case alBottom:
-        return a->Top() + a->Height() > b->Top() + b->Height();
+        return nearer(a->Top() + a->Height(), b->Top() + b->Height(), false);
     case alLeft:
-        return a->Left() < b->Left();
+        return nearer(a->Left(), b->Left(), true);
     case alRight:
-        return a->Left() + a->Width() > b->Left() + b->Width();
+        return nearer(a->Left() + a->Width(), b->Left() + b->Width(), false);
     default:
-        return false;
+        return aIndex < bIndex;
     }
 }
 
 } // namespace
 
-void TWinControl::AlignControls(TControl* changed) {
+void TWinControl::AlignControls(TControl* /*changed*/) {
     if (m_alignDisabled > 0) {
         m_alignPending = true;
         return;
@@ -261,19 +270,14 @@ void TWinControl::AlignControls(TControl* changed) {
     TRect rect = ClientRect();
     AdjustClientRect(rect);
     for (const TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
-        // The control that changed goes first among equals, the others in list order.
-        std::vector<TControl*> list;
-        if (changed && changed->m_align == align && changed->m_visible && changed->m_parent == this)
-            list.push_back(changed);
-        for (TControl* c : m_controls) {
-            if (c == changed || c->m_align != align || !c->m_visible)
-                continue;
-            auto at = list.begin();
-            while (at != list.end() && !alignsBefore(c, *at, align))
-                ++at;
-            list.insert(at, c);
-        }
-        for (TControl* c : list) {
+        std::vector<std::pair<TControl*, std::size_t>> list;
+        for (std::size_t i = 0; i < m_controls.size(); ++i)
+            if (m_controls[i]->m_align == align && m_controls[i]->m_visible)
+                list.emplace_back(m_controls[i], i);
+        std::sort(list.begin(), list.end(), [align](const auto& a, const auto& b) {
+            return alignsBefore(a.first, a.second, b.first, b.second, align);
+        });
+        for (const auto& [c, index] : list) {
             const int w = c->m_width;
             const int h = c->m_height;
             switch (align) {

@@ -93,6 +93,8 @@ protected:
         for (int i = 0; i < index; ++i)
             m_x.type({"Down"});
         m_x.type({"Return"});
+        // Until the menu has closed, the next Alt press would go to it.
+        std::this_thread::sleep_for(300ms);
     }
 
     void save(const QImage& image, const char* name) {
@@ -143,6 +145,7 @@ TEST_F(MainWindow, ViewMenuTogglesTheStripsAndTheDisplayGrows) {
     save(m_x.grab(m_x.geometry(m_window).adjusted(0, 0, 0, 0)), "view_menu.png");
     m_x.type({"Escape"});
     m_x.type({"Escape"});
+    std::this_thread::sleep_for(300ms);
 
     // "Show Frame Time Display": the readout strip goes, the display takes its 16 rows.
     chooseViewItem(2);
