@@ -1,8 +1,101 @@
 // The movie state: opening a file into the form's fields and releasing it again.
 #include "app/Unit1.h"
 
-bool TExtractWnd::OpenMovie(const std::string&) {
-    return false;
+#include "platform/win/winuser.h"
+
+using namespace vcl;
+
+namespace {
+
+// Message texts are kept to 255 characters, as the message box has always shown them.
+void showCut(const std::string& message) {
+    ShowMessage(message.substr(0, 255));
 }
 
-void TExtractWnd::ReleaseMovie() {}
+} // namespace
+
+bool TExtractWnd::OpenMovie(const std::string& FileName) {
+    MciStop();
+    EnableMovieControls(false);
+    FileLoaded = false;
+    ReleaseMovie();
+    DrawDibHandle = DrawDibOpen();
+
+    // The failure ending. The controls stay disabled: the movie they would act on is gone, and
+    // the open command enables them again when it reloads the previous file.
+    const auto fail = [](const std::string& message) {
+        showCut(message);
+        return false;
+    };
+
+    // Paths are used whole: a cut path would name a different file.
+    if (AVIFileOpen(&AviFile, FileName.c_str(), OF_READ, nullptr) != AVIERR_OK) {
+        if (AviFile) {
+            AVIFileRelease(AviFile);
+            AviFile = nullptr;
+        }
+        return fail(" Unable to Open " + FileName);
+    }
+    AVIFileInfo(AviFile, &FileInfo, sizeof FileInfo);
+
+    if (static_cast<std::int32_t>(FileInfo.dwStreams) > 2) {
+        MessageBeep(MB_ICONHAND);
+        showCut("This File contains more than 2 wave or audio streams.\n"
+                "This version doesn't support more than 2 AVI streams.\n"
+                "Only The First Video and Wave Stream will be loaded.");
+    }
+
+    if (AVIFileGetStream(AviFile, &VideoStream, streamtypeVIDEO, 0) == AVIERR_OK)
+        HasVideo = true;
+    if (AVIFileGetStream(AviFile, &AudioStream, streamtypeAUDIO, 0) == AVIERR_OK)
+        HasAudio = true;
+    if (!HasVideo && !HasAudio)
+        return fail(FileName + " Is an AVI File\n" + "HOWEVER, it does not has NO SOUND AND VIDEO!!!");
+
+    FrameMenu->SetEnabled(HasVideo);
+
+    if (HasVideo) {
+        AVIStreamInfo(VideoStream, &VideoInfo, sizeof VideoInfo);
+        FrameReader = AVIStreamGetFrameOpen(VideoStream, nullptr);
+        CurrentFrame = 0;
+        const auto last = static_cast<std::int32_t>(VideoInfo.dwLength - 1);
+        for (TASpinEdit* edit : {FrameEdit, FromEdit, ToEdit}) {
+            edit->SetMinValue(0);
+            edit->SetMaxValue(last);
+            edit->SetValue(edit == ToEdit ? last : 0);
+        }
+        MciClose();
+        MciFileName = FileName;
+        MciOpen();
+    }
+
+    if (HasAudio)
+        AVIStreamInfo(AudioStream, &AudioInfo, sizeof AudioInfo);
+
+    FileLoaded = true;
+    EnableMovieControls(true);
+    OpenedFileName = FileName;
+    return true;
+}
+
+void TExtractWnd::ReleaseMovie() {
+    if (FrameReader)
+        AVIStreamGetFrameClose(FrameReader);
+    if (VideoStream)
+        AVIStreamRelease(VideoStream);
+    if (AudioStream)
+        AVIStreamRelease(AudioStream);
+    if (AviFile)
+        AVIFileRelease(AviFile);
+    if (DrawDibHandle != 0) {
+        DrawDibClose(DrawDibHandle);
+        DrawDibHandle = 0;
+    }
+    FrameReader = nullptr;
+    VideoStream = nullptr;
+    AudioStream = nullptr;
+    AviFile = nullptr;
+    CurrentDib = nullptr;
+    HasVideo = false;
+    HasAudio = false;
+}

@@ -1,16 +1,55 @@
 // The frame spin edit and the to-start, to-end, forward and backward buttons.
 #include "app/Unit1.h"
 
-void TExtractWnd::FrameEditChange(vcl::TObject*) {}
+using namespace vcl;
 
-void TExtractWnd::StartBtnClick(vcl::TObject*) {}
+void TExtractWnd::FrameEditChange(TObject*) {
+    GoToFrame(FrameEdit->Value());
+    DisplayPaint(this);
+}
 
-void TExtractWnd::EndBtnClick(vcl::TObject*) {}
+void TExtractWnd::StartBtnClick(TObject*) {
+    GoToFrame(0);
+    DisplayPaint(this);
+}
 
-void TExtractWnd::FFBtnMouseDown(vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) {}
+void TExtractWnd::EndBtnClick(TObject*) {
+    // Asked of the stream at the moment of the click; there is none when the file has no video.
+    GoToFrame(VideoStream ? AVIStreamLength(VideoStream) - 1 : -1);
+    DisplayPaint(this);
+}
 
-void TExtractWnd::FFBtnMouseUp(vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) {}
+// The press-and-hold loops: one step per pass, messages handled in between, so the release of the
+// button (handled inside the loop) ends it after that pass's step. The loop also ends when the
+// program is ending, which it otherwise could not do from inside the loop.
+void TExtractWnd::FFBtnMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
+    if (FFHeld)
+        return;
+    FFHeld = true;
+    do {
+        Application->ProcessMessages();
+        GoToFrame(CurrentFrame + 1);
+        DisplayPaint(this);
+    } while (FFHeld && !Application->Terminated());
+    FFHeld = false;
+}
 
-void TExtractWnd::RRBtnMouseDown(vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) {}
+void TExtractWnd::FFBtnMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+    FFHeld = false;
+}
 
-void TExtractWnd::RRBtnMouseUp(vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) {}
+void TExtractWnd::RRBtnMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
+    if (RRHeld)
+        return;
+    RRHeld = true;
+    do {
+        Application->ProcessMessages();
+        GoToFrame(CurrentFrame - 1);
+        DisplayPaint(this);
+    } while (RRHeld && !Application->Terminated());
+    RRHeld = false;
+}
+
+void TExtractWnd::RRBtnMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+    RRHeld = false;
+}
