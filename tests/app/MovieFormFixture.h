@@ -8,6 +8,7 @@
 #include "tests/support/FfmpegReference.h"
 
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -76,6 +77,7 @@ protected:
         form->AfterConstruction();
         form->Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form->widget()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form->widget()));
         pump();
     }
 
@@ -95,6 +97,21 @@ protected:
     static void click(vcl::TControl* control) {
         QTest::mouseClick(control->widget(), Qt::LeftButton, {},
                           QPoint(control->Width() / 2, control->Height() / 2));
+    }
+
+    // Types `text` over the frame spin edit's text; the focus stays in the spin edit.
+    void typeFrame(const std::string& text) {
+        focus(form->FrameEdit);
+        form->FrameEdit->SelectAll();
+        if (text.empty())
+            QTest::keyClick(form->FrameEdit->lineEdit(), Qt::Key_Backspace);
+        else
+            QTest::keyClicks(form->FrameEdit->lineEdit(), QString::fromStdString(text));
+    }
+    void focus(vcl::TWinControl* control) {
+        control->SetFocus();
+        pump();
+        ASSERT_TRUE(control->Focused()) << control->Name();
     }
 
     const std::string& readout() const { return form->DisplayLabel->Caption(); }
