@@ -5,7 +5,6 @@
 #include "tests/app/WrittenAvi.h"
 
 #include <QTemporaryDir>
-#include <cmath>
 
 using namespace vcl;
 

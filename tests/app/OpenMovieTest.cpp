@@ -82,6 +82,10 @@ struct VideoCase {
     std::vector<std::string> messages;
 };
 
+void PrintTo(const VideoCase& c, std::ostream* out) {
+    *out << c.file;
+}
+
 class OpenVideo : public OpenMovie, public testing::WithParamInterface<VideoCase> {};
 
 TEST_P(OpenVideo, LoadsTheRangesAndShowsFrameZero) {
@@ -96,7 +100,11 @@ INSTANTIATE_TEST_SUITE_P(Files, OpenVideo,
                          testing::Values(VideoCase{"video_audio.avi", 60, {}},
                                          VideoCase{"video_only.avi", 60, {}},
                                          // One video and two audio streams: warned, then loaded.
-                                         VideoCase{"three_streams.avi", 30, {streamCountMessage}}));
+                                         VideoCase{"three_streams.avi", 30, {streamCountMessage}}),
+                         [](const testing::TestParamInfo<VideoCase>& info) {
+                             std::string name = info.param.file;
+                             return name.substr(0, name.find('.'));
+                         });
 
 TEST_F(OpenMovie, AudioOnlyLoadsWithoutTheImageMenuAndLeavesRangesAndReadout) {
     const std::string audio = testsupport::mediaPath("audio_only.avi");
