@@ -180,16 +180,21 @@ TEST_F(OpenMovie, NothingStaysLoadedWhenTheEarlierFileIsGoneOrBroken) {
 }
 
 TEST_F(OpenMovie, AnAviWithNeitherVideoNorSound) {
+    // No stream at all, and a text stream only.
     const std::string empty = path("empty.avi");
+    const std::string text = path("subtitles.avi");
     ASSERT_TRUE(writeAvi(empty, std::nullopt));
-    open(empty);
-    EXPECT_EQ(takeMessages(),
-              std::vector<std::string>{empty + " Is an AVI File\n" +
-                                       "HOWEVER, it does not has NO SOUND AND VIDEO!!!"});
-    expectNothingLoaded();
+    ASSERT_TRUE(writeAvi(text, WrittenStream{streamtypeTEXT, {0}, {{'H', 'i', 0}}}));
+    for (const std::string& file : {empty, text}) {
+        open(file);
+        EXPECT_EQ(takeMessages(),
+                  std::vector<std::string>{file + " Is an AVI File\n" +
+                                           "HOWEVER, it does not has NO SOUND AND VIDEO!!!"});
+        expectNothingLoaded();
+    }
 
     open(everydayMovie());
-    open(empty);
+    open(text);
     EXPECT_EQ(takeMessages().size(), 1U);
     expectVideoAtFrameZero(everydayMovie(), everydayFrames);
 }
