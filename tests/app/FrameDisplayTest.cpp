@@ -67,12 +67,23 @@ TEST_F(FrameDisplay, NormalSizeIsPlacedByHalvingPanelAndFrameSeparately) {
     }
 }
 
-TEST_F(FrameDisplay, ATallerFrameStartsAtTheTopAndIsCutAtTheBottom) {
+TEST_F(FrameDisplay, ATallerFrameStartsAtTheTopAndIsCutAtTheBottomUntilItFits) {
     open(everydayMovie());
     ASSERT_EQ(form->Display->Width(), 419);
     ASSERT_EQ(form->Display->Height(), 196);
+    const ReferenceFrame frame = referenceFrame(everydayMovie(), 0, 320, 240);
     // x = 209 - 160 = 49, y = 98 - 120 -> 0.
-    EXPECT_TRUE(showsFrameAt(display(), referenceFrame(everydayMovie(), 0, 320, 240), 49, 0));
+    EXPECT_TRUE(showsFrameAt(display(), frame, 49, 0));
+
+    // With the three strips hidden the panel is 419 x 300 and the frame fits: y = 150 - 120.
+    form->DisplayLabelMenu->Click();
+    form->PlayControlMenu->Click();
+    form->AviControlMenu->Click();
+    pump();
+    ASSERT_EQ(form->Display->Height(), 300);
+    EXPECT_TRUE(showsFrameAt(display(), frame, 49, 30));
+    form->ViewFitMenu->Click();
+    EXPECT_TRUE(showsFrameStretched(display(), frame));
 }
 
 TEST_F(FrameDisplay, FitModeStretchesTheFrameOverThePanel) {
