@@ -37,10 +37,6 @@ protected:
         return showsFrameAt(display(), {320, 240, frames[frame]}, 49, 0);
     }
 
-    static QPoint middle(const TControl* control) {
-        return {control->Width() / 2, control->Height() / 2};
-    }
-
     // A press whose release is already waiting when the stepping loop starts.
     static void quickClick(TControl* button, Qt::MouseButton which) {
         QWidget* widget = button->widget();

@@ -93,10 +93,12 @@ protected:
         pump();
     }
 
+    static QPoint middle(const vcl::TControl* control) {
+        return {control->Width() / 2, control->Height() / 2};
+    }
     // A left click with the mouse in the middle of `control`.
     static void click(vcl::TControl* control) {
-        QTest::mouseClick(control->widget(), Qt::LeftButton, {},
-                          QPoint(control->Width() / 2, control->Height() / 2));
+        QTest::mouseClick(control->widget(), Qt::LeftButton, {}, middle(control));
     }
 
     // Types `text` over the frame spin edit's text; the focus stays in the spin edit.
@@ -130,11 +132,15 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    // The message boxes shown since the last call.
+    // The texts of the message boxes shown since the last call, each a plain box captioned with
+    // the program's title.
     std::vector<std::string> takeMessages() {
         std::vector<std::string> texts;
-        for (const vcl::MessageBoxRecord& box : responder.boxes)
+        for (const vcl::MessageBoxRecord& box : responder.boxes) {
+            EXPECT_EQ(box.caption, "Stillpick 1") << box.text;
+            EXPECT_EQ(box.flags, MB_OK) << box.text;
             texts.push_back(box.text);
+        }
         responder.boxes.clear();
         return texts;
     }
