@@ -1,15 +1,21 @@
 // The movie state: opening a file into the form's fields and releasing it again.
 #include "app/Unit1.h"
-
 #include "platform/win/winuser.h"
 
 using namespace vcl;
 
 namespace {
 
-// Message texts are kept to 255 characters, as the message box has always shown them.
+// Message texts are kept to 255 characters, as the message box has always shown them. The texts
+// are UTF-8: a character of several bytes is kept whole.
 void showCut(const std::string& message) {
-    ShowMessage(message.substr(0, 255));
+    std::size_t end = 0;
+    for (int characters = 0; end < message.size() && characters < 255; ++characters) {
+        ++end;
+        while (end < message.size() && (static_cast<unsigned char>(message[end]) & 0xC0) == 0x80)
+            ++end;
+    }
+    ShowMessage(message.substr(0, end));
 }
 
 } // namespace
@@ -50,7 +56,8 @@ bool TExtractWnd::OpenMovie(const std::string& FileName) {
     if (AVIFileGetStream(AviFile, &AudioStream, streamtypeAUDIO, 0) == AVIERR_OK)
         HasAudio = true;
     if (!HasVideo && !HasAudio)
-        return fail(FileName + " Is an AVI File\n" + "HOWEVER, it does not has NO SOUND AND VIDEO!!!");
+        return fail(FileName + " Is an AVI File\n" +
+                    "HOWEVER, it does not has NO SOUND AND VIDEO!!!");
 
     FrameMenu->SetEnabled(HasVideo);
 
