@@ -262,6 +262,11 @@ void TExtractWnd::Open1Click(TObject*) {
         return;
     }
     const std::string previous = OpenedFileName;
-    if (fileExists(previous) && OpenMovie(previous))
+    if (fileExists(previous) && OpenMovie(previous)) {
         showFirstFrame();
+        return;
+    }
+    // Nothing is loaded: the display and the readout let go of the released movie.
+    GoToFrame(0);
+    Display->Invalidate();
 }

@@ -27,9 +27,10 @@ bool TExtractWnd::OpenMovie(const std::string& FileName) {
     ReleaseMovie();
     DrawDibHandle = DrawDibOpen();
 
-    // The failure ending. The controls stay disabled: the movie they would act on is gone, and
-    // the open command enables them again when it reloads the previous file.
-    const auto fail = [](const std::string& message) {
+    // The failure ending. The controls and the image menu stay disabled: the movie they would act
+    // on is gone, and the open command enables them again when it reloads the previous file.
+    const auto fail = [this](const std::string& message) {
+        FrameMenu->SetEnabled(false);
         showCut(message);
         return false;
     };

@@ -21,7 +21,8 @@ void TExtractWnd::EndBtnClick(TObject*) {
 
 // The press-and-hold loops: one step per pass, messages handled in between, so the release of the
 // button (handled inside the loop) ends it after that pass's step. The loop also ends when the
-// program is ending, which it otherwise could not do from inside the loop.
+// program is ending, which it otherwise could not do from inside the loop, and when the button is
+// disabled under it (a failed open inside the loop), as a disabled button hears no release.
 void TExtractWnd::FFBtnMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
     if (FFHeld)
         return;
@@ -30,7 +31,7 @@ void TExtractWnd::FFBtnMouseDown(TObject*, TMouseButton, TShiftState, int, int) 
         Application->ProcessMessages();
         GoToFrame(CurrentFrame + 1);
         DisplayPaint(this);
-    } while (FFHeld && !Application->Terminated());
+    } while (FFHeld && FFBtn->Enabled() && !Application->Terminated());
     FFHeld = false;
 }
 
@@ -46,7 +47,7 @@ void TExtractWnd::RRBtnMouseDown(TObject*, TMouseButton, TShiftState, int, int) 
         Application->ProcessMessages();
         GoToFrame(CurrentFrame - 1);
         DisplayPaint(this);
-    } while (RRHeld && !Application->Terminated());
+    } while (RRHeld && RRBtn->Enabled() && !Application->Terminated());
     RRHeld = false;
 }
 

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 using namespace vcl;
@@ -191,6 +193,30 @@ TEST_F(FrameStepping, WithoutVideoTheControlsChangeNothing) {
     typeFrame("5");
     EXPECT_EQ(readout(), "");
     EXPECT_TRUE(allBlack(display()));
+}
+
+TEST_F(FrameStepping, HoldingEndsWhenAFailedOpenDisablesTheButton) {
+    // The File menu works from the keyboard while the button is held. An open that fails with no
+    // earlier file to reload disables the button, which then never hears its release.
+    QTemporaryDir dir;
+    const std::string earlier = dir.filePath("earlier.avi").toStdString();
+    const std::string broken = dir.filePath("broken.avi").toStdString();
+    std::filesystem::copy_file(everydayMovie(), earlier);
+    std::ofstream(broken) << "not a movie";
+    open(earlier);
+    std::filesystem::remove(earlier);
+
+    bool releasedByHand = false;
+    QTimer::singleShot(20, [&] { open(broken); });
+    // A disabled button takes no mouse events, so a loop that went on is ended by its handler.
+    QTimer::singleShot(3000, [&] {
+        releasedByHand = true;
+        form->FFBtnMouseUp(form->FFBtn, mbLeft, {}, 0, 0);
+    });
+    QTest::mousePress(form->FFBtn->widget(), Qt::LeftButton, {}, middle(form->FFBtn));
+    EXPECT_FALSE(releasedByHand) << "the loop went on after its button was disabled";
+    EXPECT_FALSE(form->FFBtn->Enabled());
+    EXPECT_EQ(takeMessages().size(), 1U);
 }
 
 TEST_F(FrameStepping, HoldingEndsWhenTheProgramEnds) {

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Files, OpenVideo,
                              return name.substr(0, name.find('.'));
                          });
 
-TEST_F(OpenMovie, AudioOnlyLoadsWithoutTheImageMenuAndLeavesRangesAndReadout) {
+TEST_F(OpenMovie, AudioOnlyLoadsWithoutTheImageMenuKeepsTheRangesAndClearsTheReadout) {
     const std::string audio = testsupport::mediaPath("audio_only.avi");
     open(audio);
     EXPECT_TRUE(takeMessages().empty());
@@ -117,7 +117,7 @@ TEST_F(OpenMovie, AudioOnlyLoadsWithoutTheImageMenuAndLeavesRangesAndReadout) {
     EXPECT_EQ(readout(), "");
     EXPECT_TRUE(allBlack(display()));
 
-    // After a video: its ranges and its last readout stay, its frame is no longer drawn.
+    // After a video: its ranges stay; its readout and its frame go.
     open(everydayMovie());
     click(form->EndBtn);
     ASSERT_EQ(readout(), " FRAME:59 TIME: 0:3");
@@ -129,7 +129,7 @@ TEST_F(OpenMovie, AudioOnlyLoadsWithoutTheImageMenuAndLeavesRangesAndReadout) {
         EXPECT_EQ(edit->MaxValue(), everydayFrames - 1) << edit->Name();
     EXPECT_EQ(form->FrameEdit->Value(), 0);
     EXPECT_EQ(form->ToEdit->Value(), everydayFrames - 1);
-    EXPECT_EQ(readout(), " FRAME:59 TIME: 0:3");
+    EXPECT_EQ(readout(), "");
     form->Display->Repaint();
     EXPECT_TRUE(allBlack(display()));
 }
@@ -161,10 +161,8 @@ TEST_F(OpenMovie, NothingStaysLoadedWhenTheEarlierFileIsGoneOrBroken) {
     std::filesystem::remove(earlier);
     open(text);
     EXPECT_EQ(takeMessages(), std::vector<std::string>{unableToOpen(text)});
-    EXPECT_TRUE(movieControlsEnabled(false));
-    // The failed command paints nothing; the next paint of the panel draws no frame.
-    form->Display->Repaint();
-    EXPECT_TRUE(allBlack(display()));
+    // The released movie's frame, readout and image menu go with it.
+    expectNothingLoaded();
 
     // Broken since it was loaded: a message for each file.
     std::filesystem::copy_file(everydayMovie(), earlier);
@@ -173,10 +171,7 @@ TEST_F(OpenMovie, NothingStaysLoadedWhenTheEarlierFileIsGoneOrBroken) {
     open(text);
     EXPECT_EQ(takeMessages(),
               (std::vector<std::string>{unableToOpen(text), unableToOpen(earlier)}));
-    EXPECT_TRUE(movieControlsEnabled(false));
-    form->Display->Repaint();
-    EXPECT_TRUE(allBlack(display()));
-    EXPECT_EQ(Screen->Cursor(), crDefault);
+    expectNothingLoaded();
 }
 
 TEST_F(OpenMovie, AnAviWithNeitherVideoNorSound) {

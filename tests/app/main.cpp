@@ -1,6 +1,5 @@
 // The application object for the whole run, titled as the program titles it.
 #include "platform/vcl/Forms.h"
-
 #include "tests/support/OffscreenPlatform.h"
 
 #include <gtest/gtest.h>
