@@ -148,11 +148,34 @@ TEST_F(SpinEditTest, SpinButtonsAndArrowKeysStepThroughTheSetter) {
 
     spin->SetReadOnly(true);
     changes.clear();
+    std::vector<UINT> beeps;
+    const win::BeepSink bell = win::setBeepSink([&](UINT type) { beeps.push_back(type); });
     QTest::mouseClick(buttons, Qt::LeftButton, {}, up);
+    QTest::mouseClick(buttons, Qt::LeftButton, {}, down);
     QTest::keyClick(spin->lineEdit(), Qt::Key_Up);
     QTest::keyClicks(spin->lineEdit(), "1");
+    win::setBeepSink(bell);
     EXPECT_EQ(spin->Value(), 94);
     EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(beeps, (std::vector<UINT>{0, 0, 0})) << "each spin beeps, typing is just refused";
+}
+
+TEST_F(SpinEditTest, AValueThatWouldOverflowStopsAtTheThirtyTwoBitEnds) {
+    struct Case {
+        std::int32_t start, increment;
+        bool up;
+        std::int32_t value;
+    };
+    for (const Case& c : {Case{INT_MAX - 1, 5, true, INT_MAX}, Case{INT_MIN + 1, 5, false, INT_MIN},
+                          Case{-1, INT_MAX, false, INT_MIN}}) {
+        spin->SetIncrement(c.increment);
+        spin->SetValue(c.start);
+        showForm();
+        spin->SetFocus();
+        pump();
+        QTest::keyClick(spin->lineEdit(), c.up ? Qt::Key_Up : Qt::Key_Down);
+        EXPECT_EQ(spin->Value(), c.value) << c.start << (c.up ? " + " : " - ") << c.increment;
+    }
 }
 
 } // namespace
