@@ -157,6 +157,40 @@ TEST_F(AlignTest, AStripHiddenAndShownAgainReturnsToItsPlaceOnEverySide) {
     }
 }
 
+TEST_F(AlignTest, AStripReturnsToItsPlaceWhateverOrderTheControlsWereCreatedIn) {
+    // Stored positions against the parent's control order: the strip nearest the edge was
+    // created last on two sides and first on the other two.
+    struct Case {
+        TAlign align;
+        int position[2]; // of the strip created first, then of the second
+    };
+    for (const Case& c : {Case{alTop, {50, 0}}, Case{alBottom, {80, 40}}, Case{alLeft, {100, 0}},
+                          Case{alRight, {150, 100}}}) {
+        const bool vertical = c.align == alTop || c.align == alBottom;
+        host->DisableAlign();
+        TPanel* strips[2];
+        for (int i = 0; i < 2; ++i)
+            strips[i] = vertical ? child(c.align, 10, 10 + 10 * i, 0, c.position[i])
+                                 : child(c.align, 10 + 10 * i, 10, c.position[i], 0);
+        host->EnableAlign();
+        const TRect placed[2] = {boundsOf(*strips[0]), boundsOf(*strips[1])};
+        for (const auto& hide : std::vector<std::vector<int>>{{0}, {1}, {0, 1}, {1, 0}})
+            for (const auto& show : {hide, std::vector<int>(hide.rbegin(), hide.rend())}) {
+                for (int i : hide)
+                    strips[i]->Hide();
+                for (int i : show)
+                    strips[i]->Show();
+                for (int i = 0; i < 2; ++i)
+                    EXPECT_EQ(boundsOf(*strips[i]), placed[i])
+                        << static_cast<int>(c.align) << " strip " << i << " after hiding "
+                        << hide.size() << " starting with " << hide[0] << ", showing " << show[0]
+                        << " first";
+            }
+        for (TPanel* p : strips)
+            delete p;
+    }
+}
+
 TEST_F(AlignTest, ChangingTheBorderWidthOrAChildsAlignmentRealigns) {
     TPanel* top = child(alTop, 10, 10);
     TPanel* side = child(alNone, 25, 10, 50, 50);
