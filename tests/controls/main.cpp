@@ -3,7 +3,6 @@
 #include "controls/Aspedit.h"
 #include "controls/Mrpanel.h"
 #include "platform/vcl/Forms.h"
-
 #include "tests/support/OffscreenPlatform.h"
 
 #include <gtest/gtest.h>

@@ -54,6 +54,23 @@ TEST_F(SpinEditTest, WritingValueAppliesTheLimitRuleOnlyWhenTheBoundsDiffer) {
     }
 }
 
+TEST_F(SpinEditTest, WritingTheValueTheTextAlreadyShowsRaisesNoChange) {
+    // The frame stepping writes the current frame back from its own change handler.
+    spin->SetMaxValue(99);
+    struct Case {
+        const char* text;
+        std::int32_t written;
+        std::vector<std::string> changes;
+    };
+    for (const Case& c : {Case{"42", 42, {}}, Case{"99", 150, {}}, Case{"+42", 42, {"42"}},
+                          Case{"042", 42, {"42"}}, Case{"abc", 0, {"0"}}}) {
+        spin->lineEdit()->setText(c.text);
+        changes.clear();
+        spin->SetValue(c.written);
+        EXPECT_EQ(changes, c.changes) << c.text << " <- " << c.written;
+    }
+}
+
 TEST_F(SpinEditTest, WritingTheBoundsOnlyStoresThem) {
     spin->SetValue(150);
     changes.clear();
