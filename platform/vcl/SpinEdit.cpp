@@ -3,6 +3,7 @@
 #include "platform/vcl/Spin.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -73,6 +74,20 @@ private:
 
 namespace {
 
+// Whether a focus loss moves the focus to another control. A menu that opens, another window
+// that is activated or the menu bar taking the keyboard leave the edit the focused control of
+// its form, and it gets the focus back.
+bool movesToAnotherControl(QEvent* event) {
+    switch (static_cast<QFocusEvent*>(event)->reason()) {
+    case Qt::PopupFocusReason:
+    case Qt::ActiveWindowFocusReason:
+    case Qt::MenuBarFocusReason:
+        return false;
+    default:
+        return true;
+    }
+}
+
 // Focus loss and the arrow keys of the line edit.
 class EditFilter final : public QObject {
 public:
@@ -84,7 +99,7 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override {
         bool consumed = false;
         guarded([&] {
-            if (event->type() == QEvent::FocusOut)
+            if (event->type() == QEvent::FocusOut && movesToAnotherControl(event))
                 m_focusLeft();
             else if (event->type() == QEvent::KeyPress)
                 consumed = m_key(static_cast<QKeyEvent*>(event)->key());

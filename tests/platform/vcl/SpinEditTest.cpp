@@ -4,6 +4,7 @@
 #include "platform/vcl/Spin.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <climits>
 
 using namespace vcl;
@@ -126,6 +127,59 @@ TEST_F(SpinEditTest, TypedTextIsLimitedOnlyWhenTheFocusLeaves) {
     pump();
     EXPECT_EQ(spin->EditText(), "42");
     EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(SpinEditTest, AMenuOrAnotherWindowTakesNoFocusFromTheForm) {
+    // Opening a menu or switching windows leaves the edit the form's focused control: nothing
+    // is limited until the focus moves to another control.
+    spin->SetMaxValue(99);
+    showForm();
+    QMenu popup;
+    popup.addAction("Show Frame Time Display");
+    auto* window = new TForm(form);
+    window->SetCaption("Another window");
+    struct Case {
+        const char* what;
+        std::function<void()> away;
+        std::function<void()> back;
+    };
+    const Case cases[] = {
+        {"a menu opens",
+         [&] {
+             popup.popup(form->widget()->mapToGlobal(QPoint(20, 20)));
+             ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+         },
+         [&] {
+             popup.close();
+         }},
+        {"another window is activated",
+         [&] {
+             window->Show();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(window->widget()));
+         },
+         [&] {
+             window->Hide();
+             form->widget()->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(form->widget()));
+         }},
+    };
+    for (const Case& c : cases) {
+        spin->SetFocus();
+        pump();
+        ASSERT_TRUE(spin->Focused()) << c.what;
+        spin->SelectAll();
+        QTest::keyClicks(spin->lineEdit(), "150");
+        changes.clear();
+        c.away();
+        pump();
+        EXPECT_EQ(spin->EditText(), "150") << c.what;
+        EXPECT_TRUE(changes.empty()) << c.what;
+        c.back();
+        pump();
+        other->SetFocus();
+        pump();
+        EXPECT_EQ(spin->EditText(), "99") << c.what;
+    }
 }
 
 TEST_F(SpinEditTest, EqualBoundsKeepATypedValueAfterTheFocusLeaves) {
