@@ -125,6 +125,28 @@ TEST_F(MenuTest, ChoosingAnItemClicksItButNotADisabledOne) {
     EXPECT_FALSE(bar->actions()[1]->isEnabled());
 }
 
+TEST_F(MenuTest, ChoosingAnItemLeavesItsCheckMarkToTheProgram) {
+    struct Case {
+        bool checked;
+        bool setByHandler;
+        bool after;
+    };
+    for (const Case& c : {Case{true, false, true}, Case{false, false, false},
+                          Case{true, true, false}, Case{false, true, true}}) {
+        fit->SetChecked(c.checked);
+        fit->OnClick = [&](TObject*) {
+            if (c.setByHandler)
+                fit->SetChecked(!c.checked);
+        };
+        QMenu* shown = openByMouse(view);
+        ASSERT_TRUE(shown && shown->isVisible());
+        QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(fit->action()).center());
+        pump();
+        EXPECT_EQ(fit->Checked(), c.after) << c.checked << c.setByHandler;
+        EXPECT_EQ(fit->action()->isChecked(), c.after) << c.checked << c.setByHandler;
+    }
+}
+
 TEST_F(MenuTest, TheAcceleratorLetterOpensTheMenuFromTheKeyboard) {
     int opened = 0;
     file->OnClick = [&](TObject*) {
