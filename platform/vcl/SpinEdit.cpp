@@ -151,9 +151,11 @@ TSpinEdit::~TSpinEdit() {
 
 void TSpinEdit::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
-    params.Style |= WS_BORDER;
+    // A single border: the sunken client edge in the 3D look, a plain line in the flat one.
     if (Ctl3D())
         params.ExStyle |= WS_EX_CLIENTEDGE;
+    else
+        params.Style |= WS_BORDER;
 }
 
 std::int32_t TSpinEdit::limited(std::int64_t value) const {

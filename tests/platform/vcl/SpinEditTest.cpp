@@ -72,6 +72,23 @@ TEST_F(SpinEditTest, WritingTheValueTheTextAlreadyShowsRaisesNoChange) {
     }
 }
 
+TEST_F(SpinEditTest, TheFlatLookHasAOnePixelBorderAndThe3DLookASunkenEdge) {
+    showForm();
+    struct Case {
+        bool ctl3D;
+        int frame;
+        QColor topLeft;
+    };
+    for (const Case& c :
+         {Case{false, 1, toQColor(clWindowFrame)}, Case{true, 2, toQColor(clBtnShadow)}}) {
+        spin->SetCtl3D(c.ctl3D);
+        EXPECT_EQ(spin->ClientWidth(), 80 - 2 * c.frame) << c.ctl3D;
+        EXPECT_EQ(spin->ClientHeight(), 26 - 2 * c.frame) << c.ctl3D;
+        spin->Repaint();
+        EXPECT_EQ(spin->surface().pixelColor(0, 10), c.topLeft) << c.ctl3D;
+    }
+}
+
 TEST_F(SpinEditTest, WritingTheBoundsOnlyStoresThem) {
     spin->SetValue(150);
     changes.clear();
