@@ -5,6 +5,7 @@
 #include "platform/vcl/Buttons.h"
 
 #include <QPainter>
+#include <QTimer>
 
 using namespace vcl;
 
@@ -124,6 +125,37 @@ TEST_F(BitBtnTest, GlyphRightPutsTheGlyphAfterTheCaption) {
             EXPECT_GT(glyphAt.front(), textAt.back());
         }
     }
+}
+
+TEST_F(BitBtnTest, AMouseDownHandlerCanLoopOnProcessMessagesUntilTheRelease) {
+    // The hold-to-step buttons: the handler steps until OnMouseUp says the button is up.
+    bool held = false;
+    int steps = 0;
+    std::vector<std::string> events;
+    button->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+        events.push_back("down");
+        held = true;
+        QTimer::singleShot(50, [&] {
+            QTest::mouseRelease(button->widget(), Qt::LeftButton, {}, QPoint(10, 10));
+        });
+        while (held && steps < 100000) {
+            ++steps;
+            EXPECT_TRUE(button->Down());
+            Application->ProcessMessages();
+        }
+        events.push_back("loop ended");
+    };
+    button->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) {
+        events.push_back("up");
+        held = false;
+    };
+    button->OnClick = [&](TObject*) {
+        events.push_back("click");
+    };
+    QTest::mousePress(button->widget(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "click", "up", "loop ended"}));
+    EXPECT_GT(steps, 1);
+    EXPECT_FALSE(button->Down());
 }
 
 } // namespace
