@@ -1,5 +1,6 @@
 #include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Forms.h"
 
 #include <QWidget>
 #include <algorithm>
@@ -109,7 +110,11 @@ void TWinControl::createHandleTree() {
 }
 
 LRESULT TWinControl::WindowEntry::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    return m_control.Perform(msg, wParam, lParam);
+    // The window procedure: an exception from a handler of a sent or posted message is shown in
+    // the error box and the message answers 0. Perform, a direct call, lets it through.
+    LRESULT result = 0;
+    guarded([&] { result = m_control.Perform(msg, wParam, lParam); });
+    return result;
 }
 
 bool TWinControl::WindowEntry::isTopLevel() const {

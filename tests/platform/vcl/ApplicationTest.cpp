@@ -151,6 +151,57 @@ TEST_F(ApplicationTest, AFormGetsPostedBroadcastAndActivationMessages) {
     EXPECT_EQ(messages->threads.back(), std::this_thread::get_id());
 }
 
+// A form whose handler of one message fails.
+class FailingForm : public TForm {
+public:
+    using TForm::TForm;
+    int handled = 0;
+
+protected:
+    void Dispatch(TMessage& message) override {
+        if (message.Msg == MM_MCINOTIFY) {
+            ++handled;
+            throw Exception("The device stopped");
+        }
+        TForm::Dispatch(message);
+    }
+};
+
+TEST_F(ApplicationTest, AnExceptionFromAMessageHandlerIsShownInTheErrorBox) {
+    RecordingResponder responder;
+    auto* failing = new FailingForm(form);
+    failing->Show();
+    pump();
+    const HWND handle = failing->Handle();
+    struct Case {
+        const char* how;
+        std::function<void()> deliver;
+    };
+    const Case cases[] = {
+        {"posted from another thread",
+         [handle] {
+             std::thread([handle] { PostMessage(handle, MM_MCINOTIFY, 1, 7); }).join();
+             pump();
+         }},
+        {"sent",
+         [handle] {
+             EXPECT_EQ(SendMessage(handle, MM_MCINOTIFY, 1, 7), 0);
+         }},
+        {"broadcast",
+         [] {
+             SendMessage(HWND_BROADCAST, MM_MCINOTIFY, 1, 7);
+         }},
+    };
+    for (const Case& c : cases) {
+        responder.boxes.clear();
+        failing->handled = 0;
+        c.deliver();
+        EXPECT_EQ(failing->handled, 1) << c.how;
+        ASSERT_EQ(responder.boxes.size(), 1u) << c.how;
+        EXPECT_EQ(responder.boxes[0].text, "The device stopped.") << c.how;
+    }
+}
+
 TEST_F(ApplicationTest, OnDestroyRunsWhileTheDerivedFormIsWhole) {
     struct Derived : TForm {
         explicit Derived(TComponent* owner)
