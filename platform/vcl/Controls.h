@@ -363,8 +363,10 @@ protected:
     int frameWidth() const;
     // The widget that receives keyboard focus for this control.
     virtual QWidget* focusWidget() const;
-    void focusEntered();
-    void focusLeft();
+    // The focus came to this control from another control of its form, or left it for one;
+    // raise OnEnter and OnExit.
+    virtual void DoEnter();
+    virtual void DoExit();
     // Creates the handles of this control and its windowed descendants.
     void createHandleTree();
     // Places the children's widgets after the client area moved.
@@ -372,6 +374,7 @@ protected:
 
 private:
     friend class TControl;
+    friend class TForm;
     class WindowEntry final : public win::Window {
     public:
         explicit WindowEntry(TWinControl& control)

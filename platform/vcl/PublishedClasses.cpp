@@ -260,13 +260,13 @@ const ComponentClass& TPanel::metaClass() const {
 
 const ComponentClass& TLabel::classInfo() {
     static const ComponentClass info = [] {
-        auto p = inheritProperties(
-            TControl::classInfo(),
-            {"Left",       "Top",         "Width",       "Height",         "Align",
-             "Caption",    "Color",       "DragCursor",  "DragMode",       "Enabled",
-             "Font",       "ParentFont",  "ParentShowHint", "PopupMenu",  "ShowHint",
-             "Visible",    "OnClick",     "OnDblClick",     "OnDragDrop", "OnDragOver",
-             "OnEndDrag",  "OnMouseDown", "OnMouseMove",    "OnMouseUp"});
+        auto p = inheritProperties(TControl::classInfo(),
+                                   {"Left",           "Top",         "Width",       "Height",
+                                    "Align",          "Caption",     "Color",       "DragCursor",
+                                    "DragMode",       "Enabled",     "Font",        "ParentFont",
+                                    "ParentShowHint", "PopupMenu",   "ShowHint",    "Visible",
+                                    "OnClick",        "OnDblClick",  "OnDragDrop",  "OnDragOver",
+                                    "OnEndDrag",      "OnMouseDown", "OnMouseMove", "OnMouseUp"});
         // A label shows its parent's colour until it is given one of its own.
         p.push_back(boolean<TControl>("ParentColor", &TControl::ParentColor,
                                       &TControl::SetParentColor, true));

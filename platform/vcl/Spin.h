@@ -59,13 +59,13 @@ protected:
     void Paint() override;
     void applyGeometry() override;
     QWidget* focusWidget() const override;
+    void DoExit() override;
 
 private:
     friend class detail::SpinButtons;
     std::int32_t limited(std::int64_t value) const;
     void step(std::int64_t delta);
     void editTextChanged();
-    void editFocusLeft();
     void applyPalette();
 
     std::int32_t m_minValue = 0;

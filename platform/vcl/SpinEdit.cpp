@@ -3,7 +3,6 @@
 #include "platform/vcl/Spin.h"
 
 #include <QEvent>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -74,41 +73,23 @@ private:
 
 namespace {
 
-// Whether a focus loss moves the focus to another control. A menu that opens, another window
-// that is activated or the menu bar taking the keyboard leave the edit the focused control of
-// its form, and it gets the focus back.
-bool movesToAnotherControl(QEvent* event) {
-    switch (static_cast<QFocusEvent*>(event)->reason()) {
-    case Qt::PopupFocusReason:
-    case Qt::ActiveWindowFocusReason:
-    case Qt::MenuBarFocusReason:
-        return false;
-    default:
-        return true;
-    }
-}
-
-// Focus loss and the arrow keys of the line edit.
+// The arrow keys of the line edit.
 class EditFilter final : public QObject {
 public:
-    EditFilter(std::function<void()> focusLeft, std::function<bool(int)> key)
-        : m_focusLeft(std::move(focusLeft))
-        , m_key(std::move(key)) {}
+    explicit EditFilter(std::function<bool(int)> key)
+        : m_key(std::move(key)) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         bool consumed = false;
         guarded([&] {
-            if (event->type() == QEvent::FocusOut && movesToAnotherControl(event))
-                m_focusLeft();
-            else if (event->type() == QEvent::KeyPress)
+            if (event->type() == QEvent::KeyPress)
                 consumed = m_key(static_cast<QKeyEvent*>(event)->key());
         });
         return consumed;
     }
 
 private:
-    std::function<void()> m_focusLeft;
     std::function<bool(int)> m_key;
 };
 
@@ -124,16 +105,15 @@ TSpinEdit::TSpinEdit(TComponent* owner)
     SetTabStop(true);
     QObject::connect(m_edit, &QLineEdit::textChanged,
                      [this] { guarded([&] { editTextChanged(); }); });
-    auto* filter = new detail::EditFilter([this] { editFocusLeft(); },
-                                          [this](int key) {
-                                              if (key == Qt::Key_Up)
-                                                  step(m_increment);
-                                              else if (key == Qt::Key_Down)
-                                                  step(-static_cast<std::int64_t>(m_increment));
-                                              else
-                                                  return false;
-                                              return true;
-                                          });
+    auto* filter = new detail::EditFilter([this](int key) {
+        if (key == Qt::Key_Up)
+            step(m_increment);
+        else if (key == Qt::Key_Down)
+            step(-static_cast<std::int64_t>(m_increment));
+        else
+            return false;
+        return true;
+    });
     filter->setParent(m_edit);
     filter->setObjectName("spinEditFilter");
     m_edit->installEventFilter(filter);
@@ -227,10 +207,11 @@ void TSpinEdit::TextChanged() {
         m_edit->setText(QString::fromStdString(Caption()));
 }
 
-void TSpinEdit::editFocusLeft() {
+void TSpinEdit::DoExit() {
     const std::int32_t value = Value();
     if (limited(value) != value)
         SetValue(value);
+    TWinControl::DoExit();
 }
 
 void TSpinEdit::applyPalette() {

@@ -11,6 +11,10 @@ TWinControl::TWinControl(TComponent* owner)
     : TControl(owner) {}
 
 TWinControl::~TWinControl() {
+    // Qt moves the focus away while it destroys the widgets; this control must not hear of it.
+    for (TWinControl* p = Parent(); p; p = p->Parent())
+        if (auto* form = dynamic_cast<TForm*>(p))
+            form->forgetActiveControl(this);
     // Child controls go with their parent, whoever owns them; nothing is re-aligned meanwhile.
     ++m_alignDisabled;
     while (!m_controls.empty()) {
@@ -194,12 +198,12 @@ void TWinControl::SetFocus() {
     focusWidget()->setFocus(Qt::OtherFocusReason);
 }
 
-void TWinControl::focusEntered() {
+void TWinControl::DoEnter() {
     if (OnEnter)
         OnEnter(this);
 }
 
-void TWinControl::focusLeft() {
+void TWinControl::DoExit() {
     if (OnExit)
         OnExit(this);
 }
