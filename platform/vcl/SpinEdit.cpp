@@ -153,7 +153,8 @@ std::int32_t TSpinEdit::Value() const {
     const std::string text = m_edit->text().toStdString();
     const char* first = text.data();
     const char* last = text.data() + text.size();
-    if (first != last && *first == '+')
+    // One optional sign: from_chars takes a minus itself, and a plus only here.
+    if (first != last && *first == '+' && last - first > 1 && first[1] != '-')
         ++first;
     std::int32_t value = 0;
     const auto [end, error] = std::from_chars(first, last, value);

@@ -106,9 +106,10 @@ TEST_F(SpinEditTest, ReadingParsesTheTextOrGivesMinValueAndNeverChangesIt) {
         const char* text;
         std::int32_t value;
     };
-    for (const Case& c : {Case{"150", 150}, Case{"+12", 12}, Case{"-7", -7}, Case{"abc", -4},
-                          Case{"", -4}, Case{"12a", -4}, Case{" 5", -4}, Case{"-", -4},
-                          Case{"2147483647", INT_MAX}, Case{"2147483648", -4}}) {
+    for (const Case& c :
+         {Case{"150", 150}, Case{"+12", 12}, Case{"-7", -7}, Case{"abc", -4}, Case{"", -4},
+          Case{"12a", -4}, Case{" 5", -4}, Case{"-", -4}, Case{"2147483647", INT_MAX},
+          Case{"2147483648", -4}, Case{"+-5", -4}, Case{"-2147483648", INT_MIN}, Case{"--5", -4}}) {
         spin->lineEdit()->setText(c.text);
         changes.clear();
         EXPECT_EQ(spin->Value(), c.value) << c.text;
