@@ -4,6 +4,7 @@
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/Spin.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <algorithm>
@@ -59,6 +60,27 @@ TEST_F(FocusTest, MovingBetweenControlsExitsTheOldAndEntersTheNew) {
               (std::vector<std::string>{"exit Edit0", "enter Edit2", "exit Edit2", "enter Button"}))
         << "Tab from the last edit goes to the button, the next in tab order";
     EXPECT_EQ(form->ActiveControl(), button);
+}
+
+TEST_F(FocusTest, TabFollowsTheTabOrderNotTheOrderOfCreation) {
+    struct Case {
+        int orders[3];
+        int path[3]; // the edits Tab visits, starting at the first
+    };
+    for (const Case& c : {Case{{2, 1, 0}, {2, 1, 0}}, Case{{0, 2, 1}, {0, 2, 1}}}) {
+        for (int i = 0; i < 3; ++i)
+            edits[static_cast<std::size_t>(i)]->SetTabOrder(c.orders[i]);
+        button->SetTabOrder(3);
+        TSpinEdit* at = edits[static_cast<std::size_t>(c.path[0])];
+        at->SetFocus();
+        pump();
+        for (int step = 1; step < 3; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            pump();
+            EXPECT_EQ(form->ActiveControl(), edits[static_cast<std::size_t>(c.path[step])])
+                << c.orders[0] << c.orders[1] << c.orders[2] << " step " << step;
+        }
+    }
 }
 
 TEST_F(FocusTest, AMenuOrAnotherWindowIsNoMoveBetweenControls) {
