@@ -52,6 +52,18 @@ using namespace property;
 using Kind = PropertyInfo::Kind;
 
 // Font's members, stored unless the control follows its parent's font.
+// Color, stored only when the control does not take its parent's: a colour that follows the
+// parent read back from a form would stop following it.
+PropertyInfo colorUnlessParents() {
+    PropertyInfo p = color<TControl>("Color", &TControl::Color, &TControl::SetColor, clBtnFace);
+    p.read = [read = p.read](const TComponent& c) -> std::optional<PropValue> {
+        if (as<TControl>(c).ParentColor())
+            return std::nullopt;
+        return read(c);
+    };
+    return p;
+}
+
 PropertyInfo fontGroup() {
     auto font = [](TComponent& c) {
         return as<TControl>(c).Font();
@@ -140,7 +152,7 @@ std::vector<PropertyInfo> controlProperties() {
         enumeration<TControl, TAlign>("Align", &TControl::Align, &TControl::SetAlign, kAlign,
                                       alNone),
         string<TControl>("Caption", &TControl::Caption, &TControl::SetCaption),
-        color<TControl>("Color", &TControl::Color, &TControl::SetColor, clBtnFace),
+        colorUnlessParents(),
         integer<TControl>("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor, crDrag),
         enumeration<TControl, TDragMode>("DragMode", &TControl::DragMode, &TControl::SetDragMode,
                                          kDragMode, dmManual),

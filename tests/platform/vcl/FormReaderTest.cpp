@@ -175,6 +175,9 @@ TEST_F(FormReaderTest, WritingLeavesOutDefaultsAndReadsBackToTheSameText) {
     EXPECT_EQ(copiedLabel->Parent(), copiedStrip);
     EXPECT_EQ(copiedLabel->Caption(), "Play From:");
     EXPECT_EQ(copiedLabel->Font()->Style(), fsBold);
+    EXPECT_TRUE(copiedLabel->ParentColor()) << "the label still takes the strip's colour";
+    copiedStrip->SetColor(clBlack);
+    EXPECT_EQ(copiedLabel->Color(), clBlack);
     EXPECT_EQ(copiedStrip->boundHandlerName("OnClick"), "StripClick");
     FreeAndNil(copy);
 }
