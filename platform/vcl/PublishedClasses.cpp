@@ -51,7 +51,6 @@ namespace {
 using namespace property;
 using Kind = PropertyInfo::Kind;
 
-// Font's members, stored unless the control follows its parent's font.
 // Color, stored only when the control does not take its parent's: a colour that follows the
 // parent read back from a form would stop following it.
 PropertyInfo colorUnlessParents() {
@@ -64,6 +63,7 @@ PropertyInfo colorUnlessParents() {
     return p;
 }
 
+// Font's members, stored unless the control follows its parent's font.
 PropertyInfo fontGroup() {
     auto font = [](TComponent& c) {
         return as<TControl>(c).Font();

@@ -3,6 +3,7 @@
 #include "controls/Aspedit.h"
 #include "controls/Mrpanel.h"
 #include "platform/vcl/Forms.h"
+
 #include "tests/support/OffscreenPlatform.h"
 
 #include <gtest/gtest.h>
