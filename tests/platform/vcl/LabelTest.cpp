@@ -99,4 +99,32 @@ TEST_F(LabelTest, TheBackgroundIsTheParentsColourUntilTheLabelHasItsOwn) {
     EXPECT_EQ(label->Color(), clNavy);
 }
 
+TEST_F(LabelTest, APanelCaptionShowsItsAcceleratorLetterWithoutTheMark) {
+    // The same text with and without the mark covers the same columns (centred in the strip).
+    const auto inkOf = [&](const char* caption) {
+        strip->SetCaption(caption);
+        strip->Font()->SetColor(clLime);
+        strip->Repaint();
+        const QImage& s = strip->surface();
+        int first = -1, last = -1;
+        for (int x = 0; x < s.width(); ++x)
+            for (int y = 0; y < s.height(); ++y)
+                if (s.pixelColor(x, y).green() > 100) { // lime text on black, smoothed
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+        return std::pair{first, last};
+    };
+    label->Hide();
+    const auto plain = inkOf("Go");
+    ASSERT_GE(plain.first, 0);
+    const auto marked = inkOf("&Go"); // the underline may reach a pixel further
+    EXPECT_NEAR(marked.first, plain.first, 1);
+    EXPECT_NEAR(marked.second, plain.second, 1);
+    const auto doubled = inkOf("&&Go");
+    EXPECT_GT(doubled.second - doubled.first, plain.second - plain.first + 3) << "one & shows";
+}
+
 } // namespace
