@@ -1,3 +1,4 @@
+#include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/DialogResponder.h"
 #include "platform/vcl/Forms.h"
 
@@ -104,9 +105,13 @@ ApplicationScope::ApplicationScope(int& argc, char** argv) {
         m_qt = std::make_unique<QApplication>(argc, argv);
     Application = new TApplication(nullptr);
     Screen = new TScreen(nullptr);
+    m_focusWatch = std::make_unique<QObject>();
+    QObject::connect(qApp, &QApplication::focusChanged, m_focusWatch.get(),
+                     [](QWidget*, QWidget* now) { detail::focusChanged(now); });
 }
 
 ApplicationScope::~ApplicationScope() {
+    m_focusWatch.reset();
     FreeAndNil(Application);
     FreeAndNil(Screen);
     m_qt.reset();

@@ -135,6 +135,23 @@ Qt::CursorShape cursorShape(TCursor cursor) {
     }
 }
 
+void focusChanged(QWidget* focused) {
+    ControlWidget* owner = nullptr;
+    for (QWidget* w = focused; w && !owner; w = w->parentWidget()) {
+        owner = dynamic_cast<ControlWidget*>(w);
+        if (!owner && w->isWindow())
+            return;
+    }
+    auto* control = owner ? dynamic_cast<TWinControl*>(&owner->control()) : nullptr;
+    if (!control)
+        return;
+    TWinControl* top = control;
+    while (top->Parent())
+        top = top->Parent();
+    if (auto* form = dynamic_cast<TForm*>(top); form && form != control)
+        form->focusMovedTo(control);
+}
+
 TShiftState shiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
     TShiftState s = 0;
     if (modifiers & Qt::ShiftModifier)

@@ -44,6 +44,11 @@ private:
     TControl& m_control;
 };
 
+// Tells the form of the control that owns `focused` (a control's widget or a widget inside it)
+// that the focus went there. Focus on anything else (a menu, a dialog, the form itself) is no
+// move between the form's controls.
+void focusChanged(QWidget* focused);
+
 // The shift state of a Qt event's modifiers and buttons.
 TShiftState shiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 

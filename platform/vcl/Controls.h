@@ -25,6 +25,7 @@
 #include <QRect>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QEvent;
@@ -248,6 +249,9 @@ private:
     int m_width = 0;
     int m_height = 0;
     TAlign m_align = alNone;
+    // Where the parent's last alignment stacked this control among those of its alignment
+    // (lower is nearer the edge); -1 until it has been aligned. Kept while hidden.
+    int m_alignRank = -1;
     bool m_visible = true;
     bool m_enabled = true;
     TColor m_color = clBtnFace;
@@ -359,8 +363,10 @@ protected:
     int frameWidth() const;
     // The widget that receives keyboard focus for this control.
     virtual QWidget* focusWidget() const;
-    void focusEntered();
-    void focusLeft();
+    // The focus came to this control from another control of its form, or left it for one;
+    // raise OnEnter and OnExit.
+    virtual void DoEnter();
+    virtual void DoExit();
     // Creates the handles of this control and its windowed descendants.
     void createHandleTree();
     // Places the children's widgets after the client area moved.
@@ -368,6 +374,7 @@ protected:
 
 private:
     friend class TControl;
+    friend class TForm;
     class WindowEntry final : public win::Window {
     public:
         explicit WindowEntry(TWinControl& control)
@@ -383,6 +390,7 @@ private:
     void removeControl(TControl* control);
     void destroyHandle();
     void requestAlign(TControl* changed);
+    void rankAligned(const std::vector<std::pair<TControl*, std::size_t>>& sorted);
     void applyTabOrder();
 
     std::vector<TControl*> m_controls;
@@ -396,6 +404,7 @@ private:
     bool m_ctl3D = true;
     bool m_parentCtl3D = true;
     int m_alignDisabled = 0;
+    int m_nextAlignRank = 0;
     bool m_aligning = false;
     bool m_alignPending = false;
 };

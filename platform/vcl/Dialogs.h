@@ -74,7 +74,7 @@ protected:
     bool isSave() const override { return true; }
 };
 
-// The print dialog, on the printer object's Qt printer.
+// The print dialog, on a Qt printer that every print dialog shares.
 class TPrintDialog : public TCommonDialog {
 public:
     using TCommonDialog::TCommonDialog;

@@ -193,6 +193,27 @@ bool TForm::Active() const {
     return widget()->isActiveWindow();
 }
 
+TWinControl* TForm::ActiveControl() const {
+    if (auto* w = dynamic_cast<detail::ControlWidget*>(m_activeWidget.data()))
+        return dynamic_cast<TWinControl*>(&w->control());
+    return nullptr;
+}
+
+void TForm::focusMovedTo(TWinControl* control) {
+    TWinControl* previous = ActiveControl();
+    if (control == previous)
+        return;
+    m_activeWidget = control->widget();
+    if (previous)
+        guarded([&] { previous->DoExit(); });
+    guarded([&] { control->DoEnter(); });
+}
+
+void TForm::forgetActiveControl(const TWinControl* control) {
+    if (ActiveControl() == control)
+        m_activeWidget = nullptr;
+}
+
 void TForm::Close() {
     const bool main = Application && Application->MainForm() == this;
     TCloseAction action = main ? caFree : caHide;

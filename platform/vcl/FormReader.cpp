@@ -175,7 +175,13 @@ private:
         }
         switch (property->kind) {
         case PropertyInfo::Kind::Value:
-            property->write(component, value);
+            try {
+                property->write(component, value);
+            } catch (const EReadError& error) {
+                // The setter knows the property; the reader knows the value and the line.
+                m_pos = at;
+                fail(std::string(error.what()) + ": " + formatValue(value));
+            }
             break;
         case PropertyInfo::Kind::Event: {
             const auto* ident = std::get_if<Ident>(&value);

@@ -8,6 +8,8 @@
 
 #include "platform/vcl/Controls.h"
 
+#include <QPointer>
+#include <QWidget>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -63,6 +65,12 @@ public:
     // Asks OnClose; hides the form, or ends the application when it is the main form.
     void Close();
     bool Active() const;
+    // The control of this form that has, or last had, the focus; null before any had it.
+    TWinControl* ActiveControl() const;
+    // Called when the focus went to `control`, a control of this form: raises OnExit of the
+    // previous active control and OnEnter of the new one.
+    void focusMovedTo(TWinControl* control);
+    void forgetActiveControl(const TWinControl* control);
 
     void AfterConstruction() override;
     void BeforeDestruction() override;
@@ -97,6 +105,7 @@ private:
     TPosition m_position = poDesigned;
     TIcon m_icon;
     TMainMenu* m_menu = nullptr;
+    QPointer<QWidget> m_activeWidget;
     int m_textHeight = 16;
     bool m_destroyRaised = false;
     bool m_placed = false;
@@ -176,6 +185,8 @@ public:
 
 private:
     std::unique_ptr<QApplication> m_qt;
+    // Follows the focus for the forms' OnEnter and OnExit.
+    std::unique_ptr<QObject> m_focusWatch;
 };
 
 // Runs `action`, showing an exception that escapes it in the standard error box. Every entry

@@ -12,6 +12,8 @@ TMenuItem::TMenuItem(TComponent* owner)
     : TComponent(owner)
     , m_action(std::make_unique<QAction>()) {
     QObject::connect(m_action.get(), &QAction::triggered, [this] {
+        // Qt toggles a checkable action when it is chosen; the check mark is the program's.
+        m_action->setChecked(m_checked);
         // Items with a menu are opened, not chosen: their OnClick runs on aboutToShow.
         if (!m_menu)
             guarded([&] { Click(); });

@@ -7,6 +7,7 @@
 #include "platform/win/winuser.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace vcl {
@@ -20,6 +21,8 @@ struct TMessage {
     std::int32_t Result = 0;
 };
 static_assert(sizeof(TMessage) == 12);
+static_assert(offsetof(TMessage, WParam) == 2 && offsetof(TMessage, LParam) == 4 &&
+              offsetof(TMessage, Result) == 8);
 
 struct TWMNCHitTest {
     std::uint16_t Msg = 0;
@@ -29,6 +32,8 @@ struct TWMNCHitTest {
     std::int32_t Result = 0;
 };
 static_assert(sizeof(TWMNCHitTest) == 12);
+static_assert(offsetof(TWMNCHitTest, XPos) == 4 && offsetof(TWMNCHitTest, YPos) == 6 &&
+              offsetof(TWMNCHitTest, Result) == 8);
 
 // WM_SIZE: the new client size.
 struct TWMSize {

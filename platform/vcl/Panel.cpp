@@ -101,7 +101,7 @@ void TCustomPanel::Paint() {
         const QFont font = Font()->toQFont();
         p.setFont(font);
         p.setPen(toQColor(Font()->Color()));
-        int flags = Qt::AlignVCenter | Qt::TextSingleLine;
+        int flags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
         flags |= m_alignment == taLeftJustify    ? Qt::AlignLeft
                  : m_alignment == taRightJustify ? Qt::AlignRight
                                                  : Qt::AlignHCenter;

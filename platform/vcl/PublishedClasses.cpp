@@ -51,6 +51,18 @@ namespace {
 using namespace property;
 using Kind = PropertyInfo::Kind;
 
+// Color, stored only when the control does not take its parent's: a colour that follows the
+// parent read back from a form would stop following it.
+PropertyInfo colorUnlessParents() {
+    PropertyInfo p = color<TControl>("Color", &TControl::Color, &TControl::SetColor, clBtnFace);
+    p.read = [read = p.read](const TComponent& c) -> std::optional<PropValue> {
+        if (as<TControl>(c).ParentColor())
+            return std::nullopt;
+        return read(c);
+    };
+    return p;
+}
+
 // Font's members, stored unless the control follows its parent's font.
 PropertyInfo fontGroup() {
     auto font = [](TComponent& c) {
@@ -140,7 +152,7 @@ std::vector<PropertyInfo> controlProperties() {
         enumeration<TControl, TAlign>("Align", &TControl::Align, &TControl::SetAlign, kAlign,
                                       alNone),
         string<TControl>("Caption", &TControl::Caption, &TControl::SetCaption),
-        color<TControl>("Color", &TControl::Color, &TControl::SetColor, clBtnFace),
+        colorUnlessParents(),
         integer<TControl>("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor, crDrag),
         enumeration<TControl, TDragMode>("DragMode", &TControl::DragMode, &TControl::SetDragMode,
                                          kDragMode, dmManual),
@@ -260,13 +272,13 @@ const ComponentClass& TPanel::metaClass() const {
 
 const ComponentClass& TLabel::classInfo() {
     static const ComponentClass info = [] {
-        auto p = inheritProperties(
-            TControl::classInfo(),
-            {"Left",       "Top",         "Width",       "Height",         "Align",
-             "Caption",    "Color",       "DragCursor",  "DragMode",       "Enabled",
-             "Font",       "ParentFont",  "ParentShowHint", "PopupMenu",  "ShowHint",
-             "Visible",    "OnClick",     "OnDblClick",     "OnDragDrop", "OnDragOver",
-             "OnEndDrag",  "OnMouseDown", "OnMouseMove",    "OnMouseUp"});
+        auto p = inheritProperties(TControl::classInfo(),
+                                   {"Left",           "Top",         "Width",       "Height",
+                                    "Align",          "Caption",     "Color",       "DragCursor",
+                                    "DragMode",       "Enabled",     "Font",        "ParentFont",
+                                    "ParentShowHint", "PopupMenu",   "ShowHint",    "Visible",
+                                    "OnClick",        "OnDblClick",  "OnDragDrop",  "OnDragOver",
+                                    "OnEndDrag",      "OnMouseDown", "OnMouseMove", "OnMouseUp"});
         // A label shows its parent's colour until it is given one of its own.
         p.push_back(boolean<TControl>("ParentColor", &TControl::ParentColor,
                                       &TControl::SetParentColor, true));

@@ -17,8 +17,9 @@ class SpinButtons;
 // it. The limit rule applies only when MaxValue != MinValue. Value() parses the text (decimal,
 // optional sign) and returns MinValue for a text that is no integer; it never changes the text.
 // SetValue limits and writes the text. OnChange runs on every change of the text, typed or
-// written. Typed text is not limited while the edit has the focus; when the focus leaves, the
-// value is limited and written if that changes it. The buttons (and the Up/Down keys) add or
+// written. Typed text is not limited while the edit has the focus; when the focus moves to
+// another control, the value is limited and written if that changes it (a menu or another
+// window taking the keyboard for a while does not count). The buttons (and the Up/Down keys) add or
 // subtract Increment through SetValue; with ReadOnly they beep.
 class TSpinEdit : public TWinControl {
 public:
@@ -58,13 +59,13 @@ protected:
     void Paint() override;
     void applyGeometry() override;
     QWidget* focusWidget() const override;
+    void DoExit() override;
 
 private:
     friend class detail::SpinButtons;
     std::int32_t limited(std::int64_t value) const;
     void step(std::int64_t delta);
     void editTextChanged();
-    void editFocusLeft();
     void applyPalette();
 
     std::int32_t m_minValue = 0;

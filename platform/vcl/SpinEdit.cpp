@@ -73,27 +73,23 @@ private:
 
 namespace {
 
-// Focus loss and the arrow keys of the line edit.
+// The arrow keys of the line edit.
 class EditFilter final : public QObject {
 public:
-    EditFilter(std::function<void()> focusLeft, std::function<bool(int)> key)
-        : m_focusLeft(std::move(focusLeft))
-        , m_key(std::move(key)) {}
+    explicit EditFilter(std::function<bool(int)> key)
+        : m_key(std::move(key)) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         bool consumed = false;
         guarded([&] {
-            if (event->type() == QEvent::FocusOut)
-                m_focusLeft();
-            else if (event->type() == QEvent::KeyPress)
+            if (event->type() == QEvent::KeyPress)
                 consumed = m_key(static_cast<QKeyEvent*>(event)->key());
         });
         return consumed;
     }
 
 private:
-    std::function<void()> m_focusLeft;
     std::function<bool(int)> m_key;
 };
 
@@ -109,16 +105,15 @@ TSpinEdit::TSpinEdit(TComponent* owner)
     SetTabStop(true);
     QObject::connect(m_edit, &QLineEdit::textChanged,
                      [this] { guarded([&] { editTextChanged(); }); });
-    auto* filter = new detail::EditFilter([this] { editFocusLeft(); },
-                                          [this](int key) {
-                                              if (key == Qt::Key_Up)
-                                                  step(m_increment);
-                                              else if (key == Qt::Key_Down)
-                                                  step(-static_cast<std::int64_t>(m_increment));
-                                              else
-                                                  return false;
-                                              return true;
-                                          });
+    auto* filter = new detail::EditFilter([this](int key) {
+        if (key == Qt::Key_Up)
+            step(m_increment);
+        else if (key == Qt::Key_Down)
+            step(-static_cast<std::int64_t>(m_increment));
+        else
+            return false;
+        return true;
+    });
     filter->setParent(m_edit);
     filter->setObjectName("spinEditFilter");
     m_edit->installEventFilter(filter);
@@ -136,9 +131,11 @@ TSpinEdit::~TSpinEdit() {
 
 void TSpinEdit::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
-    params.Style |= WS_BORDER;
+    // A single border: the sunken client edge in the 3D look, a plain line in the flat one.
     if (Ctl3D())
         params.ExStyle |= WS_EX_CLIENTEDGE;
+    else
+        params.Style |= WS_BORDER;
 }
 
 std::int32_t TSpinEdit::limited(std::int64_t value) const {
@@ -156,7 +153,8 @@ std::int32_t TSpinEdit::Value() const {
     const std::string text = m_edit->text().toStdString();
     const char* first = text.data();
     const char* last = text.data() + text.size();
-    if (first != last && *first == '+')
+    // One optional sign: from_chars takes a minus itself, and a plus only here.
+    if (first != last && *first == '+' && last - first > 1 && first[1] != '-')
         ++first;
     std::int32_t value = 0;
     const auto [end, error] = std::from_chars(first, last, value);
@@ -210,10 +208,11 @@ void TSpinEdit::TextChanged() {
         m_edit->setText(QString::fromStdString(Caption()));
 }
 
-void TSpinEdit::editFocusLeft() {
+void TSpinEdit::DoExit() {
     const std::int32_t value = Value();
     if (limited(value) != value)
         SetValue(value);
+    TWinControl::DoExit();
 }
 
 void TSpinEdit::applyPalette() {

@@ -1,5 +1,6 @@
 #include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Forms.h"
 
 #include <QWidget>
 #include <algorithm>
@@ -10,6 +11,10 @@ TWinControl::TWinControl(TComponent* owner)
     : TControl(owner) {}
 
 TWinControl::~TWinControl() {
+    // Qt moves the focus away while it destroys the widgets; this control must not hear of it.
+    for (TWinControl* p = Parent(); p; p = p->Parent())
+        if (auto* form = dynamic_cast<TForm*>(p))
+            form->forgetActiveControl(this);
     // Child controls go with their parent, whoever owns them; nothing is re-aligned meanwhile.
     ++m_alignDisabled;
     while (!m_controls.empty()) {
@@ -34,6 +39,7 @@ void TWinControl::insertControl(TControl* control) {
 
 void TWinControl::removeControl(TControl* control) {
     std::erase(m_controls, control);
+    control->m_alignRank = -1;
     if (control->m_align != alNone && control->m_visible)
         requestAlign(nullptr);
 }
@@ -108,7 +114,11 @@ void TWinControl::createHandleTree() {
 }
 
 LRESULT TWinControl::WindowEntry::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    return m_control.Perform(msg, wParam, lParam);
+    // The window procedure: an exception from a handler of a sent or posted message is shown in
+    // the error box and the message answers 0. Perform, a direct call, lets it through.
+    LRESULT result = 0;
+    guarded([&] { result = m_control.Perform(msg, wParam, lParam); });
+    return result;
 }
 
 bool TWinControl::WindowEntry::isTopLevel() const {
@@ -188,12 +198,12 @@ void TWinControl::SetFocus() {
     focusWidget()->setFocus(Qt::OtherFocusReason);
 }
 
-void TWinControl::focusEntered() {
+void TWinControl::DoEnter() {
     if (OnEnter)
         OnEnter(this);
 }
 
-void TWinControl::focusLeft() {
+void TWinControl::DoExit() {
     if (OnExit)
         OnExit(this);
 }
@@ -228,26 +238,36 @@ namespace {
 
 // Whether `a` goes before `b` among the controls of one alignment: nearer to that side first.
 // A control shown again still has the bounds it had when it was hidden, which can tie with a
-// control that moved into its place meanwhile; the parent's control order (top to bottom, left to
-// right) settles that, so a strip that is hidden and shown again returns to where it was.
-bool alignsBefore(const TControl* a, std::size_t aIndex, const TControl* b, std::size_t bIndex,
-                  TAlign align) {
-    const auto nearer = [&](int aEdge, int bEdge, bool lowFirst) {
-        if (aEdge != bEdge)
-            return lowFirst ? aEdge < bEdge : aEdge > bEdge;
-        return lowFirst ? aIndex < bIndex : aIndex > bIndex;
-    };
+// control that moved into its place meanwhile; the order of the last alignment settles that, so
+// a strip that is hidden and shown again returns to where it was. Controls never aligned yet
+// come after those that were, in the parent's control order (top to bottom, left to right).
+struct AlignKey {
+    int edge;
+    int rank;
+    std::size_t index;
+};
+
+bool alignsBefore(const AlignKey& a, const AlignKey& b, bool lowFirst) {
+    if (a.edge != b.edge)
+        return lowFirst ? a.edge < b.edge : a.edge > b.edge;
+    // An unranked control (-1) sorts after every ranked one.
+    if (a.rank != b.rank)
+        return static_cast<unsigned>(a.rank) < static_cast<unsigned>(b.rank);
+    return lowFirst ? a.index < b.index : a.index > b.index;
+}
+
+int edgeOf(const TControl* c, TAlign align) {
     switch (align) {
     case alTop:
-        return nearer(a->Top(), b->Top(), true);
+        return c->Top();
     case alBottom:
-        return nearer(a->Top() + a->Height(), b->Top() + b->Height(), false);
+        return c->Top() + c->Height();
     case alLeft:
-        return nearer(a->Left(), b->Left(), true);
+        return c->Left();
     case alRight:
-        return nearer(a->Left() + a->Width(), b->Left() + b->Width(), false);
+        return c->Left() + c->Width();
     default:
-        return aIndex < bIndex;
+        return 0;
     }
 }
 
@@ -274,9 +294,12 @@ void TWinControl::AlignControls(TControl* /*changed*/) {
         for (std::size_t i = 0; i < m_controls.size(); ++i)
             if (m_controls[i]->m_align == align && m_controls[i]->m_visible)
                 list.emplace_back(m_controls[i], i);
-        std::sort(list.begin(), list.end(), [align](const auto& a, const auto& b) {
-            return alignsBefore(a.first, a.second, b.first, b.second, align);
+        const bool lowFirst = align == alTop || align == alLeft;
+        std::sort(list.begin(), list.end(), [align, lowFirst](const auto& a, const auto& b) {
+            return alignsBefore({edgeOf(a.first, align), a.first->m_alignRank, a.second},
+                                {edgeOf(b.first, align), b.first->m_alignRank, b.second}, lowFirst);
         });
+        rankAligned(list);
         for (const auto& [c, index] : list) {
             const int w = c->m_width;
             const int h = c->m_height;
@@ -305,6 +328,19 @@ void TWinControl::AlignControls(TControl* /*changed*/) {
             }
         }
     }
+}
+
+void TWinControl::rankAligned(const std::vector<std::pair<TControl*, std::size_t>>& sorted) {
+    // The ranks these controls held, handed out again in their new order: hidden controls keep
+    // theirs, so they stay between the same neighbours.
+    std::vector<int> ranks;
+    for (const auto& entry : sorted) {
+        TControl* c = entry.first;
+        ranks.push_back(c->m_alignRank >= 0 ? c->m_alignRank : m_nextAlignRank++);
+    }
+    std::sort(ranks.begin(), ranks.end());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        sorted[i].first->m_alignRank = ranks[i];
 }
 
 void TWinControl::WMSize(TWMSize& message) {

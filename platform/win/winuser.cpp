@@ -3,9 +3,24 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <utility>
 
-BOOL MessageBeep(UINT) {
-    QApplication::beep();
+namespace {
+win::BeepSink& beepSink() {
+    static win::BeepSink sink;
+    return sink;
+}
+} // namespace
+
+win::BeepSink win::setBeepSink(BeepSink sink) {
+    return std::exchange(beepSink(), std::move(sink));
+}
+
+BOOL MessageBeep(UINT type) {
+    if (const win::BeepSink& sink = beepSink())
+        sink(type);
+    else
+        QApplication::beep();
     return TRUE;
 }
 

@@ -7,6 +7,8 @@
 
 #include "platform/win/windef.h"
 
+#include <functional>
+
 // Messages.
 constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_CREATE = 0x0001;
@@ -108,3 +110,10 @@ LRESULT SendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL MessageBeep(UINT type);
 int GetSystemMetrics(int index);
+
+namespace win {
+// Where MessageBeep sends its sound: by default the desktop's bell. Tests install a sink that
+// counts the beeps; an empty sink restores the bell. Returns the previous sink.
+using BeepSink = std::function<void(UINT type)>;
+BeepSink setBeepSink(BeepSink sink);
+} // namespace win

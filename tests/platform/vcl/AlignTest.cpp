@@ -111,6 +111,117 @@ TEST_F(AlignTest, AControlShownAgainGoesNearestItsEdgeAmongEquals) {
     EXPECT_EQ(boundsOf(*client), Rect(3, 3, 197, 49));
 }
 
+TEST_F(AlignTest, AStripHiddenAndShownAgainReturnsToItsPlaceOnEverySide) {
+    // Two strips per side, stored top to bottom or left to right as a form file has them, and
+    // in that order among the parent's controls.
+    struct Case {
+        TAlign align;
+        int size[2];
+        int position[2];
+        TRect bounds[2];
+    };
+    const Case cases[] = {
+        {alTop, {10, 20}, {0, 50}, {Rect(3, 3, 197, 13), Rect(3, 13, 197, 33)}},
+        {alBottom, {20, 10}, {40, 80}, {Rect(3, 67, 197, 87), Rect(3, 87, 197, 97)}},
+        {alLeft, {30, 40}, {0, 100}, {Rect(3, 3, 33, 97), Rect(33, 3, 73, 97)}},
+        {alRight, {40, 30}, {100, 150}, {Rect(127, 3, 167, 97), Rect(167, 3, 197, 97)}},
+    };
+    for (const Case& c : cases) {
+        const bool vertical = c.align == alTop || c.align == alBottom;
+        TPanel* strips[2];
+        host->DisableAlign(); // as a form is loaded
+        for (int i = 0; i < 2; ++i)
+            strips[i] = vertical ? child(c.align, 10, c.size[i], 0, c.position[i])
+                                 : child(c.align, c.size[i], 10, c.position[i], 0);
+        TPanel* client = child(alClient, 10, 10);
+        host->EnableAlign();
+        const TRect clientBounds = boundsOf(*client);
+        ASSERT_EQ(boundsOf(*strips[0]), c.bounds[0]) << static_cast<int>(c.align);
+        ASSERT_EQ(boundsOf(*strips[1]), c.bounds[1]) << static_cast<int>(c.align);
+        // Each strip alone, then both in either order, hidden and shown again.
+        const std::vector<std::vector<int>> hideShow = {{0}, {1}, {0, 1}, {1, 0}};
+        for (const auto& order : hideShow)
+            for (const auto& showFirst : {order, std::vector<int>(order.rbegin(), order.rend())}) {
+                for (int i : order)
+                    strips[i]->Hide();
+                for (int i : showFirst)
+                    strips[i]->Show();
+                for (int i = 0; i < 2; ++i)
+                    EXPECT_EQ(boundsOf(*strips[i]), c.bounds[i])
+                        << static_cast<int>(c.align) << " strip " << i << " after hiding "
+                        << order.size() << " starting with " << order[0];
+                EXPECT_EQ(boundsOf(*client), clientBounds);
+            }
+        for (TPanel* p : {strips[0], strips[1], client})
+            delete p;
+    }
+}
+
+TEST_F(AlignTest, AStripReturnsToItsPlaceWhateverOrderTheControlsWereCreatedIn) {
+    // Stored positions against the parent's control order: the strip nearest the edge was
+    // created last on two sides and first on the other two.
+    struct Case {
+        TAlign align;
+        int position[2]; // of the strip created first, then of the second
+    };
+    for (const Case& c : {Case{alTop, {50, 0}}, Case{alBottom, {80, 40}}, Case{alLeft, {100, 0}},
+                          Case{alRight, {150, 100}}}) {
+        const bool vertical = c.align == alTop || c.align == alBottom;
+        host->DisableAlign();
+        TPanel* strips[2];
+        for (int i = 0; i < 2; ++i)
+            strips[i] = vertical ? child(c.align, 10, 10 + 10 * i, 0, c.position[i])
+                                 : child(c.align, 10 + 10 * i, 10, c.position[i], 0);
+        host->EnableAlign();
+        const TRect placed[2] = {boundsOf(*strips[0]), boundsOf(*strips[1])};
+        for (const auto& hide : std::vector<std::vector<int>>{{0}, {1}, {0, 1}, {1, 0}})
+            for (const auto& show : {hide, std::vector<int>(hide.rbegin(), hide.rend())}) {
+                for (int i : hide)
+                    strips[i]->Hide();
+                for (int i : show)
+                    strips[i]->Show();
+                for (int i = 0; i < 2; ++i)
+                    EXPECT_EQ(boundsOf(*strips[i]), placed[i])
+                        << static_cast<int>(c.align) << " strip " << i << " after hiding "
+                        << hide.size() << " starting with " << hide[0] << ", showing " << show[0]
+                        << " first";
+            }
+        for (TPanel* p : strips)
+            delete p;
+    }
+}
+
+TEST_F(AlignTest, ChangingTheBorderWidthOrAChildsAlignmentRealigns) {
+    TPanel* top = child(alTop, 10, 10);
+    TPanel* side = child(alNone, 25, 10, 50, 50);
+    TPanel* client = child(alClient, 10, 10);
+    host->SetBorderWidth(8);
+    EXPECT_EQ(boundsOf(*top), Rect(8, 8, 192, 18));
+    EXPECT_EQ(boundsOf(*client), Rect(8, 18, 192, 92));
+    side->SetAlign(alLeft);
+    EXPECT_EQ(boundsOf(*side), Rect(8, 18, 33, 92));
+    EXPECT_EQ(boundsOf(*client), Rect(33, 18, 192, 92));
+    side->SetAlign(alNone);
+    EXPECT_EQ(boundsOf(*side), Rect(8, 18, 33, 92)) << "keeps where it was put";
+    EXPECT_EQ(boundsOf(*client), Rect(8, 18, 192, 92));
+    host->SetBorderWidth(0);
+    EXPECT_EQ(boundsOf(*top), Rect(0, 0, 200, 10));
+    EXPECT_EQ(boundsOf(*client), Rect(0, 10, 200, 100));
+}
+
+TEST_F(AlignTest, AControlHiddenBeforeItsParentIsShownTakesNoRoom) {
+    TPanel* hidden = child(alTop, 10, 30);
+    hidden->Hide();
+    TPanel* client = child(alClient, 10, 10);
+    host->SetAlign(alClient);
+    showForm();
+    EXPECT_EQ(boundsOf(*client), Rect(3, 3, 397, 297));
+    EXPECT_FALSE(hidden->widget()->isVisible());
+    hidden->Show();
+    EXPECT_EQ(boundsOf(*client), Rect(3, 33, 397, 297));
+    EXPECT_TRUE(hidden->widget()->isVisible());
+}
+
 TEST_F(AlignTest, ResizingTheParentRealignsAndSendsSizeOnlyToChangedChildren) {
     TPanel* top = child(alTop, 10, 10);
     TPanel* left = child(alLeft, 30, 10);

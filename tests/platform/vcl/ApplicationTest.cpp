@@ -5,9 +5,13 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <thread>
+#include <utility>
 
 using namespace vcl;
 
@@ -42,6 +46,46 @@ TEST_F(ApplicationTest, AnExceptionEscapingAHandlerIsShownInTheStandardErrorBox)
     }
 }
 
+// What a real box showed, read while it was open.
+struct ShownBox {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString caption;
+    QString text;
+    int buttons = 0;
+};
+
+TEST_F(ApplicationTest, TheRealBoxesShowTheirIconCaptionTextAndOneButton) {
+    struct Case {
+        std::function<void()> show;
+        QMessageBox::Icon icon;
+        const char* text;
+    };
+    const Case cases[] = {
+        {[] { Application->ShowException(Exception("The device failed")); }, QMessageBox::Critical,
+         "The device failed."},
+        {[] { ShowMessage("Stillpick Version 1.0"); }, QMessageBox::NoIcon,
+         "Stillpick Version 1.0"},
+        {[] { MessageDlg("Careful", mtWarning); }, QMessageBox::Warning, "Careful"},
+    };
+    showForm();
+    for (const Case& c : cases) {
+        ShownBox shown;
+        QTimer::singleShot(0, [&shown] {
+            (void)QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; });
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            shown = {box->icon(), box->windowTitle(), box->text(),
+                     static_cast<int>(box->buttons().size())};
+            box->button(QMessageBox::Ok)->click();
+        });
+        c.show();
+        EXPECT_EQ(shown.icon, c.icon) << c.text;
+        EXPECT_EQ(shown.caption, "Toolkit Test") << c.text;
+        EXPECT_EQ(shown.text, c.text);
+        EXPECT_EQ(shown.buttons, 1) << c.text;
+    }
+}
+
 TEST_F(ApplicationTest, PlainMessageBoxesAreCaptionedWithTheTitle) {
     RecordingResponder responder;
     ShowMessage("Stillpick Version 1.0\nA line");
@@ -51,6 +95,14 @@ TEST_F(ApplicationTest, PlainMessageBoxesAreCaptionedWithTheTitle) {
     EXPECT_EQ(responder.boxes[0].caption, "Toolkit Test");
     EXPECT_EQ(responder.boxes[0].flags, MB_OK);
     EXPECT_EQ(responder.boxes[1].flags, MB_OK | MB_ICONSTOP);
+}
+
+TEST_F(ApplicationTest, AnExceptionOfNoKnownTypeStillGetsTheBox) {
+    RecordingResponder responder;
+    guarded([] { throw 42; });
+    ASSERT_EQ(responder.boxes.size(), 1u);
+    EXPECT_EQ(responder.boxes[0].text, "Unknown error.");
+    EXPECT_EQ(responder.boxes[0].flags, MB_OK | MB_ICONSTOP);
 }
 
 TEST_F(ApplicationTest, TheScreenCursorOverridesEveryWindowUntilReset) {
@@ -99,6 +151,57 @@ TEST_F(ApplicationTest, AFormGetsPostedBroadcastAndActivationMessages) {
     EXPECT_EQ(messages->threads.back(), std::this_thread::get_id());
 }
 
+// A form whose handler of one message fails.
+class FailingForm : public TForm {
+public:
+    using TForm::TForm;
+    int handled = 0;
+
+protected:
+    void Dispatch(TMessage& message) override {
+        if (message.Msg == MM_MCINOTIFY) {
+            ++handled;
+            throw Exception("The device stopped");
+        }
+        TForm::Dispatch(message);
+    }
+};
+
+TEST_F(ApplicationTest, AnExceptionFromAMessageHandlerIsShownInTheErrorBox) {
+    RecordingResponder responder;
+    auto* failing = new FailingForm(form);
+    failing->Show();
+    pump();
+    const HWND handle = failing->Handle();
+    struct Case {
+        const char* how;
+        std::function<void()> deliver;
+    };
+    const Case cases[] = {
+        {"posted from another thread",
+         [handle] {
+             std::thread([handle] { PostMessage(handle, MM_MCINOTIFY, 1, 7); }).join();
+             pump();
+         }},
+        {"sent",
+         [handle] {
+             EXPECT_EQ(SendMessage(handle, MM_MCINOTIFY, 1, 7), 0);
+         }},
+        {"broadcast",
+         [] {
+             SendMessage(HWND_BROADCAST, MM_MCINOTIFY, 1, 7);
+         }},
+    };
+    for (const Case& c : cases) {
+        responder.boxes.clear();
+        failing->handled = 0;
+        c.deliver();
+        EXPECT_EQ(failing->handled, 1) << c.how;
+        ASSERT_EQ(responder.boxes.size(), 1u) << c.how;
+        EXPECT_EQ(responder.boxes[0].text, "The device stopped.") << c.how;
+    }
+}
+
 TEST_F(ApplicationTest, OnDestroyRunsWhileTheDerivedFormIsWhole) {
     struct Derived : TForm {
         explicit Derived(TComponent* owner)
@@ -120,6 +223,48 @@ TEST_F(ApplicationTest, OnDestroyRunsWhileTheDerivedFormIsWhole) {
     derived->out = &seen;
     FreeAndNil(form); // the owner frees what it owns
     EXPECT_EQ(seen, "still here");
+}
+
+// Makes `app` the global application for a scope, as the program's main() has it.
+class CurrentApplication {
+public:
+    explicit CurrentApplication(TApplication* app)
+        : m_saved(std::exchange(Application, app)) {}
+    ~CurrentApplication() { Application = m_saved; }
+
+private:
+    TApplication* m_saved;
+};
+
+TEST_F(ApplicationTest, ClosingTheMainFormEndsWithCodeZeroAndItsDestroyRunsAfter) {
+    enum class Way { closeBox, closeCall };
+    for (const Way way : {Way::closeBox, Way::closeCall}) {
+        std::vector<std::string> events;
+        int exitCode = -1;
+        {
+            auto app = std::make_unique<TApplication>(nullptr);
+            CurrentApplication current(app.get());
+            TForm* main = nullptr;
+            app->CreateForm(main);
+            main->OnClose = [&](TObject*, TCloseAction& action) {
+                events.push_back("close");
+                EXPECT_EQ(action, caFree);
+            };
+            main->OnDestroy = [&](TObject*) {
+                events.push_back("destroy");
+            };
+            QTimer::singleShot(0, [main, way] {
+                if (way == Way::closeBox)
+                    main->widget()->close(); // what the window manager's close box sends
+                else
+                    main->Close();
+            });
+            exitCode = app->Run();
+            events.push_back("run returned");
+        } // the application frees its forms
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(events, (std::vector<std::string>{"close", "run returned", "destroy"}));
+    }
 }
 
 TEST_F(ApplicationTest, RunEndsWithTheExitCodeOfTerminate) {

@@ -123,6 +123,38 @@ TEST_F(NonClientTest, TheFrameIsDrawnAroundTheClientArea) {
     EXPECT_EQ(shot.pixelColor(1, 40), QColor(Qt::white));
 }
 
+TEST_F(NonClientTest, EachFrameIsDrawnInItsRingsOfColour) {
+    showForm();
+    const QColor black = toQColor(clWindowFrame);
+    struct Case {
+        const char* name;
+        DWORD style, exStyle;
+        std::vector<QColor> rings; // from the outside in, then the client area
+    };
+    const Case cases[] = {
+        {"border", WS_BORDER, 0, {black, Qt::white}},
+        {"sizing",
+         WS_THICKFRAME,
+         0,
+         {black, toQColor(clActiveBorder), toQColor(clActiveBorder), black, Qt::white}},
+        {"dialog",
+         DS_MODALFRAME,
+         WS_EX_DLGMODALFRAME,
+         {black, toQColor(clBtnHighlight), toQColor(clBtnFace), Qt::white}},
+    };
+    for (const Case& c : cases) {
+        restyle(c.style, c.exStyle);
+        pump();
+        const QImage shot = panel->widget()->grab().toImage();
+        for (std::size_t i = 0; i < c.rings.size(); ++i) {
+            const int at = static_cast<int>(i);
+            // The ring on the left side and on the bottom side.
+            EXPECT_EQ(shot.pixelColor(at, 40), c.rings[i]) << c.name << " ring " << i;
+            EXPECT_EQ(shot.pixelColor(60, 79 - at), c.rings[i]) << c.name << " ring " << i;
+        }
+    }
+}
+
 TEST_F(NonClientTest, RecreatingGivesANewWindowWithTheNewParameters) {
     showForm();
     const HWND before = panel->Handle();

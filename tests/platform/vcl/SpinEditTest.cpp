@@ -4,6 +4,7 @@
 #include "platform/vcl/Spin.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <climits>
 
 using namespace vcl;
@@ -54,6 +55,40 @@ TEST_F(SpinEditTest, WritingValueAppliesTheLimitRuleOnlyWhenTheBoundsDiffer) {
     }
 }
 
+TEST_F(SpinEditTest, WritingTheValueTheTextAlreadyShowsRaisesNoChange) {
+    // The frame stepping writes the current frame back from its own change handler.
+    spin->SetMaxValue(99);
+    struct Case {
+        const char* text;
+        std::int32_t written;
+        std::vector<std::string> changes;
+    };
+    for (const Case& c : {Case{"42", 42, {}}, Case{"99", 150, {}}, Case{"+42", 42, {"42"}},
+                          Case{"042", 42, {"42"}}, Case{"abc", 0, {"0"}}}) {
+        spin->lineEdit()->setText(c.text);
+        changes.clear();
+        spin->SetValue(c.written);
+        EXPECT_EQ(changes, c.changes) << c.text << " <- " << c.written;
+    }
+}
+
+TEST_F(SpinEditTest, TheFlatLookHasAOnePixelBorderAndThe3DLookASunkenEdge) {
+    showForm();
+    struct Case {
+        bool ctl3D;
+        int frame;
+        QColor topLeft;
+    };
+    for (const Case& c :
+         {Case{false, 1, toQColor(clWindowFrame)}, Case{true, 2, toQColor(clBtnShadow)}}) {
+        spin->SetCtl3D(c.ctl3D);
+        EXPECT_EQ(spin->ClientWidth(), 80 - 2 * c.frame) << c.ctl3D;
+        EXPECT_EQ(spin->ClientHeight(), 26 - 2 * c.frame) << c.ctl3D;
+        spin->Repaint();
+        EXPECT_EQ(spin->surface().pixelColor(0, 10), c.topLeft) << c.ctl3D;
+    }
+}
+
 TEST_F(SpinEditTest, WritingTheBoundsOnlyStoresThem) {
     spin->SetValue(150);
     changes.clear();
@@ -71,9 +106,10 @@ TEST_F(SpinEditTest, ReadingParsesTheTextOrGivesMinValueAndNeverChangesIt) {
         const char* text;
         std::int32_t value;
     };
-    for (const Case& c : {Case{"150", 150}, Case{"+12", 12}, Case{"-7", -7}, Case{"abc", -4},
-                          Case{"", -4}, Case{"12a", -4}, Case{" 5", -4}, Case{"-", -4},
-                          Case{"2147483647", INT_MAX}, Case{"2147483648", -4}}) {
+    for (const Case& c :
+         {Case{"150", 150}, Case{"+12", 12}, Case{"-7", -7}, Case{"abc", -4}, Case{"", -4},
+          Case{"12a", -4}, Case{" 5", -4}, Case{"-", -4}, Case{"2147483647", INT_MAX},
+          Case{"2147483648", -4}, Case{"+-5", -4}, Case{"-2147483648", INT_MIN}, Case{"--5", -4}}) {
         spin->lineEdit()->setText(c.text);
         changes.clear();
         EXPECT_EQ(spin->Value(), c.value) << c.text;
@@ -109,6 +145,59 @@ TEST_F(SpinEditTest, TypedTextIsLimitedOnlyWhenTheFocusLeaves) {
     pump();
     EXPECT_EQ(spin->EditText(), "42");
     EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(SpinEditTest, AMenuOrAnotherWindowTakesNoFocusFromTheForm) {
+    // Opening a menu or switching windows leaves the edit the form's focused control: nothing
+    // is limited until the focus moves to another control.
+    spin->SetMaxValue(99);
+    showForm();
+    QMenu popup;
+    popup.addAction("Show Frame Time Display");
+    auto* window = new TForm(form);
+    window->SetCaption("Another window");
+    struct Case {
+        const char* what;
+        std::function<void()> away;
+        std::function<void()> back;
+    };
+    const Case cases[] = {
+        {"a menu opens",
+         [&] {
+             popup.popup(form->widget()->mapToGlobal(QPoint(20, 20)));
+             ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+         },
+         [&] {
+             popup.close();
+         }},
+        {"another window is activated",
+         [&] {
+             window->Show();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(window->widget()));
+         },
+         [&] {
+             window->Hide();
+             form->widget()->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(form->widget()));
+         }},
+    };
+    for (const Case& c : cases) {
+        spin->SetFocus();
+        pump();
+        ASSERT_TRUE(spin->Focused()) << c.what;
+        spin->SelectAll();
+        QTest::keyClicks(spin->lineEdit(), "150");
+        changes.clear();
+        c.away();
+        pump();
+        EXPECT_EQ(spin->EditText(), "150") << c.what;
+        EXPECT_TRUE(changes.empty()) << c.what;
+        c.back();
+        pump();
+        other->SetFocus();
+        pump();
+        EXPECT_EQ(spin->EditText(), "99") << c.what;
+    }
 }
 
 TEST_F(SpinEditTest, EqualBoundsKeepATypedValueAfterTheFocusLeaves) {
@@ -148,11 +237,34 @@ TEST_F(SpinEditTest, SpinButtonsAndArrowKeysStepThroughTheSetter) {
 
     spin->SetReadOnly(true);
     changes.clear();
+    std::vector<UINT> beeps;
+    const win::BeepSink bell = win::setBeepSink([&](UINT type) { beeps.push_back(type); });
     QTest::mouseClick(buttons, Qt::LeftButton, {}, up);
+    QTest::mouseClick(buttons, Qt::LeftButton, {}, down);
     QTest::keyClick(spin->lineEdit(), Qt::Key_Up);
     QTest::keyClicks(spin->lineEdit(), "1");
+    win::setBeepSink(bell);
     EXPECT_EQ(spin->Value(), 94);
     EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(beeps, (std::vector<UINT>{0, 0, 0})) << "each spin beeps, typing is just refused";
+}
+
+TEST_F(SpinEditTest, AValueThatWouldOverflowStopsAtTheThirtyTwoBitEnds) {
+    struct Case {
+        std::int32_t start, increment;
+        bool up;
+        std::int32_t value;
+    };
+    for (const Case& c : {Case{INT_MAX - 1, 5, true, INT_MAX}, Case{INT_MIN + 1, 5, false, INT_MIN},
+                          Case{-1, INT_MAX, false, INT_MIN}}) {
+        spin->SetIncrement(c.increment);
+        spin->SetValue(c.start);
+        showForm();
+        spin->SetFocus();
+        pump();
+        QTest::keyClick(spin->lineEdit(), c.up ? Qt::Key_Up : Qt::Key_Down);
+        EXPECT_EQ(spin->Value(), c.value) << c.start << (c.up ? " + " : " - ") << c.increment;
+    }
 }
 
 } // namespace

@@ -1,0 +1,161 @@
+// The bitmap button's looks: which glyph image shows when enabled and disabled, the greyed look
+// derived when there is no disabled image, the transparent colour, the Windows 3.1 outline and
+// the glyph placed right of the caption.
+#include "ToolkitFixture.h"
+#include "platform/vcl/Buttons.h"
+
+#include <QPainter>
+#include <QTimer>
+
+using namespace vcl;
+
+namespace {
+
+// A glyph of `count` images of 15 x 12 side by side: each a filled square in its colour on a
+// white ground (the bottom-left pixel, so the transparent colour).
+QImage glyphOf(std::vector<QColor> colours) {
+    QImage image(15 * static_cast<int>(colours.size()), 12, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        p.fillRect(static_cast<int>(i) * 15 + 3, 2, 8, 8, colours[i]);
+    return image;
+}
+
+class BitBtnTest : public ToolkitTest {
+protected:
+    void SetUp() override {
+        ToolkitTest::SetUp();
+        button = new TBitBtn(form);
+        button->SetBounds(10, 10, 48, 26);
+        button->SetParent(form);
+        showForm();
+    }
+
+    QColor at(int x, int y) {
+        button->Repaint();
+        return button->surface().pixelColor(x, y);
+    }
+
+    TBitBtn* button = nullptr;
+};
+
+TEST_F(BitBtnTest, EachStateShowsItsImageOrTheDerivedGreyedLook) {
+    // The glyph is centred: its 15 x 12 cell starts at (16, 7); the square at (19, 9)-(26, 16).
+    const QColor face = toQColor(clBtnFace);
+    const QColor shadow = toQColor(clBtnShadow);
+    const QColor light = toQColor(clBtnHighlight);
+    struct Case {
+        const char* what;
+        std::vector<QColor> images;
+        bool enabled;
+        QColor inside; // the square
+        QColor around; // the transparent ground beside it
+        QColor beyond; // just below and right of the square
+    };
+    const Case cases[] = {
+        {"enabled, two images", {Qt::red, Qt::blue}, true, Qt::red, face, face},
+        {"disabled, two images", {Qt::red, Qt::blue}, false, Qt::blue, face, face},
+        {"enabled, one image", {Qt::red}, true, Qt::red, face, face},
+        {"disabled, one image: greyed", {Qt::red}, false, shadow, face, light},
+    };
+    for (const Case& c : cases) {
+        TBitmap glyph;
+        glyph.setImage(glyphOf(c.images));
+        button->SetGlyph(glyph);
+        button->SetNumGlyphs(static_cast<int>(c.images.size()));
+        button->SetEnabled(c.enabled);
+        EXPECT_EQ(at(22, 12), c.inside) << c.what;
+        EXPECT_EQ(at(17, 8), c.around) << c.what;
+        EXPECT_EQ(at(27, 17), c.beyond) << c.what;
+    }
+}
+
+TEST_F(BitBtnTest, TheWindows31StyleHasABlackOutlineWithoutCorners) {
+    const QColor black = toQColor(clWindowFrame);
+    button->SetEnabled(false); // nothing focused draws its extra outline
+    struct Case {
+        TButtonStyle style;
+        QColor topEdge, corner, inner;
+    };
+    for (const Case& c :
+         {Case{TButtonStyle::bsWin31, black, toQColor(clBtnFace), toQColor(clBtnHighlight)},
+          Case{TButtonStyle::bsAutoDetect, toQColor(clBtnHighlight), toQColor(clBtnHighlight),
+               toQColor(clBtnFace)}}) {
+        button->SetStyle(c.style);
+        EXPECT_EQ(at(20, 0), c.topEdge) << static_cast<int>(c.style);
+        EXPECT_EQ(at(0, 0), c.corner) << static_cast<int>(c.style);
+        EXPECT_EQ(at(20, 2), c.inner) << static_cast<int>(c.style);
+    }
+}
+
+TEST_F(BitBtnTest, GlyphRightPutsTheGlyphAfterTheCaption) {
+    button->SetBounds(10, 10, 120, 26);
+    TBitmap glyph;
+    glyph.setImage(glyphOf({Qt::red}));
+    button->SetGlyph(glyph);
+    button->SetCaption("Go");
+    const auto redColumns = [&] {
+        button->Repaint();
+        std::vector<int> columns;
+        for (int x = 0; x < button->Width(); ++x)
+            if (button->surface().pixelColor(x, 12) == QColor(Qt::red))
+                columns.push_back(x);
+        return columns;
+    };
+    const auto textColumns = [&] {
+        std::vector<int> columns;
+        for (int x = 3; x < button->Width() - 3; ++x) // inside the edges
+            for (int y = 4; y < 22; ++y)
+                if (button->surface().pixelColor(x, y) == toQColor(clBtnText)) {
+                    columns.push_back(x);
+                    break;
+                }
+        return columns;
+    };
+    for (const TButtonLayout layout : {blGlyphLeft, blGlyphRight}) {
+        button->SetLayout(layout);
+        const std::vector<int> glyphAt = redColumns();
+        const std::vector<int> textAt = textColumns();
+        ASSERT_FALSE(glyphAt.empty());
+        ASSERT_FALSE(textAt.empty());
+        if (layout == blGlyphLeft) {
+            EXPECT_LT(glyphAt.back(), textAt.front());
+        } else {
+            EXPECT_GT(glyphAt.front(), textAt.back());
+        }
+    }
+}
+
+TEST_F(BitBtnTest, AMouseDownHandlerCanLoopOnProcessMessagesUntilTheRelease) {
+    // The hold-to-step buttons: the handler steps until OnMouseUp says the button is up.
+    bool held = false;
+    int steps = 0;
+    std::vector<std::string> events;
+    button->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+        events.push_back("down");
+        held = true;
+        QTimer::singleShot(50, [&] {
+            QTest::mouseRelease(button->widget(), Qt::LeftButton, {}, QPoint(10, 10));
+        });
+        while (held && steps < 100000) {
+            ++steps;
+            EXPECT_TRUE(button->Down());
+            Application->ProcessMessages();
+        }
+        events.push_back("loop ended");
+    };
+    button->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) {
+        events.push_back("up");
+        held = false;
+    };
+    button->OnClick = [&](TObject*) {
+        events.push_back("click");
+    };
+    QTest::mousePress(button->widget(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "click", "up", "loop ended"}));
+    EXPECT_GT(steps, 1);
+    EXPECT_FALSE(button->Down());
+}
+
+} // namespace

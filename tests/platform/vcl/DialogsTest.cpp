@@ -1,0 +1,179 @@
+// The open, save and print dialog components: the "Name|pattern" filter, patterns that match
+// regardless of case in Qt's real file dialog, FileName, Title and DefaultExt, and the answers a
+// responder gives in place of the real dialogs.
+#include "platform/vcl/Dialogs.h"
+
+#include "ToolkitFixture.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractProxyModel>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <fstream>
+
+using namespace vcl;
+
+namespace {
+
+using DialogsTest = ToolkitTest;
+
+TEST(Filter, SplitsNamesAndPatternLists) {
+    using Entries = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    struct Case {
+        const char* filter;
+        Entries entries;
+    };
+    const Case cases[] = {
+        {"AVI File (*.AVI)|*.AVI", {{"AVI File (*.AVI)", {"*.AVI"}}}},
+        {"Bitmap (*.BMP)|*.BMP|All files|*.*",
+         {{"Bitmap (*.BMP)", {"*.BMP"}}, {"All files", {"*.*"}}}},
+        {"Movies|*.avi; *.AVI;*.mov", {{"Movies", {"*.avi", "*.AVI", "*.mov"}}}},
+        {"", {}},
+        {"A name without a pattern", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseFilter(c.filter), c.entries) << c.filter;
+}
+
+TEST(Filter, PatternsMatchRegardlessOfCase) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"movie.avi", "*.AVI", true},     {"MOVIE.AVI", "*.avi", true},
+        {"Movie.Avi", "*.AVI", true},     {"movie.avi.txt", "*.AVI", false},
+        {"movieavi", "*.AVI", false},     {".avi", "*.AVI", true},
+        {"a.bmp", "?.BMP", true},         {"ab.bmp", "?.BMP", false},
+        {"frame.bmp", "*.*", true},       {"noextension", "*.*", false},
+        {"take2.avi", "take*.avi", true}, {"a.b.c.avi", "*.*.avi", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(matchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+}
+
+// The names Qt's real dialog lists in `dir`, once its model has read the folder's `entries`.
+QStringList listed(QFileDialog& dialog, const QString& dir, int entries) {
+    auto* proxy = dialog.proxyModel();
+    auto* model = qobject_cast<QFileSystemModel*>(proxy ? proxy->sourceModel() : nullptr);
+    if (!model)
+        return {};
+    const QModelIndex sourceRoot = model->index(dir);
+    if (!QTest::qWaitFor([&] { return model->rowCount(sourceRoot) >= entries; }))
+        return {"(the folder was not read)"};
+    const QModelIndex root = proxy->mapFromSource(sourceRoot);
+    QStringList names;
+    for (int row = 0; row < proxy->rowCount(root); ++row)
+        names << proxy->index(row, 0, root).data().toString();
+    names.sort();
+    return names;
+}
+
+TEST_F(DialogsTest, TheRealOpenDialogListsFilesWhosePatternDiffersInCase) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"movie.avi", "SHOUT.AVI", "notes.txt", "frame.bmp"})
+        std::ofstream(dir.filePath(name).toStdString()) << "x";
+    QDir(dir.path()).mkdir("takes");
+
+    struct Case {
+        const char* filter;
+        int index;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"AVI File (*.AVI)|*.AVI", 1, {"SHOUT.AVI", "movie.avi", "takes"}},
+        {"Bitmap (*.BMP)|*.BMP|AVI File (*.AVI)|*.avi", 1, {"frame.bmp", "takes"}},
+        {"Bitmap (*.BMP)|*.BMP|AVI File (*.AVI)|*.avi", 2, {"SHOUT.AVI", "movie.avi", "takes"}},
+    };
+    for (const Case& c : cases) {
+        TOpenDialog open(nullptr);
+        open.SetFilter(c.filter);
+        open.SetFilterIndex(c.index);
+        open.SetInitialDir(dir.path().toStdString());
+        auto dialog = open.createQtDialog();
+        EXPECT_EQ(listed(*dialog, dir.path(), 5), c.names) << c.filter << " #" << c.index;
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    }
+}
+
+TEST_F(DialogsTest, TheRealDialogShowsTitleFolderNameAndSuffix) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TSaveDialog save(nullptr);
+    save.SetFilter("Bitmap (*.BMP)|*.BMP");
+    save.SetTitle("Save Frame");
+    save.SetDefaultExt("BMP");
+    save.SetFileName(dir.filePath("frame0.bmp").toStdString());
+    auto dialog = save.createQtDialog();
+    EXPECT_EQ(dialog->windowTitle(), "Save Frame");
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+    EXPECT_EQ(dialog->defaultSuffix(), "BMP");
+    // The file-name box offers the name without its folder.
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    auto* nameBox = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(nameBox, nullptr);
+    EXPECT_EQ(nameBox->text(), "frame0.bmp");
+
+    TOpenDialog untitled(nullptr);
+    EXPECT_EQ(untitled.createQtDialog()->windowTitle(), "Open");
+    TSaveDialog untitledSave(nullptr);
+    EXPECT_EQ(untitledSave.createQtDialog()->windowTitle(), "Save As");
+}
+
+TEST_F(DialogsTest, ExecuteAsksTheResponderAndAppendsTheDefaultExtension) {
+    RecordingResponder responder;
+    TSaveDialog save(nullptr);
+    save.SetFilter("Wave File (*.WAV)|*.WAV");
+    save.SetDefaultExt("WAV");
+    save.SetTitle("Save Audio");
+    save.SetFileName("first.wav");
+    struct Case {
+        std::optional<std::string> answer;
+        bool chosen;
+        const char* fileName;
+    };
+    const Case cases[] = {
+        {"/tmp/sound", true, "/tmp/sound.WAV"},
+        {"/tmp/sound.wav", true, "/tmp/sound.wav"},
+        {"/tmp/take.2/sound", true, "/tmp/take.2/sound.WAV"},
+        {std::nullopt, false, "/tmp/take.2/sound.WAV"}, // Cancel keeps the last name
+    };
+    for (const Case& c : cases) {
+        responder.fileAnswers.push_back(c.answer);
+        EXPECT_EQ(save.Execute(), c.chosen);
+        EXPECT_EQ(save.FileName(), c.fileName);
+    }
+    ASSERT_EQ(responder.fileRequests.size(), 4u);
+    const FileDialogRequest& first = responder.fileRequests[0];
+    EXPECT_TRUE(first.save);
+    EXPECT_EQ(first.title, "Save Audio");
+    EXPECT_EQ(first.filter, "Wave File (*.WAV)|*.WAV");
+    EXPECT_EQ(first.fileName, "first.wav");
+    EXPECT_EQ(first.defaultExt, "WAV");
+    EXPECT_EQ(responder.fileRequests[1].fileName, "/tmp/sound.WAV") << "the last choice is offered";
+
+    // Without a default extension the name is taken as chosen.
+    TOpenDialog open(nullptr);
+    responder.fileAnswers.push_back("/tmp/movie");
+    EXPECT_TRUE(open.Execute());
+    EXPECT_EQ(open.FileName(), "/tmp/movie");
+    EXPECT_FALSE(responder.fileRequests.back().save);
+}
+
+TEST_F(DialogsTest, ThePrintDialogTakesTheRespondersAnswer) {
+    RecordingResponder responder;
+    TPrintDialog print(nullptr);
+    responder.printAnswers = {true, false};
+    EXPECT_TRUE(print.Execute());
+    EXPECT_FALSE(print.Execute());
+    EXPECT_FALSE(print.Execute()) << "no answer left: cancelled";
+}
+
+} // namespace
