@@ -258,6 +258,49 @@ TEST(Writers, pastOneGibibyteTheFileGoesOnInOpenDmlSegments) {
 }
 #endif
 
+// The file is completed by whichever handle goes last: here the stream, written to after the
+// file's own handle and an extra reference to it are gone.
+TEST(Writers, theLastReleaseCompletesTheFileWhicheverHandleItIs) {
+    for (const char* name : {"late.WAV", "late.avi"}) {
+        TempDir dir;
+        const std::string path = dir.path(name);
+        PAVIFILE out = nullptr;
+        ASSERT_EQ(AVIFileOpen(&out, path.c_str(), createMode, nullptr), AVIERR_OK);
+        AVISTREAMINFO si{};
+        si.fccType = streamtypeAUDIO;
+        si.dwScale = 1;
+        si.dwRate = 8000;
+        si.dwSampleSize = 2;
+        PAVISTREAM s = nullptr;
+        ASSERT_EQ(AVIFileCreateStream(out, &s, &si), AVIERR_OK);
+        Bytes format = pcmFormat(1, 8000, 16);
+        ASSERT_EQ(AVIStreamSetFormat(s, 0, format.data(), static_cast<LONG>(format.size())),
+                  AVIERR_OK);
+        Bytes samples(8000 * 2);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<std::uint8_t>(i * 13);
+        ASSERT_EQ(AVIStreamWrite(s, 0, 4000, samples.data(), 8000, 0, nullptr, nullptr), AVIERR_OK);
+        EXPECT_EQ(AVIFileAddRef(out), 2u);
+        EXPECT_EQ(AVIFileRelease(out), 1u);
+        EXPECT_EQ(AVIFileRelease(out), 0u);
+        ASSERT_EQ(AVIStreamWrite(s, 4000, 4000, samples.data() + 8000, 8000, 0, nullptr, nullptr),
+                  AVIERR_OK)
+            << name;
+        EXPECT_EQ(AVIStreamRelease(s), 0u);
+
+        OpenFile file(path);
+        ASSERT_EQ(file.result(), AVIERR_OK) << name;
+        PAVISTREAM a = file.stream(streamtypeAUDIO);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(AVIStreamLength(a), 8000) << name;
+        EXPECT_TRUE(readAllSamples(a) == samples) << name;
+        // (FFmpeg guesses at the duration of any AVI file that holds sound alone, its own too.)
+        if (std::string(name).ends_with(".WAV")) {
+            EXPECT_EQ(warnings(path), "");
+        }
+    }
+}
+
 TEST(Writers, createEmptiesAnExistingFile) {
     TempDir dir;
     for (const char* name : {"old.wav", "old.avi"}) {
