@@ -1,6 +1,7 @@
 // Damaged and hostile files built byte by byte: opening fails with an AVIFile error, or the
 // damaged part is skipped and every frame whose data is complete stays readable.
 #include "tests/platform/vfw/files/TestFiles.h"
+#include "tests/support/TestNames.h"
 
 #include <cstring>
 #include <functional>
@@ -36,6 +37,10 @@ struct BadFile {
     LONG frames;  // the video stream's length when it opens, -1 when it has none
     const char* fileName = "bad.avi";
 };
+
+void PrintTo(const BadFile& f, std::ostream* os) {
+    *os << f.name;
+}
 
 const BadFile badFiles[] = {
     {"empty", [] { return Bytes{}; }, AVIERR_BADFORMAT, -1},
@@ -261,8 +266,7 @@ TEST_P(BadFiles, failOrSkipTheDamage) {
     EXPECT_EQ(bytes, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BadFiles, testing::ValuesIn(badFiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, BadFiles, testing::ValuesIn(badFiles), testsupport::PrintedName());
 
 TEST(BadFiles, cutShortKeepsExactlyTheCompleteFrames) {
     AviSpec spec;

@@ -2,6 +2,7 @@
 // 'movi' and 'ix00' standard index, found through the stream's 'indx' super index. Frame k is 24
 // bytes of the value k + 1; frame 1 is marked as not a key frame.
 #include "tests/platform/vfw/files/TestFiles.h"
+#include "tests/support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,10 @@ struct OpenDmlCase {
     LONG frames;
 };
 
+void PrintTo(const OpenDmlCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const OpenDmlCase openDmlCases[] = {
     {"twoSegments", {}, 0, 5},
     {"twoSegmentsWithoutIdx1", {{3, 2}, 2, false}, 0, 5},
@@ -127,7 +132,7 @@ TEST_P(OpenDml, everyFrameOfEverySegment) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, OpenDml, testing::ValuesIn(openDmlCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::PrintedName());
 
 } // namespace
 } // namespace vfwtest

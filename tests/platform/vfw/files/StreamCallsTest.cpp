@@ -2,6 +2,7 @@
 // searches, palette changes, and reads of fixed-size audio samples.
 #include "platform/vfw/StreamHandles.h"
 #include "tests/platform/vfw/files/TestFiles.h"
+#include "tests/support/TestNames.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -79,6 +80,10 @@ struct TimeCase {
     LONG ms;
 };
 
+void PrintTo(const TimeCase& c, std::ostream* os) {
+    *os << "scale " << c.scale << " rate " << c.rate << " sample " << c.sample << " ms " << c.ms;
+}
+
 class SampleTimes : public testing::TestWithParam<TimeCase> {};
 
 TEST_P(SampleTimes, startOfSampleInMillisecondsAndBack) {
@@ -110,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Rates, SampleTimes,
                                          TimeCase{1, 10, 2000, 200000}, // the end of the stream
                                          TimeCase{1, 10, 2001, -1}, TimeCase{1, 10, -1, -1},
                                          TimeCase{3, 7, 1500, 642857},
-                                         TimeCase{10000, 1, 1999, -1})); // past 2^31 ms
+                                         TimeCase{10000, 1, 1999, -1}), // past 2^31 ms
+                         testsupport::PrintedName());
 
 TEST(FindSample, keyFramesAnyAndFormatInBothDirections) {
     AviSpec spec;
@@ -219,7 +225,8 @@ TEST_P(PaletteChanges, readFormatAppliesEveryChangeBeforeThePosition) {
     EXPECT_EQ(AVIStreamFindSample(v, 4, FIND_NEXT | FIND_FORMAT), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(IndexOrScan, PaletteChanges, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(IndexOrScan, PaletteChanges, testing::Bool(),
+                         [](const auto& info) { return info.param ? "idx1" : "scan"; });
 
 // 16-bit stereo PCM in a WAVE file: 1000 samples of 4 bytes, sample i holding i in each word.
 Bytes waveFile(std::size_t samples, std::uint32_t dataSizeField = 0) {

@@ -3,6 +3,7 @@
 #include "tests/platform/vfw/files/TestFiles.h"
 #include "tests/support/FfmpegReference.h"
 #include "tests/support/Process.h"
+#include "tests/support/TestNames.h"
 
 #include <cstring>
 #include <filesystem>
@@ -109,6 +110,10 @@ struct CopyCase {
     DWORD onlyType;
 };
 
+void PrintTo(const CopyCase& c, std::ostream* os) {
+    *os << c.source << " to " << c.target;
+}
+
 class Writers : public testing::TestWithParam<CopyCase> {};
 
 TEST_P(Writers, copyReadsBackIdenticallyAndCleanlyThroughFfmpeg) {
@@ -127,14 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Writers,
                                          CopyCase{"three_streams.avi", "copy.avi", 0},
                                          CopyCase{"index_mpeg4_gop12.avi", "copy.avi", 0},
                                          CopyCase{"rawvideo_bgr24.avi", "copy.avi", 0}),
-                         [](const auto& info) {
-                             std::string name =
-                                 std::string(info.param.source) + "_to_" + info.param.target;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+                         testsupport::PrintedName());
 
 TEST(Writers, waveSamplesEqualFfmpegsDecodingOfTheSource) {
     TempDir dir;

@@ -3,6 +3,7 @@
 #include "tests/platform/vfw/frames/ChunkStream.h"
 #include "tests/platform/vfw/frames/DibPixels.h"
 #include "tests/support/FfmpegReference.h"
+#include "tests/support/TestNames.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -18,8 +19,8 @@ struct MovieCase {
     double minPsnr; // infinity: identical
 };
 
-std::ostream& operator<<(std::ostream& os, const MovieCase& c) {
-    return os << c.movie;
+void PrintTo(const MovieCase& c, std::ostream* os) {
+    *os << c.movie;
 }
 
 constexpr double identical = std::numeric_limits<double>::infinity();
@@ -77,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Movies, FfmpegMatch,
                                          MovieCase{"frames_h264.avi", 24, identical},
                                          MovieCase{"frames_msvideo1.avi", 24, identical},
                                          MovieCase{"frames_cinepak.avi", 24, identical},
-                                         MovieCase{"frames_dv.avi", 24, identical}));
+                                         MovieCase{"frames_dv.avi", 24, identical}),
+                         testsupport::PrintedName());
 
 } // namespace
 } // namespace vfw::test

@@ -5,6 +5,7 @@
 #include "tests/platform/vfw/frames/ChunkStream.h"
 #include "tests/platform/vfw/frames/DibPixels.h"
 #include "tests/support/FfmpegReference.h"
+#include "tests/support/TestNames.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -231,7 +232,8 @@ TEST(FrameReader, TightCacheKeepsThePicturesNearestBelow) {
 
 INSTANTIATE_TEST_SUITE_P(Movies, CacheCost,
                          testing::Values("frames_mpeg4_bframes.avi", "frames_h264.avi",
-                                         "frames_ffv1.avi"));
+                                         "frames_ffv1.avi"),
+                         testsupport::PrintedName());
 
 // Every chunk flagged as a key frame, as some writers do: the bitstream's own picture types decide.
 TEST(FrameReader, KeyFrameFlagsThatLieAreNotTrusted) {
