@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <numeric>
 #include <random>
 
@@ -301,8 +302,12 @@ TEST(FrameReader, BadInputGivesNilNeverACrash) {
     EXPECT_FALSE(shortChunk->getFrame(0));
     // Formats no reader can take.
     for (const auto& format :
-         {makeFormat(0, 48, 24, BI_RGB), makeFormat(1 << 20, 1 << 20, 24, BI_RGB),
-          makeFormat(64, 48, 24, mmioFOURCC('Z', 'Z', 'Z', 'Z')), std::vector<std::uint8_t>(12)})
+         {makeFormat(0, 48, 24, BI_RGB), makeFormat(64, 0, 24, BI_RGB),
+          makeFormat(-64, 48, 24, BI_RGB),
+          makeFormat(64, std::numeric_limits<LONG>::min(), 24, BI_RGB),
+          makeFormat(1 << 20, 1 << 20, 24, BI_RGB), makeFormat(64, 48, 0, BI_RGB),
+          makeFormat(64, 48, 13, BI_RGB), makeFormat(64, 48, 24, mmioFOURCC('Z', 'Z', 'Z', 'Z')),
+          std::vector<std::uint8_t>(12)})
         EXPECT_FALSE(FrameReader::open(std::make_shared<ChunkStream>(format, std::vector<Chunk>{}),
                                        nullptr));
 }
