@@ -134,5 +134,37 @@ TEST_P(OpenDml, everyFrameOfEverySegment) {
 INSTANTIATE_TEST_SUITE_P(Files, OpenDml, testing::ValuesIn(openDmlCases),
                          testsupport::PrintedName());
 
+// Standard indexes that lie: an entry pointing past the end of the file is skipped, a count of
+// entries larger than the chunk holds is cut to what it holds.
+TEST(OpenDml, damagedStandardIndexEntriesAreSkipped) {
+    struct Damage {
+        const char* name;
+        std::size_t at; // from the start of the first 'ix00' chunk
+        std::uint32_t value;
+        std::vector<std::size_t> frames; // the frames that are left, in order
+    };
+    const Damage damages[] = {
+        {"entryOutsideFile", 8 + 24 + 8 * 1, 0xFFFFFF00u, {0, 2, 3, 4}},
+        {"entryLongerThanFile", 8 + 24 + 8 * 2 + 4, 0x7FFFFFF0u, {0, 1, 3, 4}},
+        {"hugeEntryCount", 8 + 4, 0xFFFFFFFFu, {0, 1, 2, 3, 4}},
+    };
+    for (const Damage& d : damages) {
+        Bytes bytes = buildOpenDml({});
+        const Bytes value = Riff::u32(d.value);
+        std::copy(value.begin(), value.end(),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(find(bytes, "ix00") + d.at));
+        TempDir dir;
+        writeBytes(dir.path("odml.avi"), bytes);
+        OpenFile file(dir.path("odml.avi"));
+        ASSERT_EQ(file.result(), AVIERR_OK) << d.name;
+        PAVISTREAM v = file.stream(streamtypeVIDEO);
+        ASSERT_NE(v, nullptr) << d.name;
+        ASSERT_EQ(AVIStreamLength(v), static_cast<LONG>(d.frames.size())) << d.name;
+        for (std::size_t n = 0; n < d.frames.size(); ++n)
+            EXPECT_EQ(readChunk(v, static_cast<LONG>(n)), frameBytes(d.frames[n], frameSize))
+                << d.name << " frame " << n;
+    }
+}
+
 } // namespace
 } // namespace vfwtest
