@@ -134,25 +134,29 @@ TEST_P(OpenDml, everyFrameOfEverySegment) {
 INSTANTIATE_TEST_SUITE_P(Files, OpenDml, testing::ValuesIn(openDmlCases),
                          testsupport::PrintedName());
 
-// Standard indexes that lie: an entry pointing past the end of the file is skipped, a count of
-// entries larger than the chunk holds is cut to what it holds.
-TEST(OpenDml, damagedStandardIndexEntriesAreSkipped) {
+// Indexes that lie: a standard index entry pointing past the end of the file is skipped, a count
+// of entries larger than the chunk holds is cut to what it holds, and the segment of a standard
+// index that cannot be found is scanned.
+TEST(OpenDml, damagedIndexesSkipOnlyWhatIsLost) {
     struct Damage {
         const char* name;
-        std::size_t at; // from the start of the first 'ix00' chunk
+        const char* chunk; // the first 'ix00' or the 'indx'
+        std::size_t at;    // from the start of that chunk
         std::uint32_t value;
         std::vector<std::size_t> frames; // the frames that are left, in order
     };
     const Damage damages[] = {
-        {"entryOutsideFile", 8 + 24 + 8 * 1, 0xFFFFFF00u, {0, 2, 3, 4}},
-        {"entryLongerThanFile", 8 + 24 + 8 * 2 + 4, 0x7FFFFFF0u, {0, 1, 3, 4}},
-        {"hugeEntryCount", 8 + 4, 0xFFFFFFFFu, {0, 1, 2, 3, 4}},
+        {"entryOutsideFile", "ix00", 8 + 24 + 8 * 1, 0xFFFFFF00u, {0, 2, 3, 4}},
+        {"entryLongerThanFile", "ix00", 8 + 24 + 8 * 2 + 4, 0x7FFFFFF0u, {0, 1, 3, 4}},
+        {"hugeEntryCount", "ix00", 8 + 4, 0xFFFFFFFFu, {0, 1, 2, 3, 4}},
+        {"standardIndexOutsideFile", "indx", 8 + 24 + 4, 0x100u, {0, 1, 2, 3, 4}},
+        {"standardIndexAtData", "indx", 8 + 24, 0, {0, 1, 2, 3, 4}},
     };
     for (const Damage& d : damages) {
         Bytes bytes = buildOpenDml({});
         const Bytes value = Riff::u32(d.value);
         std::copy(value.begin(), value.end(),
-                  bytes.begin() + static_cast<std::ptrdiff_t>(find(bytes, "ix00") + d.at));
+                  bytes.begin() + static_cast<std::ptrdiff_t>(find(bytes, d.chunk) + d.at));
         TempDir dir;
         writeBytes(dir.path("odml.avi"), bytes);
         OpenFile file(dir.path("odml.avi"));
