@@ -164,8 +164,16 @@ std::vector<StreamIndex> buildIndex(const riff::ByteSource& source, const Parsed
         std::any_of(file.streams.begin(), file.streams.end(),
                     [](const ParsedStream& s) { return !s.superIndex.empty(); });
     if (file.idx1 && (file.movi.size() == 1 || !hasSuperIndex) &&
-        readIdx1(source, *file.idx1, file.movi.front(), streams))
+        readIdx1(source, *file.idx1, file.movi.front(), streams)) {
+        // An 'idx1' cut short lists only the first chunks; a scan finds the others.
+        if (file.idx1->dataEnd() > source.size()) {
+            std::vector<StreamIndex> scanned(streams.size());
+            scanMovi(source, file.movi, 0, scanned);
+            for (std::size_t i = 0; i < streams.size(); ++i)
+                streams[i] = mergeScanned(std::move(scanned[i]), streams[i]);
+        }
         return streams;
+    }
     streams.assign(file.streams.size(), {});
     if (hasSuperIndex) {
         std::vector<bool> damaged(streams.size());

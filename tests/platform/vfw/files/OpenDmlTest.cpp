@@ -170,5 +170,27 @@ TEST(OpenDml, damagedIndexesSkipOnlyWhatIsLost) {
     }
 }
 
+// Cut at every byte of an OpenDML file: it opens, and what it keeps is frames whole and in order.
+TEST(OpenDml, cutAnywhereKeepsWholeFramesInOrder) {
+    const Bytes whole = buildOpenDml({{3, 2}, 2, true});
+    TempDir dir;
+    const std::string path = dir.path("cut.avi");
+    LONG lastLength = 0;
+    for (std::size_t size = find(whole, "movi"); size <= whole.size(); ++size) {
+        writeBytes(path, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
+        OpenFile file(path);
+        ASSERT_EQ(file.result(), AVIERR_OK) << size;
+        PAVISTREAM v = file.stream(streamtypeVIDEO);
+        ASSERT_NE(v, nullptr) << size;
+        const LONG length = AVIStreamLength(v);
+        ASSERT_GE(length, lastLength) << "cut at " << size;
+        lastLength = length;
+        for (LONG n = 0; n < length; ++n)
+            ASSERT_EQ(readChunk(v, n), frameBytes(static_cast<std::size_t>(n), frameSize))
+                << "cut at " << size << ", frame " << n;
+    }
+    EXPECT_EQ(lastLength, 5);
+}
+
 } // namespace
 } // namespace vfwtest

@@ -289,6 +289,58 @@ TEST(AudioReads, waveFileIsOneAudioStreamReadInWholeSamples) {
     EXPECT_EQ(wave.cbSize, 0);
 }
 
+// WAVE headers with fields of 0: the file opens, its stream has a rate, and every byte of its data
+// reads back in whole samples; a format too short to be one fails.
+TEST(AudioReads, waveHeadersWithZeroFieldsStillReadEveryByte) {
+    struct Damage {
+        const char* name;
+        std::size_t at; // in the 16-byte PCM format
+        std::uint32_t value;
+        std::size_t width; // of the field
+        HRESULT open;
+        DWORD sampleSize;
+    };
+    const Damage damages[] = {
+        {"rateZero", 4, 0, 4, AVIERR_OK, 4},
+        {"bytesPerSecondZero", 8, 0, 4, AVIERR_OK, 4},
+        {"blockAlignZero", 12, 0, 2, AVIERR_OK, 4},
+        {"formatTagUnknown", 0, 0x1234, 2, AVIERR_OK, 4},
+        {"everythingZero", 0, 0, 16, AVIERR_OK, 1},
+        {"formatTooShort", 8, 0, 0, AVIERR_BADFORMAT, 0},
+    };
+    const Bytes good = waveFile(1000);
+    const Bytes samples(good.begin() + static_cast<std::ptrdiff_t>(find(good, "data") + 8),
+                        good.end());
+    for (const Damage& d : damages) {
+        Bytes format = pcmFormat(2, 8000, 16);
+        format.resize(16);
+        if (d.width == 0) {
+            format.resize(d.at);
+        } else {
+            for (std::size_t i = 0; i < d.width; ++i)
+                format[d.at + i] = static_cast<std::uint8_t>(i < 4 ? d.value >> (8 * i) : 0);
+        }
+        TempDir dir;
+        writeBytes(dir.path("d.wav"),
+                   Riff::list("WAVE", {Riff::chunk("fmt ", format), Riff::chunk("data", samples)},
+                              "RIFF"));
+        OpenFile file(dir.path("d.wav"));
+        ASSERT_EQ(file.result(), d.open) << d.name;
+        if (d.open != AVIERR_OK)
+            continue;
+        PAVISTREAM a = file.stream(streamtypeAUDIO);
+        ASSERT_NE(a, nullptr) << d.name;
+        const AVISTREAMINFO si = streamInfo(a);
+        EXPECT_NE(si.dwRate, 0u) << d.name;
+        EXPECT_NE(si.dwScale, 0u) << d.name;
+        EXPECT_EQ(si.dwSampleSize, d.sampleSize) << d.name;
+        EXPECT_EQ(static_cast<std::size_t>(AVIStreamLength(a)) * d.sampleSize, samples.size())
+            << d.name;
+        EXPECT_TRUE(readAllSamples(a) == samples) << d.name;
+        EXPECT_GE(AVIStreamSampleToTime(a, AVIStreamLength(a)), 0) << d.name;
+    }
+}
+
 TEST(AudioReads, waveDataSizePastTheEndKeepsWhatIsThere) {
     TempDir dir;
     Bytes bytes = waveFile(100, 0xFFFFFFFF);
