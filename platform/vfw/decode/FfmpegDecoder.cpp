@@ -13,6 +13,7 @@ extern "C" {
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace vfw::decode {
 
@@ -129,14 +130,22 @@ public:
             m_space = frame.colorspace;
             m_range = frame.color_range;
         }
-        // Bottom-up rows: start at the last row and step backwards.
-        const auto rowBytes = static_cast<int>(m_output.rowBytes());
-        std::uint8_t* dst[4] = {bits + static_cast<std::size_t>(rowBytes) *
-                                           static_cast<std::size_t>(m_output.height - 1),
-                                nullptr, nullptr, nullptr};
-        const int dstStride[4] = {-rowBytes, 0, 0, 0};
-        return sws_scale(m_context.get(), frame.data, frame.linesize, 0, frame.height, dst,
-                         dstStride) == m_output.height;
+        // swscale writes whole blocks of pixels and so past the end of a row unless the row has
+        // room to spare, as FFmpeg's own frames do; a DIB's rows have none. The picture goes
+        // into rows laid out as FFmpeg lays them out, then bottom-up into the DIB.
+        const std::size_t rowBytes = m_output.rowBytes();
+        const auto height = static_cast<std::size_t>(m_output.height);
+        const std::size_t paddedWidth = (static_cast<std::size_t>(m_output.width) + 63) / 64 * 64;
+        const std::size_t stride = (paddedWidth * (m_output.bitCount / 8) + 63) / 64 * 64;
+        m_rows.resize(stride * height + 64);
+        std::uint8_t* dst[4] = {m_rows.data(), nullptr, nullptr, nullptr};
+        const int dstStride[4] = {static_cast<int>(stride), 0, 0, 0};
+        if (sws_scale(m_context.get(), frame.data, frame.linesize, 0, frame.height, dst,
+                      dstStride) != m_output.height)
+            return false;
+        for (std::size_t y = 0; y < height; ++y)
+            std::memcpy(bits + (height - 1 - y) * rowBytes, m_rows.data() + y * stride, rowBytes);
+        return true;
     }
 
 private:
@@ -160,6 +169,7 @@ private:
     AVPixelFormat m_format = AV_PIX_FMT_NONE;
     AVColorSpace m_space = AVCOL_SPC_UNSPECIFIED;
     AVColorRange m_range = AVCOL_RANGE_UNSPECIFIED;
+    std::vector<std::uint8_t> m_rows; // the converted picture, top-down in padded rows
 };
 
 namespace {
