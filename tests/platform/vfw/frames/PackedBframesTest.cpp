@@ -86,10 +86,19 @@ int timeIncrementBits(const Bytes& chunk) {
     return n;
 }
 
-// A P-VOP with vop_coded 0: the decoder shows the reference it holds back.
-Bytes notCodedVop(int incrementBits) {
-    std::vector<int> bits = {0, 1, 0, 1}; // P, modulo_time_base 0, marker
-    bits.insert(bits.end(), static_cast<std::size_t>(incrementBits), 0);
+// A P-VOP with vop_coded 0 that stands for `reference` (a chunk whose first VOP is a reference
+// VOP) in its slot: it carries that VOP's time.
+Bytes notCodedVop(const Bytes& reference, int incrementBits) {
+    BitReader header(reference, startCodes(reference, vopStart).front() + 4);
+    header.read(2); // vop_coding_type
+    std::vector<int> bits = {0, 1};
+    while (header.read(1)) // modulo_time_base
+        bits.push_back(1);
+    bits.push_back(0);
+    bits.push_back(static_cast<int>(header.read(1))); // marker
+    const unsigned increment = header.read(incrementBits);
+    for (int i = incrementBits - 1; i >= 0; --i)
+        bits.push_back(static_cast<int>((increment >> i) & 1));
     bits.insert(bits.end(), {1, 0}); // marker, vop_coded 0
     bits.push_back(0);               // stuffing: a 0, then 1s to the byte boundary
     while (bits.size() % 8)
@@ -112,6 +121,7 @@ std::vector<Chunk> packed(const std::vector<Chunk>& unpacked) {
     std::vector<Chunk> out;
     bool referenceWaits = false; // the last reference has not taken a B-VOP yet
     bool referenceHeld = false;  // the last reference is shown later, by a not-coded VOP
+    const Bytes* reference = nullptr;
     for (const Chunk& c : unpacked) {
         if (isBidirectional(c.data)) {
             if (referenceWaits) {
@@ -124,13 +134,14 @@ std::vector<Chunk> packed(const std::vector<Chunk>& unpacked) {
             continue;
         }
         if (referenceHeld)
-            out.push_back({notCodedVop(incrementBits), false});
+            out.push_back({notCodedVop(*reference, incrementBits), false});
         out.push_back(c);
+        reference = &c.data;
         referenceWaits = true;
         referenceHeld = false;
     }
     if (referenceHeld)
-        out.push_back({notCodedVop(incrementBits), false});
+        out.push_back({notCodedVop(*reference, incrementBits), false});
     // DivX's user data, before the first VOP: version 5, build 1393, 'p' for packed.
     Bytes& first = out.front().data;
     const std::string divx = "DivX503b1393p";
