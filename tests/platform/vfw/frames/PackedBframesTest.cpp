@@ -9,7 +9,10 @@
 #include "tests/platform/vfw/frames/DibPixels.h"
 #include "tests/support/FfmpegReference.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <numeric>
+#include <random>
 #include <string>
 
 namespace vfw::test {
@@ -152,7 +155,7 @@ std::vector<Chunk> packed(const std::vector<Chunk>& unpacked) {
     return out;
 }
 
-TEST(PackedBframes, SteppingForwardShowsWhatFfmpegShowsOfTheUnpackedMovie) {
+TEST(PackedBframes, EveryFrameInAnyOrderIsWhatFfmpegShowsOfTheUnpackedMovie) {
     const std::string source = testsupport::mediaPath("frames_mpeg4_bframes.avi");
     const auto original = ChunkStream::copyOf(*openVideo(source));
     ASSERT_GT(timeIncrementBits(original->chunks().front().data), 0);
@@ -191,16 +194,23 @@ TEST(PackedBframes, SteppingForwardShowsWhatFfmpegShowsOfTheUnpackedMovie) {
     ASSERT_TRUE(testsupport::ffmpegFrames(path, 320 * 240 * 3) == reference)
         << "FFmpeg shows the packed movie as the unpacked one";
 
-    // Stepping forward from the first frame. (Random access into a packed stream is not right
-    // yet: a run that starts at a key chunk holding an I-VOP and a B-VOP loses its place.)
+    // Forwards, in random order and backwards, each from a fresh reader.
     const auto stream = openVideo(path);
     ASSERT_TRUE(stream);
-    const auto reader = FrameReader::open(stream, nullptr);
-    ASSERT_TRUE(reader);
-    for (LONG n = 0; n < static_cast<LONG>(chunks.size()); ++n) {
-        const void* dib = reader->getFrame(n);
-        ASSERT_TRUE(dib) << "frame " << n;
-        ASSERT_EQ(bgr24TopDown(dib), reference[static_cast<std::size_t>(n)]) << "frame " << n;
+    std::vector<LONG> forwards(chunks.size());
+    std::iota(forwards.begin(), forwards.end(), 0);
+    std::vector<LONG> shuffled = forwards;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(11));
+    std::vector<LONG> backwards(forwards.rbegin(), forwards.rend());
+    for (const auto* positions : {&forwards, &shuffled, &backwards}) {
+        const auto reader = FrameReader::open(stream, nullptr);
+        ASSERT_TRUE(reader);
+        for (const LONG n : *positions) {
+            const void* dib = reader->getFrame(n);
+            ASSERT_TRUE(dib) << "frame " << n;
+            ASSERT_TRUE(bgr24TopDown(dib) == reference[static_cast<std::size_t>(n)])
+                << "frame " << n;
+        }
     }
 }
 
