@@ -51,15 +51,19 @@ public:
         , m_stream(stream)
         , m_budget(source.size() / 8) {}
 
-    void read(std::span<const std::uint8_t> index, int depth) {
+    // Whether every standard index listed so far could be read.
+    bool complete() const { return m_complete; }
+
+    // False when `index` is not an index this reader knows.
+    bool read(std::span<const std::uint8_t> index, int depth) {
         if (index.size() < odmlHeaderSize || depth > odmlMaxDepth)
-            return;
+            return false;
         const std::uint16_t longsPerEntry = le16(index.data());
         const std::uint8_t type = index[3];
         const std::uint64_t inUse = le32(index.data() + 4);
         const std::size_t entryBytes = std::size_t{longsPerEntry} * 4;
         if (entryBytes == 0)
-            return;
+            return false;
         const std::uint64_t count =
             std::min<std::uint64_t>(inUse, (index.size() - odmlHeaderSize) / entryBytes);
         const std::uint8_t* entry = index.data() + odmlHeaderSize;
@@ -78,7 +82,10 @@ public:
         } else if (type == odmlIndexOfIndexes && entryBytes >= 16) {
             for (std::uint64_t i = 0; i < count && m_budget > 0; ++i, entry += entryBytes)
                 readStandardIndex(le64(entry), depth);
+        } else {
+            return false;
         }
+        return true;
     }
 
 private:
@@ -88,15 +95,17 @@ private:
         riff::ChunkReader reader(m_source, chunkOffset, m_source.size());
         riff::Chunk chunk;
         std::vector<std::uint8_t> data;
-        if (!reader.next(chunk) || !riff::readChunkData(m_source, chunk, data, chunk.size))
-            return;
-        read(data, depth + 1);
+        // An index is a plain chunk; pointing at a list (the file's start, a 'movi') is damage.
+        if (!reader.next(chunk) || chunk.id == riff::fccRIFF || chunk.id == riff::fccLIST ||
+            !riff::readChunkData(m_source, chunk, data, chunk.size) || !read(data, depth + 1))
+            m_complete = false;
     }
 
     const riff::ByteSource& m_source;
     StreamIndex& m_stream;
     std::uint64_t m_budget;
     std::set<std::uint64_t> m_visited;
+    bool m_complete = true;
 };
 
 FOURCC readFourcc(const riff::ByteSource& source, std::uint64_t offset) {
@@ -163,8 +172,9 @@ bool readIdx1(const riff::ByteSource& source, const riff::Chunk& idx1, const Mov
 
 bool readOpenDmlIndex(const riff::ByteSource& source, std::span<const std::uint8_t> indx,
                       StreamIndex& stream) {
-    OpenDmlReader(source, stream).read(indx, 0);
-    return !stream.entries.empty();
+    OpenDmlReader reader(source, stream);
+    reader.read(indx, 0);
+    return reader.complete();
 }
 
 void scanMovi(const riff::ByteSource& source, const std::vector<MoviList>& movi, std::uint64_t from,
@@ -192,6 +202,24 @@ void scanMovi(const riff::ByteSource& source, const std::vector<MoviList>& movi,
             pos = dataEnd + (size & 1);
         }
     }
+}
+
+StreamIndex mergeScanned(StreamIndex scanned, const StreamIndex& indexed) {
+    std::vector<IndexEntry> known = indexed.entries;
+    std::sort(known.begin(), known.end(),
+              [](const IndexEntry& a, const IndexEntry& b) { return a.offset < b.offset; });
+    for (IndexEntry& e : scanned.entries) {
+        const auto it = std::lower_bound(
+            known.begin(), known.end(), e.offset,
+            [](const IndexEntry& k, std::uint64_t offset) { return k.offset < offset; });
+        if (it != known.end() && it->offset == e.offset)
+            e.key = it->key;
+    }
+    const std::uint64_t scannedEnd = scanned.entries.empty() ? 0 : scanned.entries.back().offset;
+    for (const IndexEntry& e : indexed.entries)
+        if (scanned.entries.empty() || e.offset > scannedEnd)
+            scanned.entries.push_back(e);
+    return scanned;
 }
 
 } // namespace vfw

@@ -47,8 +47,9 @@ int streamOfChunk(FOURCC id);
 bool readIdx1(const riff::ByteSource& source, const riff::Chunk& idx1, const MoviList& movi,
               std::vector<StreamIndex>& streams);
 
-// Fills `stream` from the data of its 'indx' chunk and the indexes it leads to. False when no
-// usable entry was found.
+// Fills `stream` from the data of its 'indx' chunk and the indexes it leads to. False when a
+// standard index that the super index lists could not be read (its part of the file is then
+// known only to a scan).
 bool readOpenDmlIndex(const riff::ByteSource& source, std::span<const std::uint8_t> indx,
                       StreamIndex& stream);
 
@@ -57,5 +58,9 @@ bool readOpenDmlIndex(const riff::ByteSource& source, std::span<const std::uint8
 // Chunks found this way carry no key-frame flags; they are all marked as key frames.
 void scanMovi(const riff::ByteSource& source, const std::vector<MoviList>& movi, std::uint64_t from,
               std::vector<StreamIndex>& streams);
+
+// The chunks a scan found, with the key-frame flags that a damaged index still gives for them,
+// followed by the indexed chunks that lie past the last one the scan found.
+StreamIndex mergeScanned(StreamIndex scanned, const StreamIndex& indexed);
 
 } // namespace vfw

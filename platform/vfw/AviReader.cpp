@@ -164,24 +164,39 @@ std::vector<StreamIndex> buildIndex(const riff::ByteSource& source, const Parsed
         std::any_of(file.streams.begin(), file.streams.end(),
                     [](const ParsedStream& s) { return !s.superIndex.empty(); });
     if (file.idx1 && (file.movi.size() == 1 || !hasSuperIndex) &&
-        readIdx1(source, *file.idx1, file.movi.front(), streams))
+        readIdx1(source, *file.idx1, file.movi.front(), streams)) {
+        // An 'idx1' cut short lists only the first chunks; a scan finds the others.
+        if (file.idx1->dataEnd() > source.size()) {
+            std::vector<StreamIndex> scanned(streams.size());
+            scanMovi(source, file.movi, 0, scanned);
+            for (std::size_t i = 0; i < streams.size(); ++i)
+                streams[i] = mergeScanned(std::move(scanned[i]), streams[i]);
+        }
         return streams;
+    }
     streams.assign(file.streams.size(), {});
     if (hasSuperIndex) {
+        std::vector<bool> damaged(streams.size());
         for (std::size_t i = 0; i < streams.size(); ++i)
-            readOpenDmlIndex(source, file.streams[i].superIndex, streams[i]);
+            damaged[i] = !readOpenDmlIndex(source, file.streams[i].superIndex, streams[i]);
         if (anyEntries(streams)) {
             const std::uint64_t end = indexedEnd(streams);
             if (end < file.movi.back().end)
                 scanMovi(source, file.movi, end, streams);
-            // Streams that the OpenDML indexes leave empty take what a scan finds for them.
+            // Streams that the OpenDML indexes leave empty take what a scan finds for them;
+            // streams with a standard index that could not be read take it too, keeping the
+            // key-frame flags of the indexes that could.
             if (std::any_of(streams.begin(), streams.end(),
-                            [](const StreamIndex& s) { return s.entries.empty(); })) {
+                            [](const StreamIndex& s) { return s.entries.empty(); }) ||
+                std::find(damaged.begin(), damaged.end(), true) != damaged.end()) {
                 std::vector<StreamIndex> scanned(streams.size());
                 scanMovi(source, file.movi, 0, scanned);
-                for (std::size_t i = 0; i < streams.size(); ++i)
+                for (std::size_t i = 0; i < streams.size(); ++i) {
                     if (streams[i].entries.empty())
                         streams[i] = std::move(scanned[i]);
+                    else if (damaged[i])
+                        streams[i] = mergeScanned(std::move(scanned[i]), streams[i]);
+                }
             }
             return streams;
         }

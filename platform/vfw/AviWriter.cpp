@@ -9,6 +9,7 @@ namespace vfw {
 namespace {
 
 constexpr FOURCC fccAVI = mmioFOURCC('A', 'V', 'I', ' ');
+constexpr FOURCC fccAVIX = mmioFOURCC('A', 'V', 'I', 'X');
 constexpr FOURCC fccHdrl = mmioFOURCC('h', 'd', 'r', 'l');
 constexpr FOURCC fccStrl = mmioFOURCC('s', 't', 'r', 'l');
 constexpr FOURCC fccMovi = mmioFOURCC('m', 'o', 'v', 'i');
@@ -16,11 +17,26 @@ constexpr FOURCC fccAvih = mmioFOURCC('a', 'v', 'i', 'h');
 constexpr FOURCC fccStrh = mmioFOURCC('s', 't', 'r', 'h');
 constexpr FOURCC fccStrf = mmioFOURCC('s', 't', 'r', 'f');
 constexpr FOURCC fccStrn = mmioFOURCC('s', 't', 'r', 'n');
+constexpr FOURCC fccIndx = mmioFOURCC('i', 'n', 'd', 'x');
+constexpr FOURCC fccOdml = mmioFOURCC('o', 'd', 'm', 'l');
+constexpr FOURCC fccDmlh = mmioFOURCC('d', 'm', 'l', 'h');
 constexpr FOURCC fccIdx1 = mmioFOURCC('i', 'd', 'x', '1');
 constexpr std::size_t maxStreams = 100;
 // Room left after the headers for streams and formats that come once data is written.
 constexpr std::uint64_t headerSlack = 4096;
-constexpr std::uint64_t maxFileSize = 0x80000000ull;
+// Segments stay below 1 GiB, as other writers keep them, so that the first one alone is a whole
+// AVI 1.0 file; a super index of 64 entries lets a file grow to 64 of them.
+constexpr std::uint64_t segmentLimit = 1ull << 30;
+constexpr std::uint64_t maxSegmentSize = 0xFFFFFFFFull; // a RIFF size has 32 bits
+constexpr std::size_t superIndexEntries = 64;
+constexpr std::uint32_t odmlIndexHeader = 24;
+constexpr std::uint32_t superIndexSize = odmlIndexHeader + 16 * superIndexEntries;
+constexpr std::uint32_t dmlhSize = 248;
+constexpr std::uint32_t odmlListSize = 4 + 8 + dmlhSize;
+// wLongsPerEntry, then bIndexSubType 0 and bIndexType: 0 for an index of indexes, 1 for chunks.
+constexpr std::uint16_t indexOfIndexes = 0x0000;
+constexpr std::uint16_t indexOfChunks = 0x0100;
+constexpr std::uint32_t notKeyFrame = 0x80000000u;
 
 void chunk(riff::ByteWriter& w, FOURCC id, const void* data, std::size_t size) {
     w.u32(id);
@@ -30,26 +46,42 @@ void chunk(riff::ByteWriter& w, FOURCC id, const void* data, std::size_t size) {
         w.zeros(1);
 }
 
+void junk(riff::ByteWriter& w, std::uint32_t size) {
+    w.u32(riff::fccJUNK);
+    w.u32(size);
+    w.zeros(size);
+}
+
+// Stream numbers in chunk ids have two digits: "00dc", "ix00".
+FOURCC numbered(char a, char b, std::size_t stream, bool numberFirst) {
+    const char tens = static_cast<char>('0' + stream / 10);
+    const char ones = static_cast<char>('0' + stream % 10);
+    return numberFirst ? mmioFOURCC(tens, ones, a, b) : mmioFOURCC(a, b, tens, ones);
+}
+
+FOURCC chunkId(const WrittenStream& s, std::size_t stream) {
+    if (s.info.fccType == streamtypeAUDIO)
+        return numbered('w', 'b', stream, true);
+    if (s.info.fccType == streamtypeTEXT)
+        return numbered('t', 'x', stream, true);
+    BITMAPINFOHEADER bi{};
+    std::memcpy(&bi, s.format.data(), std::min(s.format.size(), sizeof bi));
+    const bool uncompressed = s.format.size() >= sizeof bi && bi.biCompression == BI_RGB;
+    return numbered('d', uncompressed ? 'b' : 'c', stream, true);
+}
+
 } // namespace
 
 AviWriter::~AviWriter() {
     // Completing the file on the last release. Every chunk was written (and its failure
-    // reported) by the call that wrote it; what is left here is the index and the sizes.
+    // reported) by the call that wrote it; what is left here is the indexes and the sizes.
     if (!m_laidOut && !layOut())
         return;
+    m_indexes.resize(m_streams.size());
     if (m_out->size() > m_moviEnd)
         m_out->truncate(m_moviEnd);
-    riff::ByteWriter tail;
-    tail.u32(fccIdx1);
-    tail.u32(static_cast<std::uint32_t>(m_index.size()));
-    m_out->append(tail.data().data(), tail.size());
-    m_out->append(m_index.data().data(), m_index.size());
-    riff::ByteWriter sizes;
-    sizes.u32(static_cast<std::uint32_t>(m_out->size() - 8));
-    sizes.u32(static_cast<std::uint32_t>(m_moviEnd - m_moviAt - 8));
-    m_out->writeAt(4, sizes.data().data(), 4);
-    m_out->writeAt(m_moviAt + 4, sizes.data().data() + 4, 4);
-    writeHeaderList();
+    if (closeSegment(openDml(), false))
+        writeHeaderList();
 }
 
 HRESULT AviWriter::canAddStream(const AVISTREAMINFO& info) const {
@@ -75,14 +107,33 @@ bool AviWriter::fits(const std::vector<WrittenStream>& streams) const {
     return !m_laidOut || 12 + headerList(streams).size() + 8 <= m_moviAt;
 }
 
+std::uint64_t AviWriter::closingBytes(std::size_t stream) const {
+    std::uint64_t bytes = 0;
+    for (std::size_t i = 0; i < m_indexes.size(); ++i) {
+        const std::uint64_t count = m_indexes[i].count + (i == stream ? 1 : 0);
+        if (count > 0)
+            bytes += 8 + odmlIndexHeader + 8 * count;
+    }
+    if (m_segments == 1)
+        bytes += 8 + m_index.size() + 16;
+    return bytes;
+}
+
 HRESULT AviWriter::writeChunk(std::size_t stream, std::span<const std::uint8_t> data, DWORD flags) {
     if (!m_laidOut && !layOut())
         return AVIERR_FILEWRITE;
+    m_indexes.resize(m_streams.size());
     const std::uint64_t padded = data.size() + (data.size() & 1);
-    if (m_moviEnd + 8 + padded + m_index.size() + 16 + 8 > maxFileSize)
+    const auto segmentSize = [&] {
+        return m_moviEnd - m_riffAt + 8 + padded + closingBytes(stream);
+    };
+    if (segmentSize() > segmentLimit && m_segmentHasData &&
+        (m_segments >= superIndexEntries || !closeSegment(true, true)))
+        return AVIERR_FILEWRITE;
+    if (segmentSize() > maxSegmentSize)
         return AVIERR_FILEWRITE;
     riff::ByteWriter header;
-    const FOURCC id = chunkId(stream);
+    const FOURCC id = chunkId(m_streams[stream], stream);
     header.u32(id);
     header.u32(static_cast<std::uint32_t>(data.size()));
     const bool written = m_out->append(header.data().data(), header.size()) &&
@@ -92,41 +143,108 @@ HRESULT AviWriter::writeChunk(std::size_t stream, std::span<const std::uint8_t> 
         m_out->truncate(m_moviEnd);
         return AVIERR_FILEWRITE;
     }
-    m_index.u32(id);
-    m_index.u32(flags & AVIIF_KEYFRAME);
-    m_index.u32(static_cast<std::uint32_t>(m_moviEnd - (m_moviAt + 8)));
-    m_index.u32(static_cast<std::uint32_t>(data.size()));
+    const bool key = (flags & AVIIF_KEYFRAME) != 0;
+    if (m_segments == 1) {
+        m_index.u32(id);
+        m_index.u32(key ? AVIIF_KEYFRAME : 0);
+        m_index.u32(static_cast<std::uint32_t>(m_moviEnd - (m_moviAt + 8)));
+        m_index.u32(static_cast<std::uint32_t>(data.size()));
+    }
+    StreamIndexes& x = m_indexes[stream];
+    x.entries.u32(static_cast<std::uint32_t>(m_moviEnd + 8 - m_segmentMoviAt));
+    x.entries.u32(static_cast<std::uint32_t>(data.size()) | (key ? 0 : notKeyFrame));
+    ++x.count;
+    const std::uint32_t bytesPerSample = sampleSize(stream);
+    x.duration += bytesPerSample ? data.size() / bytesPerSample : 1;
     m_moviEnd = m_out->size();
+    m_segmentHasData = true;
     return AVIERR_OK;
 }
 
-FOURCC AviWriter::chunkId(std::size_t stream) const {
-    const WrittenStream& s = m_streams[stream];
-    const char tens = static_cast<char>('0' + stream / 10);
-    const char ones = static_cast<char>('0' + stream % 10);
-    if (s.info.fccType == streamtypeAUDIO)
-        return mmioFOURCC(tens, ones, 'w', 'b');
-    if (s.info.fccType == streamtypeTEXT)
-        return mmioFOURCC(tens, ones, 't', 'x');
-    BITMAPINFOHEADER bi{};
-    std::memcpy(&bi, s.format.data(), std::min(s.format.size(), sizeof bi));
-    const bool uncompressed = s.format.size() >= sizeof bi && bi.biCompression == BI_RGB;
-    return mmioFOURCC(tens, ones, 'd', uncompressed ? 'b' : 'c');
+bool AviWriter::closeSegment(bool standardIndexes, bool next) {
+    // Everything is appended in one write and the state changes only once it is on disk, so a
+    // failure leaves the segment open as it was.
+    riff::ByteWriter tail;
+    std::vector<StandardIndexPlace> places(m_indexes.size(), {0, 0, 0});
+    for (std::size_t i = 0; standardIndexes && i < m_indexes.size(); ++i) {
+        const StreamIndexes& x = m_indexes[i];
+        if (x.count == 0)
+            continue;
+        const std::uint32_t size = odmlIndexHeader + 8 * x.count;
+        places[i] = {m_moviEnd + tail.size(), 8 + size,
+                     static_cast<std::uint32_t>(std::min<std::uint64_t>(x.duration, 0xFFFFFFFF))};
+        tail.u32(numbered('i', 'x', i, false));
+        tail.u32(size);
+        tail.u16(2);
+        tail.u16(indexOfChunks);
+        tail.u32(x.count);
+        tail.u32(chunkId(m_streams[i], i));
+        tail.u64(m_segmentMoviAt);
+        tail.u32(0);
+        tail.bytes(x.entries.data().data(), x.entries.size());
+    }
+    const std::uint64_t moviEnd = m_moviEnd + tail.size();
+    if (m_segments == 1) {
+        tail.u32(fccIdx1);
+        tail.u32(static_cast<std::uint32_t>(m_index.size()));
+        tail.bytes(m_index.data().data(), m_index.size());
+    }
+    const std::uint64_t riffEnd = m_moviEnd + tail.size();
+    if (next) {
+        tail.u32(riff::fccRIFF);
+        tail.u32(0);
+        tail.u32(fccAVIX);
+        tail.u32(riff::fccLIST);
+        tail.u32(4);
+        tail.u32(fccMovi);
+    }
+    riff::ByteWriter sizes;
+    sizes.u32(static_cast<std::uint32_t>(moviEnd - m_segmentMoviAt - 8));
+    sizes.u32(static_cast<std::uint32_t>(riffEnd - m_riffAt - 8));
+    if (!m_out->append(tail.data().data(), tail.size()) ||
+        !m_out->writeAt(m_segmentMoviAt + 4, sizes.data().data(), 4) ||
+        !m_out->writeAt(m_riffAt + 4, sizes.data().data() + 4, 4)) {
+        m_out->truncate(m_moviEnd);
+        return false;
+    }
+    for (std::size_t i = 0; i < m_indexes.size(); ++i) {
+        StreamIndexes& x = m_indexes[i];
+        if (places[i].size != 0)
+            x.written.push_back(places[i]);
+        if (m_segments == 1)
+            x.firstSegmentLength = m_streams[i].info.dwLength;
+        x.entries = {};
+        x.count = 0;
+        x.duration = 0;
+    }
+    if (next) {
+        ++m_segments;
+        m_riffAt = riffEnd;
+        m_segmentMoviAt = riffEnd + 12;
+        m_moviEnd = m_out->size();
+        m_segmentHasData = false;
+    }
+    return true;
 }
 
-riff::ByteWriter AviWriter::headerList(const std::vector<WrittenStream>& streams) {
+riff::ByteWriter AviWriter::headerList(const std::vector<WrittenStream>& streams) const {
     MainHeader main;
     main.flags = avifHasIndex;
     main.streams = static_cast<DWORD>(streams.size());
+    DWORD videoLength = 0;
     bool videoSeen = false;
-    for (const WrittenStream& s : streams) {
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        const WrittenStream& s = streams[i];
         main.suggestedBufferSize = std::max(main.suggestedBufferSize, s.info.dwSuggestedBufferSize);
         if (s.info.fccType == streamtypeVIDEO && !videoSeen) {
             videoSeen = true;
             if (s.info.dwRate != 0)
                 main.microSecPerFrame = static_cast<DWORD>(
                     (std::uint64_t{s.info.dwScale} * 1000000 + s.info.dwRate / 2) / s.info.dwRate);
-            main.totalFrames = s.info.dwLength;
+            videoLength = s.info.dwLength;
+            // In an OpenDML file the main header counts the frames of the first segment only.
+            main.totalFrames = openDml() && i < m_indexes.size() ? m_indexes[i].firstSegmentLength
+                                                                 : s.info.dwLength;
             main.width =
                 static_cast<DWORD>(std::max(0, s.info.rcFrame.right - s.info.rcFrame.left));
             main.height =
@@ -140,7 +258,8 @@ riff::ByteWriter AviWriter::headerList(const std::vector<WrittenStream>& streams
     w.u32(fccAvih);
     w.u32(mainHeaderSize);
     appendMainHeader(w, main);
-    for (const WrittenStream& s : streams) {
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        const WrittenStream& s = streams[i];
         const std::size_t list = w.size();
         w.u32(riff::fccLIST);
         w.u32(0);
@@ -167,7 +286,36 @@ riff::ByteWriter AviWriter::headerList(const std::vector<WrittenStream>& streams
         const std::size_t nameLength = strnlen(s.info.szName, sizeof s.info.szName);
         if (nameLength > 0)
             chunk(w, fccStrn, s.info.szName, nameLength + 1);
+        if (openDml() && i < m_indexes.size()) {
+            const std::vector<StandardIndexPlace>& places = m_indexes[i].written;
+            w.u32(fccIndx);
+            w.u32(superIndexSize);
+            w.u16(4);
+            w.u16(indexOfIndexes);
+            w.u32(static_cast<std::uint32_t>(places.size()));
+            w.u32(chunkId(s, i));
+            w.zeros(12);
+            for (const StandardIndexPlace& p : places) {
+                w.u64(p.offset);
+                w.u32(p.size);
+                w.u32(p.duration);
+            }
+            w.zeros(16 * (superIndexEntries - places.size()));
+        } else {
+            junk(w, superIndexSize);
+        }
         w.patch32(list + 4, static_cast<std::uint32_t>(w.size() - list - 8));
+    }
+    if (openDml()) {
+        w.u32(riff::fccLIST);
+        w.u32(odmlListSize);
+        w.u32(fccOdml);
+        w.u32(fccDmlh);
+        w.u32(dmlhSize);
+        w.u32(videoLength);
+        w.zeros(dmlhSize - 4);
+    } else {
+        junk(w, odmlListSize);
     }
     w.patch32(4, static_cast<std::uint32_t>(w.size() - 8));
     return w;
@@ -177,6 +325,7 @@ bool AviWriter::layOut() {
     m_laidOut = true;
     const std::uint64_t headerEnd = 12 + headerList(m_streams).size();
     m_moviAt = (headerEnd + 8 + headerSlack + 511) / 512 * 512;
+    m_segmentMoviAt = m_moviAt;
     riff::ByteWriter w;
     w.u32(riff::fccRIFF);
     w.u32(0);
@@ -199,9 +348,7 @@ bool AviWriter::writeHeaderList() {
     const std::uint64_t junkAt = 12 + w.size();
     if (junkAt + 8 > m_moviAt)
         return false;
-    w.u32(riff::fccJUNK);
-    w.u32(static_cast<std::uint32_t>(m_moviAt - junkAt - 8));
-    w.zeros(static_cast<std::size_t>(m_moviAt - junkAt - 8));
+    junk(w, static_cast<std::uint32_t>(m_moviAt - junkAt - 8));
     return m_out->writeAt(12, w.data().data(), w.size());
 }
 

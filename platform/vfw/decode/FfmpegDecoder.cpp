@@ -13,6 +13,7 @@ extern "C" {
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace vfw::decode {
 
@@ -98,6 +99,19 @@ Bitstream bitstreamOf(AVCodecID codec) {
     }
 }
 
+// The filter that turns packed B-frames into a plain stream; null when it cannot be set up (a
+// packed stream then shows the right pictures only when stepped forward from its start).
+BsfContextPtr unpacker(const AVCodecContext& context) {
+    const AVBitStreamFilter* filter = av_bsf_get_by_name("mpeg4_unpack_bframes");
+    AVBSFContext* raw = nullptr;
+    if (!filter || av_bsf_alloc(filter, &raw) < 0)
+        return nullptr;
+    BsfContextPtr bsf(raw);
+    if (avcodec_parameters_from_context(bsf->par_in, &context) < 0 || av_bsf_init(bsf.get()) < 0)
+        return nullptr;
+    return bsf;
+}
+
 bool isIntraCodec(AVCodecID codec) {
     const AVCodecDescriptor* d = avcodec_descriptor_get(codec);
     return d && (d->props & AV_CODEC_PROP_INTRA_ONLY);
@@ -129,14 +143,22 @@ public:
             m_space = frame.colorspace;
             m_range = frame.color_range;
         }
-        // Bottom-up rows: start at the last row and step backwards.
-        const auto rowBytes = static_cast<int>(m_output.rowBytes());
-        std::uint8_t* dst[4] = {bits + static_cast<std::size_t>(rowBytes) *
-                                           static_cast<std::size_t>(m_output.height - 1),
-                                nullptr, nullptr, nullptr};
-        const int dstStride[4] = {-rowBytes, 0, 0, 0};
-        return sws_scale(m_context.get(), frame.data, frame.linesize, 0, frame.height, dst,
-                         dstStride) == m_output.height;
+        // swscale writes whole blocks of pixels and so past the end of a row unless the row has
+        // room to spare, as FFmpeg's own frames do; a DIB's rows have none. The picture goes
+        // into rows laid out as FFmpeg lays them out, then bottom-up into the DIB.
+        const std::size_t rowBytes = m_output.rowBytes();
+        const auto height = static_cast<std::size_t>(m_output.height);
+        const std::size_t paddedWidth = (static_cast<std::size_t>(m_output.width) + 63) / 64 * 64;
+        const std::size_t stride = (paddedWidth * (m_output.bitCount / 8) + 63) / 64 * 64;
+        m_rows.resize(stride * height + 64);
+        std::uint8_t* dst[4] = {m_rows.data(), nullptr, nullptr, nullptr};
+        const int dstStride[4] = {static_cast<int>(stride), 0, 0, 0};
+        if (sws_scale(m_context.get(), frame.data, frame.linesize, 0, frame.height, dst,
+                      dstStride) != m_output.height)
+            return false;
+        for (std::size_t y = 0; y < height; ++y)
+            std::memcpy(bits + (height - 1 - y) * rowBytes, m_rows.data() + y * stride, rowBytes);
+        return true;
     }
 
 private:
@@ -160,6 +182,7 @@ private:
     AVPixelFormat m_format = AV_PIX_FMT_NONE;
     AVColorSpace m_space = AVCOL_SPC_UNSPECIFIED;
     AVColorRange m_range = AVCOL_RANGE_UNSPECIFIED;
+    std::vector<std::uint8_t> m_rows; // the converted picture, top-down in padded rows
 };
 
 namespace {
@@ -223,14 +246,17 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(std::span<const std::uint8_t>
     context->thread_type = isIntraCodec(id) ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (avcodec_open2(context.get(), codec, nullptr) < 0)
         return nullptr;
+    BsfContextPtr unpack = id == AV_CODEC_ID_MPEG4 ? unpacker(*context) : nullptr;
     return std::unique_ptr<FfmpegDecoder>(
-        new FfmpegDecoder(std::move(context), bitstreamOf(id), output));
+        new FfmpegDecoder(std::move(context), std::move(unpack), bitstreamOf(id), output));
 }
 
-FfmpegDecoder::FfmpegDecoder(CodecContextPtr context, Bitstream bitstream,
+FfmpegDecoder::FfmpegDecoder(CodecContextPtr context, BsfContextPtr unpack, Bitstream bitstream,
                              const OutputFormat& output)
     : m_context(std::move(context))
+    , m_unpack(std::move(unpack))
     , m_packet(makePacket())
+    , m_unpacked(makePacket())
     , m_frame(makeFrame())
     , m_converter(std::make_shared<Converter>(output))
     , m_bitstream(bitstream) {}
@@ -238,6 +264,8 @@ FfmpegDecoder::FfmpegDecoder(CodecContextPtr context, Bitstream bitstream,
 FfmpegDecoder::~FfmpegDecoder() = default;
 
 void FfmpegDecoder::reset() {
+    if (m_unpack)
+        av_bsf_flush(m_unpack.get());
     avcodec_flush_buffers(m_context.get());
     m_drained = false;
     m_palette.clear();
@@ -275,18 +303,37 @@ bool FfmpegDecoder::send(LONG pos, std::span<const std::uint8_t> chunk,
     m_packet->dts = pos;
     m_packet->flags = 0;
     attachPalette(*m_packet, format);
-    int result = avcodec_send_packet(m_context.get(), m_packet.get());
+    if (!m_unpack)
+        return decodePacket(m_packet.get(), out) >= 0;
+    if (av_bsf_send_packet(m_unpack.get(), m_packet.get()) < 0)
+        return false;
+    int result = 0;
+    while (result >= 0 && av_bsf_receive_packet(m_unpack.get(), m_unpacked.get()) >= 0) {
+        result = decodePacket(m_unpacked.get(), out);
+        av_packet_unref(m_unpacked.get());
+    }
+    return result >= 0;
+}
+
+int FfmpegDecoder::decodePacket(AVPacket* packet, std::vector<DecodedPicture>& out) {
+    int result = avcodec_send_packet(m_context.get(), packet);
     if (result == AVERROR(EAGAIN)) {
         receive(out);
-        result = avcodec_send_packet(m_context.get(), m_packet.get());
+        result = avcodec_send_packet(m_context.get(), packet);
     }
     receive(out);
-    return result >= 0;
+    return result;
 }
 
 void FfmpegDecoder::drain(std::vector<DecodedPicture>& out) {
     if (m_drained)
         return;
+    if (m_unpack && av_bsf_send_packet(m_unpack.get(), nullptr) >= 0) {
+        while (av_bsf_receive_packet(m_unpack.get(), m_unpacked.get()) >= 0) {
+            decodePacket(m_unpacked.get(), out);
+            av_packet_unref(m_unpacked.get());
+        }
+    }
     avcodec_send_packet(m_context.get(), nullptr);
     receive(out);
     m_drained = true;

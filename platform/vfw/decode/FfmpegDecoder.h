@@ -25,12 +25,18 @@ public:
     void drain(std::vector<DecodedPicture>& out) override;
 
 private:
-    FfmpegDecoder(CodecContextPtr context, Bitstream bitstream, const OutputFormat& output);
+    FfmpegDecoder(CodecContextPtr context, BsfContextPtr unpack, Bitstream bitstream,
+                  const OutputFormat& output);
+    int decodePacket(AVPacket* packet, std::vector<DecodedPicture>& out);
     void receive(std::vector<DecodedPicture>& out);
     void attachPalette(AVPacket& packet, std::span<const std::uint8_t> format);
 
     CodecContextPtr m_context;
+    // MPEG-4 part 2: DivX's packed B-frames unpacked, one packet out for each chunk in, so that
+    // a run may start at any key frame as in a plain stream. Null for other codecs.
+    BsfContextPtr m_unpack;
     PacketPtr m_packet;
+    PacketPtr m_unpacked;
     FramePtr m_frame;
     std::shared_ptr<Converter> m_converter;
     Bitstream m_bitstream;

@@ -1,6 +1,7 @@
 #include "platform/win/DibImage.h"
 
 #include "tests/platform/vfw/drawdib/DibTestImages.h"
+#include "tests/support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,10 @@ struct DepthCase {
     WORD bitCount;
     bool topDown;
 };
+
+void PrintTo(const DepthCase& c, std::ostream* os) {
+    *os << c.bitCount << " bits " << (c.topDown ? "top-down" : "bottom-up");
+}
 
 class ConvertDib : public testing::TestWithParam<DepthCase> {};
 
@@ -58,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(Depths, ConvertDib,
                          testing::Values(DepthCase{1, false}, DepthCase{4, false},
                                          DepthCase{8, false}, DepthCase{8, true},
                                          DepthCase{16, false}, DepthCase{24, false},
-                                         DepthCase{24, true}, DepthCase{32, false}));
+                                         DepthCase{24, true}, DepthCase{32, false}),
+                         testsupport::PrintedName());
 
 TEST(ConvertDib, RefusesWhatItCannotShow) {
     auto dib = packedDib(4, 4, 24, {}, [](LONG, LONG) { return 0u; });

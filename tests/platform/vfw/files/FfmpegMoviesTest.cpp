@@ -5,6 +5,7 @@
 #include "tests/platform/vfw/files/TestFiles.h"
 #include "tests/support/FfmpegReference.h"
 #include "tests/support/Process.h"
+#include "tests/support/TestNames.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -77,11 +78,11 @@ std::vector<bool> ffprobeKeyFlags(const std::string& path) {
     return keys;
 }
 
-const char* const movies[] = {"video_audio.avi",   "video_only.avi",     "audio_only.avi",
-                              "three_streams.avi", "rawvideo_bgr24.avi", "index_mpeg4_gop12.avi",
-                              "index_adpcm.avi",
+const char* const movies[] = {
+    "video_audio.avi",    "video_only.avi",        "audio_only.avi",  "three_streams.avi",
+    "rawvideo_bgr24.avi", "index_mpeg4_gop12.avi", "index_adpcm.avi",
 #ifndef STILLPICK_SANITIZED
-                              "opendml_1gib.avi",
+    "opendml_1gib.avi",
 #endif
 };
 
@@ -125,7 +126,8 @@ TEST_P(MovieHeaders, matchFfprobe) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Movies, MovieHeaders, testing::ValuesIn(movies));
+INSTANTIATE_TEST_SUITE_P(Movies, MovieHeaders, testing::ValuesIn(movies),
+                         testsupport::PrintedName());
 
 // A movie as FFmpeg wrote it (for opendml_1gib.avi: OpenDML indexes), or with its 'idx1' hidden
 // as 'JUNK'.
@@ -135,6 +137,10 @@ struct IndexCase {
     const char* movie;
     Indexes indexes;
 };
+
+void PrintTo(const IndexCase& c, std::ostream* os) {
+    *os << c.movie << (c.indexes == Indexes::Idx1 ? ", idx1" : ", scan");
+}
 
 std::string variantPath(const TempDir& dir, const IndexCase& c) {
     if (c.indexes == Indexes::Idx1)
@@ -193,17 +199,8 @@ std::vector<IndexCase> indexCases() {
     return cases;
 }
 
-std::string indexCaseName(const testing::TestParamInfo<IndexCase>& info) {
-    static const char* const names[] = {"idx1", "scan"};
-    std::string name =
-        std::string(info.param.movie) + "_" + names[static_cast<int>(info.param.indexes)];
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Movies, IndexPaths, testing::ValuesIn(indexCases()), indexCaseName);
+INSTANTIATE_TEST_SUITE_P(Movies, IndexPaths, testing::ValuesIn(indexCases()),
+                         testsupport::PrintedName());
 
 } // namespace
 } // namespace vfwtest

@@ -1,6 +1,7 @@
 // Damaged and hostile files built byte by byte: opening fails with an AVIFile error, or the
 // damaged part is skipped and every frame whose data is complete stays readable.
 #include "tests/platform/vfw/files/TestFiles.h"
+#include "tests/support/TestNames.h"
 
 #include <cstring>
 #include <functional>
@@ -36,6 +37,10 @@ struct BadFile {
     LONG frames;  // the video stream's length when it opens, -1 when it has none
     const char* fileName = "bad.avi";
 };
+
+void PrintTo(const BadFile& f, std::ostream* os) {
+    *os << f.name;
+}
 
 const BadFile badFiles[] = {
     {"empty", [] { return Bytes{}; }, AVIERR_BADFORMAT, -1},
@@ -261,43 +266,73 @@ TEST_P(BadFiles, failOrSkipTheDamage) {
     EXPECT_EQ(bytes, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BadFiles, testing::ValuesIn(badFiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, BadFiles, testing::ValuesIn(badFiles), testsupport::PrintedName());
 
 TEST(BadFiles, cutShortKeepsExactlyTheCompleteFrames) {
+    for (const bool idx1 : {false, true}) {
+        AviSpec spec;
+        spec.idx1 = idx1;
+        spec.sizes = {24, 31, 24, 7, 24};
+        const Bytes whole = buildAvi(spec);
+        TempDir dir;
+        std::size_t lastLength = 0;
+        // Cut at every byte of 'movi' and 'idx1': the frames kept are those whose data ends before
+        // the cut, whatever part of the index is left.
+        for (std::size_t size = find(whole, "movi"); size <= whole.size(); ++size) {
+            const std::string path = dir.path("cut.avi");
+            writeBytes(path, cut(whole, size));
+            OpenFile file(path);
+            ASSERT_EQ(file.result(), AVIERR_OK) << size;
+            PAVISTREAM v = file.stream(streamtypeVIDEO);
+            ASSERT_NE(v, nullptr);
+            const auto length = static_cast<std::size_t>(AVIStreamLength(v));
+            std::size_t complete = 0;
+            std::size_t end = find(whole, "movi") + 4;
+            for (std::uint32_t s : spec.sizes) {
+                end += 8 + s;
+                if (end > size)
+                    break;
+                end += s & 1;
+                ++complete;
+            }
+            ASSERT_EQ(length, complete) << "cut at " << size << (idx1 ? " with idx1" : "");
+            ASSERT_GE(length, lastLength);
+            lastLength = length;
+            if (length > 0) {
+                ASSERT_EQ(readChunk(v, static_cast<LONG>(length - 1)),
+                          frameBytes(length - 1, spec.sizes[length - 1]));
+            }
+        }
+        EXPECT_EQ(lastLength, spec.sizes.size());
+    }
+}
+
+// Cut anywhere in the headers of a movie with sound: the file fails to open as not an AVI file,
+// or opens with whatever the part that is there describes, and nothing reads past the end.
+TEST(BadFiles, cutAnywhereInTheHeadersFailsOrOpensCleanly) {
     AviSpec spec;
-    spec.idx1 = false;
-    spec.sizes = {24, 31, 24, 7, 24};
+    Bytes wave = pcmFormat(1, 8000, 8);
+    spec.extraStreamLists = {
+        Riff::list("strl", {streamHeader("auds", 1, 8000, 0, 1), Riff::chunk("strf", wave),
+                            Riff::chunk("strn", Bytes{'s', 'o', 'u', 'n', 'd', 0})})};
     const Bytes whole = buildAvi(spec);
     TempDir dir;
-    std::size_t lastLength = 0;
-    // Cut at every byte of 'movi': the frames kept are those whose data ends before the cut.
-    for (std::size_t size = find(whole, "movi"); size <= whole.size(); ++size) {
-        const std::string path = dir.path("cut.avi");
+    const std::string path = dir.path("cut.avi");
+    for (std::size_t size = 0; size <= find(whole, "movi") + 4; ++size) {
         writeBytes(path, cut(whole, size));
         OpenFile file(path);
-        ASSERT_EQ(file.result(), AVIERR_OK) << size;
-        PAVISTREAM v = file.stream(streamtypeVIDEO);
-        ASSERT_NE(v, nullptr);
-        const auto length = static_cast<std::size_t>(AVIStreamLength(v));
-        std::size_t complete = 0;
-        std::size_t end = find(whole, "movi") + 4;
-        for (std::uint32_t s : spec.sizes) {
-            end += 8 + s;
-            if (end > size)
-                break;
-            end += s & 1;
-            ++complete;
-        }
-        ASSERT_EQ(length, complete) << "cut at " << size;
-        ASSERT_GE(length, lastLength);
-        lastLength = length;
-        if (length > 0) {
-            ASSERT_EQ(readChunk(v, static_cast<LONG>(length - 1)),
-                      frameBytes(length - 1, spec.sizes[length - 1]));
+        ASSERT_TRUE(file.result() == AVIERR_OK || file.result() == AVIERR_BADFORMAT) << size;
+        if (file.result() != AVIERR_OK)
+            continue;
+        for (LONG i = 0; PAVISTREAM s = file.stream(0, i); ++i) {
+            EXPECT_EQ(AVIStreamLength(s), 0) << "cut at " << size;
+            readFormat(s);
+            if (PGETFRAME frames = AVIStreamGetFrameOpen(s, nullptr)) {
+                EXPECT_EQ(AVIStreamGetFrame(frames, 0), nullptr) << "cut at " << size;
+                AVIStreamGetFrameClose(frames);
+            }
         }
     }
-    EXPECT_EQ(lastLength, spec.sizes.size());
 }
 
 } // namespace

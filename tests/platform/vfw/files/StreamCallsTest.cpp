@@ -2,6 +2,7 @@
 // searches, palette changes, and reads of fixed-size audio samples.
 #include "platform/vfw/StreamHandles.h"
 #include "tests/platform/vfw/files/TestFiles.h"
+#include "tests/support/TestNames.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -79,6 +80,10 @@ struct TimeCase {
     LONG ms;
 };
 
+void PrintTo(const TimeCase& c, std::ostream* os) {
+    *os << "scale " << c.scale << " rate " << c.rate << " sample " << c.sample << " ms " << c.ms;
+}
+
 class SampleTimes : public testing::TestWithParam<TimeCase> {};
 
 TEST_P(SampleTimes, startOfSampleInMillisecondsAndBack) {
@@ -110,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Rates, SampleTimes,
                                          TimeCase{1, 10, 2000, 200000}, // the end of the stream
                                          TimeCase{1, 10, 2001, -1}, TimeCase{1, 10, -1, -1},
                                          TimeCase{3, 7, 1500, 642857},
-                                         TimeCase{10000, 1, 1999, -1})); // past 2^31 ms
+                                         TimeCase{10000, 1, 1999, -1}), // past 2^31 ms
+                         testsupport::PrintedName());
 
 TEST(FindSample, keyFramesAnyAndFormatInBothDirections) {
     AviSpec spec;
@@ -219,7 +225,8 @@ TEST_P(PaletteChanges, readFormatAppliesEveryChangeBeforeThePosition) {
     EXPECT_EQ(AVIStreamFindSample(v, 4, FIND_NEXT | FIND_FORMAT), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(IndexOrScan, PaletteChanges, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(IndexOrScan, PaletteChanges, testing::Bool(),
+                         [](const auto& info) { return info.param ? "idx1" : "scan"; });
 
 // 16-bit stereo PCM in a WAVE file: 1000 samples of 4 bytes, sample i holding i in each word.
 Bytes waveFile(std::size_t samples, std::uint32_t dataSizeField = 0) {
@@ -280,6 +287,58 @@ TEST(AudioReads, waveFileIsOneAudioStreamReadInWholeSamples) {
     EXPECT_EQ(wave.nChannels, 2);
     EXPECT_EQ(wave.wBitsPerSample, 16);
     EXPECT_EQ(wave.cbSize, 0);
+}
+
+// WAVE headers with fields of 0: the file opens, its stream has a rate, and every byte of its data
+// reads back in whole samples; a format too short to be one fails.
+TEST(AudioReads, waveHeadersWithZeroFieldsStillReadEveryByte) {
+    struct Damage {
+        const char* name;
+        std::size_t at; // in the 16-byte PCM format
+        std::uint32_t value;
+        std::size_t width; // of the field
+        HRESULT open;
+        DWORD sampleSize;
+    };
+    const Damage damages[] = {
+        {"rateZero", 4, 0, 4, AVIERR_OK, 4},
+        {"bytesPerSecondZero", 8, 0, 4, AVIERR_OK, 4},
+        {"blockAlignZero", 12, 0, 2, AVIERR_OK, 4},
+        {"formatTagUnknown", 0, 0x1234, 2, AVIERR_OK, 4},
+        {"everythingZero", 0, 0, 16, AVIERR_OK, 1},
+        {"formatTooShort", 8, 0, 0, AVIERR_BADFORMAT, 0},
+    };
+    const Bytes good = waveFile(1000);
+    const Bytes samples(good.begin() + static_cast<std::ptrdiff_t>(find(good, "data") + 8),
+                        good.end());
+    for (const Damage& d : damages) {
+        Bytes format = pcmFormat(2, 8000, 16);
+        format.resize(16);
+        if (d.width == 0) {
+            format.resize(d.at);
+        } else {
+            for (std::size_t i = 0; i < d.width; ++i)
+                format[d.at + i] = static_cast<std::uint8_t>(i < 4 ? d.value >> (8 * i) : 0);
+        }
+        TempDir dir;
+        writeBytes(dir.path("d.wav"),
+                   Riff::list("WAVE", {Riff::chunk("fmt ", format), Riff::chunk("data", samples)},
+                              "RIFF"));
+        OpenFile file(dir.path("d.wav"));
+        ASSERT_EQ(file.result(), d.open) << d.name;
+        if (d.open != AVIERR_OK)
+            continue;
+        PAVISTREAM a = file.stream(streamtypeAUDIO);
+        ASSERT_NE(a, nullptr) << d.name;
+        const AVISTREAMINFO si = streamInfo(a);
+        EXPECT_NE(si.dwRate, 0u) << d.name;
+        EXPECT_NE(si.dwScale, 0u) << d.name;
+        EXPECT_EQ(si.dwSampleSize, d.sampleSize) << d.name;
+        EXPECT_EQ(static_cast<std::size_t>(AVIStreamLength(a)) * d.sampleSize, samples.size())
+            << d.name;
+        EXPECT_TRUE(readAllSamples(a) == samples) << d.name;
+        EXPECT_GE(AVIStreamSampleToTime(a, AVIStreamLength(a)), 0) << d.name;
+    }
 }
 
 TEST(AudioReads, waveDataSizePastTheEndKeepsWhatIsThere) {

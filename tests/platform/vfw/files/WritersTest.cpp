@@ -3,9 +3,11 @@
 #include "tests/platform/vfw/files/TestFiles.h"
 #include "tests/support/FfmpegReference.h"
 #include "tests/support/Process.h"
+#include "tests/support/TestNames.h"
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -108,6 +110,10 @@ struct CopyCase {
     DWORD onlyType;
 };
 
+void PrintTo(const CopyCase& c, std::ostream* os) {
+    *os << c.source << " to " << c.target;
+}
+
 class Writers : public testing::TestWithParam<CopyCase> {};
 
 TEST_P(Writers, copyReadsBackIdenticallyAndCleanlyThroughFfmpeg) {
@@ -126,14 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Writers,
                                          CopyCase{"three_streams.avi", "copy.avi", 0},
                                          CopyCase{"index_mpeg4_gop12.avi", "copy.avi", 0},
                                          CopyCase{"rawvideo_bgr24.avi", "copy.avi", 0}),
-                         [](const auto& info) {
-                             std::string name =
-                                 std::string(info.param.source) + "_to_" + info.param.target;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+                         testsupport::PrintedName());
 
 TEST(Writers, waveSamplesEqualFfmpegsDecodingOfTheSource) {
     TempDir dir;
@@ -147,6 +146,157 @@ TEST(Writers, waveSamplesEqualFfmpegsDecodingOfTheSource) {
     const std::string expected = decode(mediaPath("video_audio.avi"));
     ASSERT_FALSE(expected.empty());
     EXPECT_TRUE(decode(target) == expected);
+}
+
+#ifndef STILLPICK_SANITIZED
+// Past 1 GiB the file goes on in OpenDML segments: 1060 frames of 1 MiB with interleaved sound,
+// one key frame in five, read back through our layer and counted by ffprobe without a warning.
+// (Left out of the sanitizer build, where writing and reading 1.1 GB takes too long.)
+TEST(Writers, pastOneGibibyteTheFileGoesOnInOpenDmlSegments) {
+    constexpr LONG frames = 1060;
+    constexpr std::int32_t width = 1024;
+    constexpr std::int32_t height = 344;
+    constexpr std::size_t frameSize = std::size_t{width} * height * 3;
+    constexpr std::size_t soundPerFrame = 800;
+    const auto picture = [&](LONG n) {
+        Bytes bytes(frameSize, static_cast<std::uint8_t>(n * 7 + 1));
+        const Bytes number = Riff::u32(static_cast<std::uint32_t>(n));
+        std::copy(number.begin(), number.end(), bytes.begin());
+        return bytes;
+    };
+    const auto sound = [&](LONG n) {
+        Bytes bytes(soundPerFrame);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<std::uint8_t>(n * 3 + static_cast<LONG>(i));
+        return bytes;
+    };
+    const auto isKey = [](LONG n) {
+        return n % 5 == 0;
+    };
+
+    TempDir dir;
+    const std::string path = dir.path("big.avi");
+    PAVIFILE out = nullptr;
+    ASSERT_EQ(AVIFileOpen(&out, path.c_str(), createMode, nullptr), AVIERR_OK);
+    AVISTREAMINFO vi{};
+    vi.fccType = streamtypeVIDEO;
+    vi.dwScale = 1;
+    vi.dwRate = 10;
+    AVISTREAMINFO ai{};
+    ai.fccType = streamtypeAUDIO;
+    ai.dwScale = 1;
+    ai.dwRate = 8000;
+    ai.dwSampleSize = 1;
+    PAVISTREAM video = nullptr;
+    PAVISTREAM audio = nullptr;
+    ASSERT_EQ(AVIFileCreateStream(out, &video, &vi), AVIERR_OK);
+    ASSERT_EQ(AVIFileCreateStream(out, &audio, &ai), AVIERR_OK);
+    Bytes bitmap = bitmapInfo(width, height, 24);
+    Bytes wave = pcmFormat(1, 8000, 8);
+    ASSERT_EQ(AVIStreamSetFormat(video, 0, bitmap.data(), static_cast<LONG>(bitmap.size())),
+              AVIERR_OK);
+    ASSERT_EQ(AVIStreamSetFormat(audio, 0, wave.data(), static_cast<LONG>(wave.size())), AVIERR_OK);
+    for (LONG n = 0; n < frames; ++n) {
+        Bytes p = picture(n);
+        Bytes a = sound(n);
+        ASSERT_EQ(AVIStreamWrite(video, n, 1, p.data(), static_cast<LONG>(p.size()),
+                                 isKey(n) ? AVIIF_KEYFRAME : 0, nullptr, nullptr),
+                  AVIERR_OK)
+            << "frame " << n;
+        ASSERT_EQ(AVIStreamWrite(audio, n * LONG{soundPerFrame}, LONG{soundPerFrame}, a.data(),
+                                 LONG{soundPerFrame}, AVIIF_KEYFRAME, nullptr, nullptr),
+                  AVIERR_OK);
+    }
+    AVIStreamRelease(video);
+    AVIStreamRelease(audio);
+    EXPECT_EQ(AVIFileRelease(out), 0u);
+
+    // The first RIFF segment stays below 1 GiB and an 'AVIX' segment follows it.
+    const auto fileSize = std::filesystem::file_size(path);
+    ASSERT_GT(fileSize, std::uintmax_t{1} << 30);
+    std::ifstream in(path, std::ios::binary);
+    std::uint8_t head[8];
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    const std::uint64_t firstEnd =
+        8 + (head[4] | head[5] << 8 | head[6] << 16 | std::uint64_t{head[7]} << 24);
+    EXPECT_LE(firstEnd, std::uint64_t{1} << 30);
+    char next[12] = {};
+    in.seekg(static_cast<std::streamoff>(firstEnd));
+    in.read(next, sizeof next);
+    EXPECT_EQ(std::string(next, 4), "RIFF");
+    EXPECT_EQ(std::string(next + 8, 4), "AVIX");
+
+    OpenFile file(path);
+    ASSERT_EQ(file.result(), AVIERR_OK);
+    EXPECT_EQ(file.info().dwLength, static_cast<DWORD>(frames));
+    PAVISTREAM v = file.stream(streamtypeVIDEO);
+    PAVISTREAM a = file.stream(streamtypeAUDIO);
+    ASSERT_TRUE(v && a);
+    ASSERT_EQ(AVIStreamLength(v), frames);
+    ASSERT_EQ(AVIStreamLength(a), frames * LONG{soundPerFrame});
+    for (LONG n = 0; n < frames; ++n) {
+        ASSERT_TRUE(readChunk(v, n) == picture(n)) << "frame " << n;
+        ASSERT_EQ(AVIStreamFindSample(v, n, FIND_PREV | FIND_KEY), n - n % 5) << "frame " << n;
+    }
+    Bytes allSound;
+    for (LONG n = 0; n < frames; ++n) {
+        const Bytes s = sound(n);
+        allSound.insert(allSound.end(), s.begin(), s.end());
+    }
+    EXPECT_TRUE(readAllSamples(a) == allSound);
+
+    const auto probe = testsupport::runProcess(
+        {"sh", "-c",
+         "exec \"$0\" -v warning -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "
+         "\"$1\" 2>&1",
+         STILLPICK_FFPROBE, path});
+    EXPECT_EQ(probe.exitCode, 0);
+    EXPECT_EQ(probe.output, "1060\n1060\n");
+    EXPECT_EQ(warnings(path), "");
+}
+#endif
+
+// The file is completed by whichever handle goes last: here the stream, written to after the
+// file's own handle and an extra reference to it are gone.
+TEST(Writers, theLastReleaseCompletesTheFileWhicheverHandleItIs) {
+    for (const char* name : {"late.WAV", "late.avi"}) {
+        TempDir dir;
+        const std::string path = dir.path(name);
+        PAVIFILE out = nullptr;
+        ASSERT_EQ(AVIFileOpen(&out, path.c_str(), createMode, nullptr), AVIERR_OK);
+        AVISTREAMINFO si{};
+        si.fccType = streamtypeAUDIO;
+        si.dwScale = 1;
+        si.dwRate = 8000;
+        si.dwSampleSize = 2;
+        PAVISTREAM s = nullptr;
+        ASSERT_EQ(AVIFileCreateStream(out, &s, &si), AVIERR_OK);
+        Bytes format = pcmFormat(1, 8000, 16);
+        ASSERT_EQ(AVIStreamSetFormat(s, 0, format.data(), static_cast<LONG>(format.size())),
+                  AVIERR_OK);
+        Bytes samples(8000 * 2);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<std::uint8_t>(i * 13);
+        ASSERT_EQ(AVIStreamWrite(s, 0, 4000, samples.data(), 8000, 0, nullptr, nullptr), AVIERR_OK);
+        EXPECT_EQ(AVIFileAddRef(out), 2u);
+        EXPECT_EQ(AVIFileRelease(out), 1u);
+        EXPECT_EQ(AVIFileRelease(out), 0u);
+        ASSERT_EQ(AVIStreamWrite(s, 4000, 4000, samples.data() + 8000, 8000, 0, nullptr, nullptr),
+                  AVIERR_OK)
+            << name;
+        EXPECT_EQ(AVIStreamRelease(s), 0u);
+
+        OpenFile file(path);
+        ASSERT_EQ(file.result(), AVIERR_OK) << name;
+        PAVISTREAM a = file.stream(streamtypeAUDIO);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(AVIStreamLength(a), 8000) << name;
+        EXPECT_TRUE(readAllSamples(a) == samples) << name;
+        // (FFmpeg guesses at the duration of any AVI file that holds sound alone, its own too.)
+        if (std::string(name).ends_with(".WAV")) {
+            EXPECT_EQ(warnings(path), "");
+        }
+    }
 }
 
 TEST(Writers, createEmptiesAnExistingFile) {

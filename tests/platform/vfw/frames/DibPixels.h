@@ -41,6 +41,23 @@ inline std::vector<std::uint8_t> bgr24TopDown(const void* dib) {
     return out;
 }
 
+// The indices of the 8-bit packed DIB `dib` as top-down rows without padding.
+inline std::vector<std::uint8_t> indicesTopDown(const void* dib) {
+    BITMAPINFOHEADER h{};
+    std::memcpy(&h, dib, sizeof h);
+    const auto* base = static_cast<const std::uint8_t*>(dib);
+    const std::uint8_t* bits = base + h.biSize + (h.biClrUsed ? h.biClrUsed : 256u) * 4;
+    const auto width = static_cast<std::size_t>(h.biWidth);
+    const auto height = static_cast<std::size_t>(std::abs(h.biHeight));
+    const std::size_t stride = win::dibRowBytes(h.biWidth, 8);
+    std::vector<std::uint8_t> out(width * height);
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = bits + (h.biHeight > 0 ? height - 1 - y : y) * stride;
+        std::memcpy(out.data() + y * width, row, width);
+    }
+    return out;
+}
+
 // Peak signal-to-noise ratio of `a` against `b` in dB; infinity when they are equal.
 inline double psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
     if (a.size() != b.size() || a.empty())

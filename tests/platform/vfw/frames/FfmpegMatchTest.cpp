@@ -3,6 +3,7 @@
 #include "tests/platform/vfw/frames/ChunkStream.h"
 #include "tests/platform/vfw/frames/DibPixels.h"
 #include "tests/support/FfmpegReference.h"
+#include "tests/support/TestNames.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -18,8 +19,8 @@ struct MovieCase {
     double minPsnr; // infinity: identical
 };
 
-std::ostream& operator<<(std::ostream& os, const MovieCase& c) {
-    return os << c.movie;
+void PrintTo(const MovieCase& c, std::ostream* os) {
+    *os << c.movie;
 }
 
 constexpr double identical = std::numeric_limits<double>::infinity();
@@ -41,6 +42,11 @@ TEST_P(FfmpegMatch, EveryFrameInRandomOrderAndBackwards) {
     const auto reference = testsupport::ffmpegFrames(
         path, static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 3);
     ASSERT_EQ(static_cast<LONG>(reference.size()), length);
+    // FFmpeg's whole decoding in one run is frame N as its `select=eq(n\,N)` picks it.
+    for (const LONG n : {LONG{0}, length / 2, length - 1})
+        ASSERT_TRUE(testsupport::ffmpegFrame(path, static_cast<int>(n)) ==
+                    reference[static_cast<std::size_t>(n)])
+            << "frame " << n;
 
     std::vector<LONG> order(static_cast<std::size_t>(length));
     std::iota(order.begin(), order.end(), 0);
@@ -73,11 +79,49 @@ INSTANTIATE_TEST_SUITE_P(Movies, FfmpegMatch,
                                          MovieCase{"frames_huffyuv.avi", 24, identical},
                                          MovieCase{"frames_ffv1.avi", 24, identical},
                                          MovieCase{"frames_mjpeg.avi", 24, identical},
+                                         MovieCase{"frames_mjpeg_odd.avi", 24, identical},
+                                         MovieCase{"frames_h264_odd.avi", 24, identical},
                                          MovieCase{"frames_mpeg4_bframes.avi", 24, identical},
                                          MovieCase{"frames_h264.avi", 24, identical},
                                          MovieCase{"frames_msvideo1.avi", 24, identical},
                                          MovieCase{"frames_cinepak.avi", 24, identical},
-                                         MovieCase{"frames_dv.avi", 24, identical}));
+                                         MovieCase{"frames_dv.avi", 24, identical}),
+                         testsupport::PrintedName());
+
+// 8-bit grey sources, under each FourCC they go by: 8-bit DIBs whose colour table is the grey
+// ramp and whose indices are FFmpeg's grey levels, byte for byte.
+TEST(FfmpegMatch, GreySourcesGiveTheirLevelsUnderAGreyTable) {
+    const std::string path = testsupport::mediaPath("frames_gray.avi");
+    const auto original = openVideo(path);
+    ASSERT_TRUE(original);
+    const LONG length = static_cast<LONG>(original->info().dwLength);
+    for (const FOURCC fourcc : {mmioFOURCC('Y', '8', '0', '0'), mmioFOURCC('Y', '8', ' ', ' '),
+                                mmioFOURCC('G', 'R', 'E', 'Y')}) {
+        const auto stream = ChunkStream::copyOf(*original);
+        LONG size = 0;
+        ASSERT_EQ(stream->readFormat(0, nullptr, &size), AVIERR_OK);
+        std::vector<std::uint8_t> format(static_cast<std::size_t>(size));
+        ASSERT_EQ(stream->readFormat(0, format.data(), &size), AVIERR_OK);
+        reinterpret_cast<BITMAPINFOHEADER*>(format.data())->biCompression = fourcc;
+        stream->changeFormat(0, format);
+        const auto reader = FrameReader::open(stream, nullptr);
+        ASSERT_TRUE(reader);
+        for (const LONG n : {length - 1, LONG{0}, length / 2}) {
+            const void* dib = reader->getFrame(n);
+            ASSERT_TRUE(dib);
+            const auto* h = static_cast<const BITMAPINFOHEADER*>(dib);
+            ASSERT_EQ(h->biBitCount, 8);
+            ASSERT_EQ(h->biClrUsed, 256u);
+            const auto* table = reinterpret_cast<const RGBQUAD*>(h + 1);
+            for (int i = 0; i < 256; ++i)
+                ASSERT_TRUE(table[i].rgbBlue == i && table[i].rgbGreen == i && table[i].rgbRed == i)
+                    << "colour " << i;
+            EXPECT_EQ(indicesTopDown(dib),
+                      testsupport::ffmpegFrame(path, static_cast<int>(n), "gray"))
+                << "frame " << n;
+        }
+    }
+}
 
 } // namespace
 } // namespace vfw::test

@@ -5,9 +5,11 @@
 #include "tests/platform/vfw/frames/ChunkStream.h"
 #include "tests/platform/vfw/frames/DibPixels.h"
 #include "tests/support/FfmpegReference.h"
+#include "tests/support/TestNames.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <numeric>
 #include <random>
 
@@ -231,7 +233,8 @@ TEST(FrameReader, TightCacheKeepsThePicturesNearestBelow) {
 
 INSTANTIATE_TEST_SUITE_P(Movies, CacheCost,
                          testing::Values("frames_mpeg4_bframes.avi", "frames_h264.avi",
-                                         "frames_ffv1.avi"));
+                                         "frames_ffv1.avi"),
+                         testsupport::PrintedName());
 
 // Every chunk flagged as a key frame, as some writers do: the bitstream's own picture types decide.
 TEST(FrameReader, KeyFrameFlagsThatLieAreNotTrusted) {
@@ -299,8 +302,12 @@ TEST(FrameReader, BadInputGivesNilNeverACrash) {
     EXPECT_FALSE(shortChunk->getFrame(0));
     // Formats no reader can take.
     for (const auto& format :
-         {makeFormat(0, 48, 24, BI_RGB), makeFormat(1 << 20, 1 << 20, 24, BI_RGB),
-          makeFormat(64, 48, 24, mmioFOURCC('Z', 'Z', 'Z', 'Z')), std::vector<std::uint8_t>(12)})
+         {makeFormat(0, 48, 24, BI_RGB), makeFormat(64, 0, 24, BI_RGB),
+          makeFormat(-64, 48, 24, BI_RGB),
+          makeFormat(64, std::numeric_limits<LONG>::min(), 24, BI_RGB),
+          makeFormat(1 << 20, 1 << 20, 24, BI_RGB), makeFormat(64, 48, 0, BI_RGB),
+          makeFormat(64, 48, 13, BI_RGB), makeFormat(64, 48, 24, mmioFOURCC('Z', 'Z', 'Z', 'Z')),
+          std::vector<std::uint8_t>(12)})
         EXPECT_FALSE(FrameReader::open(std::make_shared<ChunkStream>(format, std::vector<Chunk>{}),
                                        nullptr));
 }
