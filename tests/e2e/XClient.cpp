@@ -1,5 +1,6 @@
 #include "tests/e2e/XClient.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -136,6 +137,33 @@ void XClient::type(std::initializer_list<const char*> keys) {
         XTestFakeKeyEvent(m_display, *code, False, CurrentTime);
         XSync(m_display, False);
     }
+}
+
+void XClient::typeText(const std::string& text) {
+    const KeyCode shift = XKeysymToKeycode(m_display, XK_Shift_L);
+    for (const char c : text) {
+        // Printable ASCII characters are their own keysyms.
+        const auto symbol = static_cast<KeySym>(static_cast<unsigned char>(c));
+        const KeyCode code = XKeysymToKeycode(m_display, symbol);
+        if (c < 0x20 || c > 0x7E || code == 0)
+            throw std::runtime_error(std::string("no key for '") + c + "'");
+        const bool shifted = XkbKeycodeToKeysym(m_display, code, 0, 0) != symbol;
+        if (shifted)
+            XTestFakeKeyEvent(m_display, shift, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(m_display, shift, False, CurrentTime);
+        XSync(m_display, False);
+    }
+}
+
+void XClient::click(const QPoint& at) {
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), at.x(), at.y(), CurrentTime);
+    XSync(m_display, False);
+    XTestFakeButtonEvent(m_display, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, Button1, False, CurrentTime);
+    XSync(m_display, False);
 }
 
 void XClient::requestClose(XWindow window) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <chrono>
 #include <initializer_list>
@@ -40,6 +41,13 @@ public:
     // Presses the keys named (X keysym names such as "Alt_L", "v", "Down", "Return") one after the
     // other and releases them in reverse order: a chord such as Alt+V, or a single key.
     void type(std::initializer_list<const char*> keys);
+
+    // Types `text` (printable ASCII) key by key, holding Shift for the characters that need it.
+    void typeText(const std::string& text);
+
+    // Moves the pointer to `at` (root coordinates) and presses and releases the left button there,
+    // both sent at once, as a quick click.
+    void click(const QPoint& at);
 
     // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
     void requestClose(XWindow window);
