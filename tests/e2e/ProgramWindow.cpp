@@ -37,9 +37,26 @@ QImage ProgramWindow::waitForScreen(const std::function<bool(const QImage&)>& sh
     return shot;
 }
 
+void ProgramWindow::waitUntilStill(XWindow window, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    QImage before = m_x.grab(m_x.geometry(window));
+    do {
+        std::this_thread::sleep_for(100ms);
+        QImage after = m_x.grab(m_x.geometry(window));
+        if (after == before)
+            return;
+        before = std::move(after);
+    } while (std::chrono::steady_clock::now() < deadline);
+}
+
 QPoint ProgramWindow::onScreen(const QPoint& clientPoint) {
     const QRect window = m_x.geometry(m_window);
     return window.topLeft() + QPoint(0, window.height() - clientHeight) + clientPoint;
+}
+
+void ProgramWindow::clickOn(const QPoint& clientPoint) {
+    m_x.movePointer(onScreen(clientPoint));
+    m_x.click();
 }
 
 void ProgramWindow::chooseMenuItem(const char* letter, int index) {
@@ -52,8 +69,8 @@ void ProgramWindow::chooseMenuItem(const char* letter, int index) {
     std::this_thread::sleep_for(300ms);
 }
 
-void ProgramWindow::save(const QImage& image, const char* name) {
-    image.save(QStringLiteral(STILLPICK_E2E_OUTPUT_DIR "/") + QString::fromLatin1(name));
+void ProgramWindow::save(const QImage& image, const std::string& name) {
+    image.save(QStringLiteral(STILLPICK_E2E_OUTPUT_DIR "/") + QString::fromStdString(name));
 }
 
 } // namespace e2e

@@ -34,15 +34,22 @@ protected:
     QImage waitForScreen(const std::function<bool(const QImage&)>& shows,
                          std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
+    // Waits until `window` looks the same in two screenshots 100 ms apart, at most `timeout`.
+    void waitUntilStill(XWindow window,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
     // A point of the client area (below the menu bar) in root coordinates.
     QPoint onScreen(const QPoint& clientPoint);
+
+    // Clicks the left button at a point of the client area.
+    void clickOn(const QPoint& clientPoint);
 
     // Opens the menu whose accelerator is `letter` with Alt and chooses its `index`th item
     // (separators not counted).
     void chooseMenuItem(const char* letter, int index);
 
     // Saves `image` under `name` into the test's build folder, to be looked at.
-    static void save(const QImage& image, const char* name);
+    static void save(const QImage& image, const std::string& name);
 
     XvfbServer m_server;
     XClient m_x{m_server.display()};
