@@ -53,6 +53,19 @@ ChildProcess::~ChildProcess() {
     }
 }
 
+void ChildProcess::pause() {
+    kill(m_pid, SIGSTOP);
+    int status = 0;
+    if (waitpid(m_pid, &status, WUNTRACED) == m_pid && !WIFSTOPPED(status)) {
+        m_reaped = true;
+        m_status = status;
+    }
+}
+
+void ChildProcess::resume() {
+    kill(m_pid, SIGCONT);
+}
+
 bool ChildProcess::running() {
     if (!m_reaped && waitpid(m_pid, &m_status, WNOHANG) == m_pid)
         m_reaped = true;

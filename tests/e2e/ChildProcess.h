@@ -26,6 +26,11 @@ public:
     // running then, or when it was ended by a signal.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);
 
+    // Stops the process (SIGSTOP) and returns once it has stopped; `resume` lets it go on. What
+    // reaches it meanwhile waits for it, as it would behind a busy moment.
+    void pause();
+    void resume();
+
     bool running();
     pid_t pid() const { return m_pid; }
 

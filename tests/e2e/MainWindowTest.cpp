@@ -1,110 +1,35 @@
 // The real program under a private X server: its main window as a user sees it, driven from the
 // keyboard, and its exit code.
-#include "tests/e2e/ChildProcess.h"
-#include "tests/e2e/XClient.h"
-#include "tests/e2e/XvfbServer.h"
+#include "tests/e2e/ProgramWindow.h"
+#include "tests/e2e/ScreenProbes.h"
 
-#include <QImage>
-#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
+using namespace e2e;
 
 namespace {
 
-constexpr QRgb clGray = 0x808080;
-constexpr QRgb clBlack = 0x000000;
-constexpr QRgb clLime = 0x00FF00;
-
-struct Band {
-    QRgb colour;
-    int length;
-    bool operator==(const Band&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Band& run) {
-    return out << std::hex << run.colour << std::dec << " x" << run.length;
-}
-
-// The column `x` of `image` from row `top` down, as bands of equal colour.
-std::vector<Band> columnBands(const QImage& image, int x, int top) {
-    std::vector<Band> runs;
-    for (int y = top; y < image.height(); ++y) {
-        const QRgb colour = image.pixel(x, y) & 0xFFFFFF;
-        if (runs.empty() || runs.back().colour != colour)
-            runs.push_back({colour, 1});
-        else
-            ++runs.back().length;
-    }
-    return runs;
-}
-
-bool containsColour(const QImage& image, const QRect& area, QRgb colour) {
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if ((image.pixel(x, y) & 0xFFFFFF) == colour)
-                return true;
-    return false;
-}
-
-class MainWindow : public testing::Test {
+class MainWindow : public ProgramWindow {
 protected:
-    static constexpr int clientWidth = 419;
-    static constexpr int clientHeight = 300;
     // A column right of every control, where only the strips' own colours show.
     static constexpr int probeX = 410;
-
-    void SetUp() override {
-        m_program.emplace(std::vector<std::string>{STILLPICK_PROGRAM},
-                          std::map<std::string, std::string>{{"DISPLAY", m_server.display()},
-                                                             {"QT_QPA_PLATFORM", "xcb"}});
-        const auto window = m_x.waitForWindow("Stillpick 1", 20s);
-        ASSERT_TRUE(window) << "no window titled \"Stillpick 1\" appeared";
-        m_window = *window;
-        m_x.focus(m_window);
-    }
-
-    QImage screenshot() { return m_x.grab(m_x.geometry(m_window)); }
 
     // The strips from the top of the client area (below the menu bar) once the screen shows
     // `expected` there, or what it last showed when it does not within a few seconds.
     std::vector<Band> clientColumn(const std::vector<Band>& expected) {
-        std::vector<Band> seen;
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        do {
-            const QImage shot = screenshot();
-            const int menuBar = shot.height() - clientHeight;
-            if (menuBar >= 0) {
-                seen = columnBands(shot, probeX, menuBar);
-                if (seen == expected)
-                    break;
-            }
-            std::this_thread::sleep_for(20ms);
-        } while (std::chrono::steady_clock::now() < deadline);
-        return seen;
+        const QImage shot = waitForScreen([&](const QImage& image) {
+            return columnBands(image, probeX, menuBarHeight(image)) == expected;
+        });
+        if (menuBarHeight(shot) < 0)
+            return {};
+        return columnBands(shot, probeX, menuBarHeight(shot));
     }
 
     // Opens the View menu with Alt+V and chooses its `index`th item (separators not counted).
-    void chooseViewItem(int index) {
-        m_x.type({"Alt_L", "v"});
-        std::this_thread::sleep_for(150ms);
-        for (int i = 0; i < index; ++i)
-            m_x.type({"Down"});
-        m_x.type({"Return"});
-        // Until the menu has closed, the next Alt press would go to it.
-        std::this_thread::sleep_for(300ms);
-    }
-
-    void save(const QImage& image, const char* name) {
-        image.save(QStringLiteral(STILLPICK_E2E_OUTPUT_DIR "/") + QString::fromLatin1(name));
-    }
-
-    e2e::XvfbServer m_server;
-    e2e::XClient m_x{m_server.display()};
-    std::optional<e2e::ChildProcess> m_program;
-    e2e::XWindow m_window = 0;
+    void chooseViewItem(int index) { chooseMenuItem("v", index); }
 };
 
 TEST_F(MainWindow, ShowsItsStripsAtTheirSizes) {

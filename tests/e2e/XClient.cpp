@@ -1,5 +1,6 @@
 #include "tests/e2e/XClient.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -37,9 +38,18 @@ std::string windowTitle(Display* display, Window window) {
     return title;
 }
 
+// Windows of the program come and go while the test looks at them (a dialog closing between the
+// listing of the windows and the question about one of them). Xlib's own handler would end the
+// test process on the error, leaving its server and program behind; the calls report failure
+// through their results instead, which the callers check.
+int ignoreError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 } // namespace
 
 XClient::XClient(const std::string& display) {
+    XSetErrorHandler(ignoreError);
     m_display = XOpenDisplay(display.c_str());
     if (!m_display)
         throw std::runtime_error("cannot connect to X display " + display);
@@ -55,31 +65,43 @@ XClient::~XClient() {
     XCloseDisplay(m_display);
 }
 
+std::optional<XWindow> XClient::findWindow(const std::string& title) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::optional<XWindow> found;
+    if (XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(m_display, children[i], &attributes) &&
+                attributes.map_state == IsViewable && windowTitle(m_display, children[i]) == title)
+                found = children[i];
+        }
+        XFree(children);
+    }
+    return found;
+}
+
 std::optional<XWindow> XClient::waitForWindow(const std::string& title,
                                               std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     do {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        std::optional<XWindow> found;
-        if (XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children,
-                       &count)) {
-            for (unsigned int i = 0; i < count && !found; ++i) {
-                XWindowAttributes attributes;
-                if (XGetWindowAttributes(m_display, children[i], &attributes) &&
-                    attributes.map_state == IsViewable &&
-                    windowTitle(m_display, children[i]) == title)
-                    found = children[i];
-            }
-            XFree(children);
-        }
-        if (found)
+        if (const auto found = findWindow(title))
             return found;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (std::chrono::steady_clock::now() < deadline);
     return std::nullopt;
+}
+
+bool XClient::waitForNoWindow(const std::string& title, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        if (!findWindow(title))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
 }
 
 QRect XClient::geometry(XWindow window) {
@@ -89,7 +111,9 @@ QRect XClient::geometry(XWindow window) {
     int x = 0;
     int y = 0;
     Window child = 0;
-    XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+    if (!XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y,
+                               &child))
+        return {};
     return {x, y, attributes.width, attributes.height};
 }
 
@@ -136,6 +160,39 @@ void XClient::type(std::initializer_list<const char*> keys) {
         XTestFakeKeyEvent(m_display, *code, False, CurrentTime);
         XSync(m_display, False);
     }
+}
+
+void XClient::typeText(const std::string& text) {
+    const KeyCode shift = XKeysymToKeycode(m_display, XK_Shift_L);
+    for (const char c : text) {
+        // Printable ASCII characters are their own keysyms.
+        const auto symbol = static_cast<KeySym>(static_cast<unsigned char>(c));
+        const KeyCode code = XKeysymToKeycode(m_display, symbol);
+        if (c < 0x20 || c > 0x7E || code == 0)
+            throw std::runtime_error(std::string("no key for '") + c + "'");
+        const bool shifted = XkbKeycodeToKeysym(m_display, code, 0, 0) != symbol;
+        if (shifted)
+            XTestFakeKeyEvent(m_display, shift, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(m_display, shift, False, CurrentTime);
+        XSync(m_display, False);
+    }
+}
+
+void XClient::movePointer(const QPoint& at) {
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), at.x(), at.y(), CurrentTime);
+    XSync(m_display, False);
+}
+
+void XClient::click() {
+    XTestFakeButtonEvent(m_display, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, Button1, False, CurrentTime);
+    // After the second round trip the server has also written the two events out to the client
+    // of the window under the pointer.
+    XSync(m_display, False);
+    XSync(m_display, False);
 }
 
 void XClient::requestClose(XWindow window) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <chrono>
 #include <initializer_list>
@@ -28,6 +29,12 @@ public:
     std::optional<XWindow> waitForWindow(const std::string& title,
                                          std::chrono::milliseconds timeout);
 
+    // A mapped top-level window whose title is `title`, if there is one now.
+    std::optional<XWindow> findWindow(const std::string& title);
+
+    // Whether no mapped top-level window titled `title` is left, or none is left within `timeout`.
+    bool waitForNoWindow(const std::string& title, std::chrono::milliseconds timeout);
+
     // The window's area in root coordinates (its inside: no window manager frames it).
     QRect geometry(XWindow window);
 
@@ -40,6 +47,16 @@ public:
     // Presses the keys named (X keysym names such as "Alt_L", "v", "Down", "Return") one after the
     // other and releases them in reverse order: a chord such as Alt+V, or a single key.
     void type(std::initializer_list<const char*> keys);
+
+    // Types `text` (printable ASCII) key by key, holding Shift for the characters that need it.
+    void typeText(const std::string& text);
+
+    // Moves the pointer to `at` (root coordinates).
+    void movePointer(const QPoint& at);
+
+    // Presses and releases the left button where the pointer is, both sent at once; returns when
+    // both have been sent on to the program under the pointer.
+    void click();
 
     // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
     void requestClose(XWindow window);

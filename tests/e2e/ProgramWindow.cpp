@@ -1,0 +1,76 @@
+#include "tests/e2e/ProgramWindow.h"
+
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace e2e {
+
+void ProgramWindow::SetUp() {
+    ASSERT_TRUE(m_home.isValid()) << "no temporary folder";
+    const std::string home = m_home.path().toStdString();
+    m_program.emplace(std::vector<std::string>{STILLPICK_PROGRAM},
+                      std::map<std::string, std::string>{{"DISPLAY", m_server.display()},
+                                                         {"QT_QPA_PLATFORM", "xcb"},
+                                                         {"XDG_CONFIG_HOME", home + "/config"},
+                                                         {"XDG_RUNTIME_DIR", home}});
+    const auto window = m_x.waitForWindow("Stillpick 1", 20s);
+    ASSERT_TRUE(window) << "no window titled \"Stillpick 1\" appeared";
+    m_window = *window;
+    m_x.focus(m_window);
+}
+
+QImage ProgramWindow::screenshot() {
+    return m_x.grab(m_x.geometry(m_window));
+}
+
+QImage ProgramWindow::waitForScreen(const std::function<bool(const QImage&)>& shows,
+                                    std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    QImage shot;
+    do {
+        shot = screenshot();
+        if (menuBarHeight(shot) >= 0 && shows(shot))
+            break;
+        std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return shot;
+}
+
+void ProgramWindow::waitUntilStill(XWindow window, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    QImage before = m_x.grab(m_x.geometry(window));
+    do {
+        std::this_thread::sleep_for(100ms);
+        QImage after = m_x.grab(m_x.geometry(window));
+        if (after == before)
+            return;
+        before = std::move(after);
+    } while (std::chrono::steady_clock::now() < deadline);
+}
+
+QPoint ProgramWindow::onScreen(const QPoint& clientPoint) {
+    const QRect window = m_x.geometry(m_window);
+    return window.topLeft() + QPoint(0, window.height() - clientHeight) + clientPoint;
+}
+
+void ProgramWindow::clickOn(const QPoint& clientPoint) {
+    m_x.movePointer(onScreen(clientPoint));
+    m_x.click();
+}
+
+void ProgramWindow::chooseMenuItem(const char* letter, int index) {
+    m_x.type({"Alt_L", letter});
+    std::this_thread::sleep_for(150ms);
+    for (int i = 0; i < index; ++i)
+        m_x.type({"Down"});
+    m_x.type({"Return"});
+    // Until the menu has closed, the next Alt press would go to it.
+    std::this_thread::sleep_for(300ms);
+}
+
+void ProgramWindow::save(const QImage& image, const std::string& name) {
+    image.save(QStringLiteral(STILLPICK_E2E_OUTPUT_DIR "/") + QString::fromStdString(name));
+}
+
+} // namespace e2e

@@ -1,0 +1,63 @@
+// The fixture of the end-to-end tests: the real program started on a private X server with folders
+// of its own, its main window found and focused, and the means to look at it and drive it as a
+// user would.
+#pragma once
+
+#include "tests/e2e/ChildProcess.h"
+#include "tests/e2e/XClient.h"
+#include "tests/e2e/XvfbServer.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace e2e {
+
+class ProgramWindow : public testing::Test {
+protected:
+    static constexpr int clientWidth = 419;
+    static constexpr int clientHeight = 300;
+
+    void SetUp() override;
+
+    // The main window as the screen shows it, menu bar included.
+    QImage screenshot();
+
+    // The height of the menu bar above the 300-pixel client area of `shot`.
+    static int menuBarHeight(const QImage& shot) { return shot.height() - clientHeight; }
+
+    // Screenshots until one satisfies `shows`; that one, or the last taken when none does within
+    // `timeout`.
+    QImage waitForScreen(const std::function<bool(const QImage&)>& shows,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+    // Waits until `window` looks the same in two screenshots 100 ms apart, at most `timeout`.
+    void waitUntilStill(XWindow window,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+    // A point of the client area (below the menu bar) in root coordinates.
+    QPoint onScreen(const QPoint& clientPoint);
+
+    // Clicks the left button at a point of the client area.
+    void clickOn(const QPoint& clientPoint);
+
+    // Opens the menu whose accelerator is `letter` with Alt and chooses its `index`th item
+    // (separators not counted).
+    void chooseMenuItem(const char* letter, int index);
+
+    // Saves `image` under `name` into the test's build folder, to be looked at.
+    static void save(const QImage& image, const std::string& name);
+
+    XvfbServer m_server;
+    XClient m_x{m_server.display()};
+    // The program's configuration and runtime folders: what Qt's file dialog remembers between
+    // runs stays within the test.
+    QTemporaryDir m_home;
+    std::optional<ChildProcess> m_program;
+    XWindow m_window = 0;
+};
+
+} // namespace e2e
