@@ -98,12 +98,23 @@ bool convertDib(const BITMAPINFOHEADER& h, const RGBQUAD* colours, const void* b
             }
             break;
         }
-        case 24:
-            for (LONG x = left; x < right; ++x) {
+        case 24: {
+            // Blue, green, red in memory is 0x00RRGGBB read as a little-endian word: one
+            // unaligned load per pixel, as long as the fourth byte is still inside the row.
+            static_assert(std::endian::native == std::endian::little);
+            LONG x = left;
+            for (const LONG wordsEnd = std::min<LONG>(right, LONG((stride - 4) / 3) + 1);
+                 x < wordsEnd; ++x) {
+                std::uint32_t p;
+                std::memcpy(&p, src + 3 * x, 4);
+                dst[x] = 0xFF000000u | (p & 0xFFFFFFu);
+            }
+            for (; x < right; ++x) {
                 const std::uint8_t* p = src + 3 * x;
                 dst[x] = 0xFF000000u | QRgb(p[2]) << 16 | QRgb(p[1]) << 8 | p[0];
             }
             break;
+        }
         case 16:
             for (LONG x = left; x < right; ++x) {
                 const DWORD p = DWORD(src[2 * x]) | DWORD(src[2 * x + 1]) << 8;

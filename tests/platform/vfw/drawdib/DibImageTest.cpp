@@ -60,6 +60,40 @@ INSTANTIATE_TEST_SUITE_P(Depths, ConvertDib,
                                          DepthCase{16, false}, DepthCase{24, false},
                                          DepthCase{24, true}, DepthCase{32, false}));
 
+// 24-bit rows are read a word at a time while the word stays inside the row: every width's
+// padding (none, one, two or three bytes) and every region of a row, with the pixels outside it
+// left alone. The DIB ends with its last row, so a read past it is a fault.
+TEST(ConvertDib, TwentyFourBitRowsOfEveryPaddingAndRegion) {
+    constexpr QRgb untouched = 0xFF0000FF;
+    const auto pattern = [](LONG x, LONG y) {
+        return std::uint32_t(x * 25 + 3) << 16 | std::uint32_t(y * 60 + 1) << 8 |
+               std::uint32_t(255 - x * 20);
+    };
+    for (LONG width = 1; width <= 9; ++width) {
+        const auto dib = packedDib(width, 2, 24, {}, pattern);
+        for (LONG left = 0; left < width; ++left)
+            for (LONG right = left + 1; right <= width; ++right) {
+                QImage image(int(width), 2, QImage::Format_RGB32);
+                image.fill(untouched);
+                const bool whole = left == 0 && right == width;
+                const QRect region(int(left), 0, int(right - left), 2);
+                ASSERT_TRUE(win::convertDib(*header(dib), nullptr, win::packedDibBits(*header(dib)),
+                                            image, whole ? QRect() : region));
+                for (int y = 0; y < 2; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        const std::uint32_t v = pattern(x, y);
+                        const QRgb expected =
+                            x < left || x >= right
+                                ? untouched
+                                : qRgb(int(v >> 16), int(v >> 8 & 255), int(v & 255));
+                        ASSERT_EQ(image.pixel(x, y), expected)
+                            << "width " << width << ", " << left << ".." << right << " at " << x
+                            << "," << y;
+                    }
+            }
+    }
+}
+
 TEST(ConvertDib, RefusesWhatItCannotShow) {
     auto dib = packedDib(4, 4, 24, {}, [](LONG, LONG) { return 0u; });
     auto* h = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
