@@ -18,6 +18,9 @@ namespace {
 
 using namespace vcl;
 
+// More than the frame reader's benchmark takes: two sides in turn on a shared machine.
+constexpr int runs = 5;
+
 struct FreeComponent {
     void operator()(TComponent* component) const { component->Free(); }
 };
@@ -148,7 +151,7 @@ void StepButtonsBench::runOurs() {
         const OffscreenApplication application;
         const int last = m_frames - 1;
         // In turn, so that a busy moment of the machine falls on both sides alike.
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < runs; ++run) {
             keepFaster(m_readerForward, measureFrameReaderStepping(m_path, 0, last, 1));
             keepFaster(m_forward, holdForward(m_path, last));
             keepFaster(m_readerBackward, measureFrameReaderStepping(m_path, last, 0, 1));
@@ -167,7 +170,8 @@ void StepButtonsBench::report(const Report& report) const {
     const std::string last = std::to_string(m_frames - 1);
     report.section("Holding the step buttons of the main form (offscreen Qt) on " +
                    m_movie.description + ": press, steps, release after frame " + last +
-                   " (forward) or 0 (backward); best of 3, in turn with the frame reader");
+                   " (forward) or 0 (backward); best of " + std::to_string(runs) +
+                   ", in turn with the frame reader");
     const bool ran = m_failure.empty();
     const auto figure = [&](const std::string& who, double value) {
         return Figure{who, ran ? std::optional(value) : std::nullopt, m_failure};
