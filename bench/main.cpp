@@ -135,14 +135,14 @@ int main(int argc, char** argv) {
     std::printf("stillpick_bench: ratios are our speed over the peer's (above 1: faster)\n");
     for (const Entry& e : entries) {
         e.benchmark->report(report);
-        char peak[64];
-        std::snprintf(peak, sizeof peak, "AVIFile peak resident memory here: %.0f MiB",
-                      e.oursPeakMiB);
+        char peak[80];
+        std::snprintf(peak, sizeof peak, "%s peak resident memory here: %.0f MiB",
+                      e.name == "buttons" ? "Program" : "AVIFile", e.oursPeakMiB);
         report.note(peak);
     }
     char peak[160];
     std::snprintf(peak, sizeof peak,
-                  "Peak resident memory of our side (ru_maxrss over every AVIFile part, all run "
+                  "Peak resident memory of our side (ru_maxrss over every part of ours, all run "
                   "before any peer): %.0f MiB",
                   oursPeakMiB);
     report.section(peak);
