@@ -18,8 +18,9 @@ namespace {
 
 using namespace vcl;
 
-// More than the frame reader's benchmark takes: two sides in turn on a shared machine.
-constexpr int runs = 5;
+// More than the frame reader's benchmark takes: two sides in turn on a shared machine, each first
+// in half of the runs.
+constexpr int runs = 6;
 
 struct FreeComponent {
     void operator()(TComponent* component) const { component->Free(); }
@@ -150,12 +151,24 @@ void StepButtonsBench::runOurs() {
     try {
         const OffscreenApplication application;
         const int last = m_frames - 1;
-        // In turn, so that a busy moment of the machine falls on both sides alike.
+        // In turn, so that a busy moment of the machine falls on both sides alike, and each side
+        // first as often as second: a run that follows another one's backward steps finds the
+        // memory that one gave back to the system and decodes its GOP measurably slower.
         for (int run = 0; run < runs; ++run) {
-            keepFaster(m_readerForward, measureFrameReaderStepping(m_path, 0, last, 1));
+            const bool readerFirst = run % 2 == 0;
+            const auto reader = [&](SteppingRun& best, int first, int to) {
+                keepFaster(best, measureFrameReaderStepping(m_path, first, to, 1));
+            };
+            if (readerFirst)
+                reader(m_readerForward, 0, last);
             keepFaster(m_forward, holdForward(m_path, last));
-            keepFaster(m_readerBackward, measureFrameReaderStepping(m_path, last, 0, 1));
+            if (!readerFirst)
+                reader(m_readerForward, 0, last);
+            if (readerFirst)
+                reader(m_readerBackward, last, 0);
             keepFaster(m_backward, holdBackward(m_path, last));
+            if (!readerFirst)
+                reader(m_readerBackward, last, 0);
         }
         m_failure.clear();
         if (m_forward.lastFrame != last || m_backward.lastFrame != 0)
