@@ -19,7 +19,7 @@ namespace {
 using namespace vcl;
 
 // More than the frame reader's benchmark takes: two sides in turn on a shared machine, each first
-// in half of the runs.
+// in half of the runs, after a pass of each that is not counted.
 constexpr int runs = 6;
 
 struct FreeComponent {
@@ -153,7 +153,13 @@ void StepButtonsBench::runOurs() {
         const int last = m_frames - 1;
         // In turn, so that a busy moment of the machine falls on both sides alike, and each side
         // first as often as second: a run that follows another one's backward steps finds the
-        // memory that one gave back to the system and decodes its GOP measurably slower.
+        // memory that one gave back to the system and decodes its GOP measurably slower. The
+        // first reader after the benchmarks before this one finds their memory still mapped and
+        // decodes twice as fast as any later one, so one pass of each side goes uncounted.
+        measureFrameReaderStepping(m_path, 0, last, 1);
+        measureFrameReaderStepping(m_path, last, 0, 1);
+        holdForward(m_path, last);
+        holdBackward(m_path, last);
         for (int run = 0; run < runs; ++run) {
             const bool readerFirst = run % 2 == 0;
             const auto reader = [&](SteppingRun& best, int first, int to) {
@@ -184,7 +190,7 @@ void StepButtonsBench::report(const Report& report) const {
     report.section("Holding the step buttons of the main form (offscreen Qt) on " +
                    m_movie.description + ": press, steps, release after frame " + last +
                    " (forward) or 0 (backward); best of " + std::to_string(runs) +
-                   ", in turn with the frame reader");
+                   " after one uncounted pass, in turn with the frame reader");
     const bool ran = m_failure.empty();
     const auto figure = [&](const std::string& who, double value) {
         return Figure{who, ran ? std::optional(value) : std::nullopt, m_failure};
