@@ -13,6 +13,7 @@ extern "C" {
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace vfw::decode {
 
@@ -129,14 +130,32 @@ public:
             m_space = frame.colorspace;
             m_range = frame.color_range;
         }
-        // Bottom-up rows: start at the last row and step backwards.
+        // FFmpeg's converters write whole blocks of pixels, past a row's last pixel up to the end
+        // of its block, where a DIB row ends at the next four bytes. Rows of whole blocks take the
+        // output in place, bottom-up: start at the last row and step backwards. Any other width
+        // is converted into rows with room for that and copied.
         const auto rowBytes = static_cast<int>(m_output.rowBytes());
-        std::uint8_t* dst[4] = {bits + static_cast<std::size_t>(rowBytes) *
-                                           static_cast<std::size_t>(m_output.height - 1),
-                                nullptr, nullptr, nullptr};
-        const int dstStride[4] = {-rowBytes, 0, 0, 0};
-        return sws_scale(m_context.get(), frame.data, frame.linesize, 0, frame.height, dst,
-                         dstStride) == m_output.height;
+        const auto height = static_cast<std::size_t>(m_output.height);
+        if (m_output.width % blockPixels == 0) {
+            std::uint8_t* dst[4] = {bits + static_cast<std::size_t>(rowBytes) * (height - 1),
+                                    nullptr, nullptr, nullptr};
+            const int dstStride[4] = {-rowBytes, 0, 0, 0};
+            return sws_scale(m_context.get(), frame.data, frame.linesize, 0, frame.height, dst,
+                             dstStride) == m_output.height;
+        }
+        const int pixelBytes = m_output.bitCount / 8;
+        const int roomy = (m_output.width / blockPixels + 1) * blockPixels * pixelBytes;
+        m_rows.resize(static_cast<std::size_t>(roomy) * height);
+        std::uint8_t* dst[4] = {m_rows.data(), nullptr, nullptr, nullptr};
+        const int dstStride[4] = {roomy, 0, 0, 0};
+        if (sws_scale(m_context.get(), frame.data, frame.linesize, 0, frame.height, dst,
+                      dstStride) != m_output.height)
+            return false;
+        const auto used = static_cast<std::size_t>(m_output.width * pixelBytes);
+        for (std::size_t y = 0; y < height; ++y)
+            std::memcpy(bits + static_cast<std::size_t>(rowBytes) * (height - 1 - y),
+                        m_rows.data() + static_cast<std::size_t>(roomy) * y, used);
+        return true;
     }
 
 private:
@@ -153,8 +172,12 @@ private:
                                  table, dstFull, brightness, contrast, saturation);
     }
 
+    // The widest block FFmpeg's converters write at once.
+    static constexpr int blockPixels = 64;
+
     OutputFormat m_output;
     SwsContextPtr m_context;
+    std::vector<std::uint8_t> m_rows; // rows of a width that is not whole blocks
     int m_width = 0;
     int m_height = 0;
     AVPixelFormat m_format = AV_PIX_FMT_NONE;

@@ -75,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Movies, FfmpegMatch,
                                          MovieCase{"frames_mjpeg.avi", 24, identical},
                                          MovieCase{"frames_mpeg4_bframes.avi", 24, identical},
                                          MovieCase{"frames_h264.avi", 24, identical},
+                                         MovieCase{"frames_mpeg4_narrow.avi", 24, identical},
+                                         MovieCase{"frames_h264_narrow.avi", 24, identical},
                                          MovieCase{"frames_msvideo1.avi", 24, identical},
                                          MovieCase{"frames_cinepak.avi", 24, identical},
                                          MovieCase{"frames_dv.avi", 24, identical}));
