@@ -240,11 +240,12 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(std::span<const std::uint8_t>
         context->extradata_size = static_cast<int>(extra.size());
     }
     // Frame threads decode ahead while the caller converts and shows; intra-only codecs gain
-    // nothing from the extra delay on random access and use slice threads alone. H.264 keeps
-    // eight busy (stepping 720p and 1080p half as fast again as with four, a random frame of a
-    // 1080p GOP found a quarter sooner); MPEG-4 part 2 steps slower with eight than with four.
+    // nothing from the extra delay on random access and use slice threads alone. H.264 keeps six
+    // busy: 1080p steps forward 1.4 times as fast as with four and finds a random frame sooner;
+    // with eight, forward gains a little more but a GOP decoded for a step backwards takes longer.
+    // MPEG-4 part 2 steps slower with more than four.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned threads = id == AV_CODEC_ID_H264 ? 8u : 4u;
+    const unsigned threads = id == AV_CODEC_ID_H264 ? 6u : 4u;
     context->thread_count = static_cast<int>(std::min(threads, cores));
     context->thread_type = isIntraCodec(id) ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (avcodec_open2(context.get(), codec, nullptr) < 0)
