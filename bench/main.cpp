@@ -3,6 +3,7 @@
 #include "bench/BenchMedia.h"
 #include "bench/OpenBench.h"
 #include "bench/RandomAccessBench.h"
+#include "bench/StepButtonsBench.h"
 #include "bench/SteppingBench.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ namespace {
 using namespace bench;
 
 constexpr const char* usage =
-    "usage: stillpick_bench [--large] [--only open,random,stepping] [--media DIR]\n"
+    "usage: stillpick_bench [--large] [--only open,random,stepping,buttons] [--media DIR]\n"
     "  --large      also open a 2.3 GB OpenDML movie (made once, kept in the media directory)\n"
     "  --only LIST  run only these benchmarks\n"
     "  --media DIR  where the movies are made and kept (default: " STILLPICK_BENCH_MEDIA_DIR ")\n";
@@ -109,8 +110,11 @@ int main(int argc, char** argv) {
         if (stepping)
             entries.push_back({"stepping", std::make_unique<SteppingBench>(m, path, tools, 300)});
     }
-    // The program-stack stepping benchmark (through ProcessMessages, GoToFrame and DisplayPaint)
-    // is added here as one more entry once the form exists.
+    // Last, because it brings Qt into the process.
+    if (options.wants("buttons"))
+        if (const auto path = movie(mpeg4Movie()); !path.empty())
+            entries.push_back(
+                {"buttons", std::make_unique<StepButtonsBench>(mpeg4Movie(), path, 300)});
 
     // Every AVIFile measurement first, so that the process's peak memory then is ours alone.
     for (Entry& e : entries) {
@@ -131,14 +135,14 @@ int main(int argc, char** argv) {
     std::printf("stillpick_bench: ratios are our speed over the peer's (above 1: faster)\n");
     for (const Entry& e : entries) {
         e.benchmark->report(report);
-        char peak[64];
-        std::snprintf(peak, sizeof peak, "AVIFile peak resident memory here: %.0f MiB",
-                      e.oursPeakMiB);
+        char peak[80];
+        std::snprintf(peak, sizeof peak, "%s peak resident memory here: %.0f MiB",
+                      e.name == "buttons" ? "Program" : "AVIFile", e.oursPeakMiB);
         report.note(peak);
     }
     char peak[160];
     std::snprintf(peak, sizeof peak,
-                  "Peak resident memory of our side (ru_maxrss over every AVIFile part, all run "
+                  "Peak resident memory of our side (ru_maxrss over every part of ours, all run "
                   "before any peer): %.0f MiB",
                   oursPeakMiB);
     report.section(peak);

@@ -78,6 +78,11 @@ void SurfaceDeviceContext::paint(const QRect& dirty, const std::function<void(QP
     m_control.surfaceDrawn(target);
 }
 
+QRect SurfaceDeviceContext::clipBox() const {
+    return QRect(0, 0, m_control.ClientWidth(), m_control.ClientHeight()) &
+           m_control.m_surface.rect().translated(-m_control.clientOffset());
+}
+
 int SurfaceDeviceContext::deviceCaps(int index) const {
     return screenDeviceCaps(index);
 }

@@ -38,6 +38,7 @@ public:
 
     void paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) override;
     int deviceCaps(int index) const override;
+    QRect clipBox() const override;
     HWND window() const override { return m_control.windowHandle(); }
 
 private:

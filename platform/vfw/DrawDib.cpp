@@ -16,14 +16,12 @@ QRect sizedDestination(QRect destination, const QRect& source) {
     return destination;
 }
 
-// The part of `source` that lands inside the target when drawn to `destination`, with a pixel
-// to spare for the rounding of a stretch; null when the target's size is not known.
+// The part of `source` that lands inside the target's clip box when drawn to `destination`, with
+// a pixel to spare for the rounding of a stretch; null (all of it) without a target.
 QRect visibleSource(HDC dc, const QRect& destination, const QRect& source) {
-    const int width = dc ? dc->deviceCaps(HORZRES) : 0;
-    const int height = dc ? dc->deviceCaps(VERTRES) : 0;
-    if (width <= 0 || height <= 0 || destination.isEmpty() || source.isEmpty())
+    if (!dc || destination.isEmpty() || source.isEmpty())
         return QRect();
-    const QRect visible = destination & QRect(0, 0, width, height);
+    const QRect visible = destination & dc->clipBox();
     if (visible.isEmpty())
         return QRect(source.topLeft(), QSize(1, 1));
     const auto map = [](int at, int from, int extent, int sourceFrom, int sourceExtent) {

@@ -1,6 +1,7 @@
 #include "platform/vfw/FrameReader.h"
 
 #include "platform/vfw/decode/DibFormat.h"
+#include "platform/vfw/decode/VectorState.h"
 
 #include <cstring>
 
@@ -284,6 +285,7 @@ const void* FrameReader::getFrame(LONG pos) {
         --target;
     if (target < 0)
         return nullptr;
+    decode::clearUpperVectorState();
     auto picture = m_cache.find(target);
     if (!picture)
         picture = decode(target);

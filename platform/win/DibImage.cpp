@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace win {
 
 namespace {
@@ -35,6 +39,54 @@ struct Channel {
         return result & 0xFF;
     }
 };
+
+// 24-bit pixels [x, right) of a row of `rowBytes` bytes to opaque RGB32. Blue, green, red in
+// memory is 0x00RRGGBB read as a little-endian word: one unaligned load per pixel while the
+// fourth byte is still inside the row, byte by byte after that.
+void bgrWords(const std::uint8_t* src, QRgb* dst, LONG x, LONG right, std::size_t rowBytes) {
+    static_assert(std::endian::native == std::endian::little);
+    for (; x < right && std::size_t(3 * x) + 4 <= rowBytes; ++x) {
+        std::uint32_t p;
+        std::memcpy(&p, src + 3 * x, 4);
+        dst[x] = 0xFF000000u | (p & 0xFFFFFFu);
+    }
+    for (; x < right; ++x) {
+        const std::uint8_t* p = src + 3 * x;
+        dst[x] = 0xFF000000u | QRgb(p[2]) << 16 | QRgb(p[1]) << 8 | p[0];
+    }
+}
+
+#if defined(__x86_64__)
+// Eight pixels per step while the 32 bytes read stay inside the row: the 24 bytes of eight pixels
+// spread over two lanes of 12, each lane's four pixels widened by a byte shuffle. A frame shown at
+// its own size is converted at every step of the movie, so this is the stepping loop's main cost
+// in drawing. The rest of the row goes word by word.
+__attribute__((target("avx2"))) void bgrToRgb32Avx2(const std::uint8_t* src, QRgb* dst, LONG x,
+                                                    LONG right, std::size_t rowBytes) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+    const __m256i widen = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
+                                           1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    for (; x + 8 <= right && std::size_t(3 * x) + 32 <= rowBytes; x += 8) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 3 * x));
+        const __m256i pixels =
+            _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bytes, lanes), widen);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_or_si256(pixels, opaque));
+    }
+    bgrWords(src, dst, x, right, rowBytes);
+}
+#endif
+
+void bgrToRgb32(const std::uint8_t* src, QRgb* dst, LONG x, LONG right, std::size_t rowBytes) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        bgrToRgb32Avx2(src, dst, x, right, rowBytes);
+        return;
+    }
+#endif
+    bgrWords(src, dst, x, right, rowBytes);
+}
 
 } // namespace
 
@@ -99,10 +151,7 @@ bool convertDib(const BITMAPINFOHEADER& h, const RGBQUAD* colours, const void* b
             break;
         }
         case 24:
-            for (LONG x = left; x < right; ++x) {
-                const std::uint8_t* p = src + 3 * x;
-                dst[x] = 0xFF000000u | QRgb(p[2]) << 16 | QRgb(p[1]) << 8 | p[0];
-            }
+            bgrToRgb32(src, dst, left, right, stride);
             break;
         case 16:
             for (LONG x = left; x < right; ++x) {

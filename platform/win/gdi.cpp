@@ -10,6 +10,10 @@ void ImageDeviceContext::paint(const QRect& dirty, const std::function<void(QPai
     draw(painter);
 }
 
+QRect DeviceContext::clipBox() const {
+    return QRect(0, 0, deviceCaps(HORZRES), deviceCaps(VERTRES));
+}
+
 int ImageDeviceContext::deviceCaps(int index) const {
     switch (index) {
     case HORZRES:

@@ -2,8 +2,8 @@
 //
 // A device context stands for one drawing target (an image, a control's persistent surface, a
 // printer page). It is owned by whoever made it (a bitmap, a canvas, a print job) and used from the
-// user-interface thread only. Drawing goes through `paint`, which hands out a painter clipped to the
-// target; targets on screen schedule a repaint of the changed area afterwards.
+// user-interface thread only. Drawing goes through `paint`, which hands out a painter clipped to
+// the target; targets on screen schedule a repaint of the changed area afterwards.
 #pragma once
 
 #include "platform/win/dib.h"
@@ -12,7 +12,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
-
 #include <functional>
 #include <vector>
 
@@ -32,6 +31,11 @@ public:
     // The value GetDeviceCaps reports for `index` (HORZRES, VERTRES, BITSPIXEL, ...).
     virtual int deviceCaps(int index) const = 0;
 
+    // The part of the target that drawing can change, in the context's coordinates: a window's
+    // client area rather than the whole screen its capabilities describe. By default the extent
+    // HORZRES by VERTRES.
+    virtual QRect clipBox() const;
+
     // The window this context draws into; HWND_NONE for images and printer pages.
     virtual HWND window() const { return HWND_NONE; }
 };
@@ -39,7 +43,8 @@ public:
 // A device context over an image that the caller owns and keeps alive.
 class ImageDeviceContext final : public DeviceContext {
 public:
-    explicit ImageDeviceContext(QImage& image) : m_image(image) {}
+    explicit ImageDeviceContext(QImage& image)
+        : m_image(image) {}
 
     void paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) override;
     int deviceCaps(int index) const override;

@@ -98,4 +98,12 @@ TEST_F(SurfaceTest, DeviceCapsDescribeATrueColourScreen) {
     EXPECT_EQ(GetDeviceCaps(dc, SIZEPALETTE), 0);
 }
 
+// What drawing can reach is the control's own client area, however large the screen.
+TEST_F(SurfaceTest, ClipBoxIsTheClientArea) {
+    HDC dc = panel->Canvas()->Handle();
+    EXPECT_EQ(dc->clipBox(), QRect(0, 0, 100, 80));
+    panel->SetBounds(0, 0, 30, 20);
+    EXPECT_EQ(dc->clipBox(), QRect(0, 0, 30, 20));
+}
+
 } // namespace

@@ -4,6 +4,10 @@
 #include "tests/support/TestNames.h"
 
 #include <gtest/gtest.h>
+#include <new>
+#include <span>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace vfw::test {
 namespace {
@@ -65,6 +69,69 @@ INSTANTIATE_TEST_SUITE_P(Depths, ConvertDib,
                                          DepthCase{16, false}, DepthCase{24, false},
                                          DepthCase{24, true}, DepthCase{32, false}),
                          testsupport::PrintedName());
+
+// Bytes that end where an inaccessible page begins: a read past them faults.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(std::span<const std::uint8_t> bytes) {
+        const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        m_size = (bytes.size() + page - 1) / page * page + page;
+        m_base = static_cast<std::uint8_t*>(
+            mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        if (m_base == MAP_FAILED)
+            throw std::bad_alloc();
+        mprotect(m_base + m_size - page, page, PROT_NONE);
+        m_data = m_base + m_size - page - bytes.size();
+        std::memcpy(m_data, bytes.data(), bytes.size());
+    }
+    ~GuardedBytes() { munmap(m_base, m_size); }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+
+    const std::uint8_t* data() const { return m_data; }
+
+private:
+    std::uint8_t* m_base = nullptr;
+    std::uint8_t* m_data = nullptr;
+    std::size_t m_size = 0;
+};
+
+// 24-bit rows are read eight pixels and then a word at a time while the read stays inside the
+// row: widths with every padding (none, one, two or three bytes) and every number of pixels
+// left after the eights, and every region of a row, with the pixels outside it left alone. The
+// rows end where an inaccessible page begins, so a read past them faults.
+TEST(ConvertDib, TwentyFourBitRowsOfEveryPaddingAndRegion) {
+    constexpr QRgb untouched = 0xFF0000FF;
+    const auto pattern = [](LONG x, LONG y) {
+        return std::uint32_t((x * 25 + 3) & 255) << 16 | std::uint32_t((y * 60 + 1) & 255) << 8 |
+               std::uint32_t((255 - x * 20) & 255);
+    };
+    for (LONG width = 1; width <= 40; ++width) {
+        const auto dib = packedDib(width, 2, 24, {}, pattern);
+        const auto* bits = static_cast<const std::uint8_t*>(win::packedDibBits(*header(dib)));
+        const GuardedBytes rows({bits, dib.data() + dib.size()});
+        for (LONG left = 0; left < width; ++left)
+            for (LONG right = left + 1; right <= width; ++right) {
+                QImage image(int(width), 2, QImage::Format_RGB32);
+                image.fill(untouched);
+                const bool whole = left == 0 && right == width;
+                const QRect region(int(left), 0, int(right - left), 2);
+                ASSERT_TRUE(win::convertDib(*header(dib), nullptr, rows.data(), image,
+                                            whole ? QRect() : region));
+                for (int y = 0; y < 2; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        const std::uint32_t v = pattern(x, y);
+                        const QRgb expected =
+                            x < left || x >= right
+                                ? untouched
+                                : qRgb(int(v >> 16), int(v >> 8 & 255), int(v & 255));
+                        ASSERT_EQ(image.pixel(x, y), expected)
+                            << "width " << width << ", " << left << ".." << right << " at " << x
+                            << "," << y;
+                    }
+            }
+    }
+}
 
 TEST(ConvertDib, RefusesWhatItCannotShow) {
     auto dib = packedDib(4, 4, 24, {}, [](LONG, LONG) { return 0u; });

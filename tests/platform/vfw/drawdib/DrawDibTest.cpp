@@ -97,6 +97,54 @@ TEST_F(DrawDibContext, UpdateAfterADrawIntoASmallTargetShowsTheWholeFrame) {
             ASSERT_EQ(m_target.image.pixel(x, y), gradientAt(x, y)) << x << "," << y;
 }
 
+// A window's context: its capabilities describe the whole screen, its clip box the client area.
+class WindowTarget final : public win::DeviceContext {
+public:
+    WindowTarget(QImage& image, QRect clip)
+        : m_image(image)
+        , m_clip(clip) {}
+    void paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) override {
+        QPainter painter(&m_image);
+        painter.setClipRect(dirty & m_clip);
+        draw(painter);
+    }
+    int deviceCaps(int index) const override {
+        return index == HORZRES || index == VERTRES ? 4096 : 0;
+    }
+    QRect clipBox() const override { return m_clip; }
+
+private:
+    QImage& m_image;
+    QRect m_clip;
+};
+
+// Only the part inside the clip box is converted, stretched or not; the next frame's update of
+// the whole target still shows all of it.
+TEST_F(DrawDibContext, DrawingIntoAWindowConvertsWhatItsClipBoxShows) {
+    const auto dib = gradient(16, 10);
+    for (const QRect destination : {QRect(-5, -4, 16, 10), QRect(-10, -8, 32, 20)}) {
+        QImage window(20, 12, QImage::Format_RGB32);
+        window.fill(background);
+        WindowTarget target(window, QRect(2, 1, 3, 2));
+        ASSERT_TRUE(
+            m_drawDib.draw(&target, destination, header(dib), nullptr, QRect(0, 0, -1, -1), 0));
+        const int scale = destination.width() / 16;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const bool inside = x >= 2 && x < 5 && y >= 1 && y < 3;
+                const QRgb expected = inside ? gradientAt((x - destination.x()) / scale,
+                                                          (y - destination.y()) / scale)
+                                             : background;
+                ASSERT_EQ(window.pixel(x, y), expected) << scale << ": " << x << "," << y;
+            }
+    }
+    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, QRect(0, 0, 16, 10), header(dib), nullptr,
+                               QRect(0, 0, -1, -1), DDF_UPDATE));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(m_target.image.pixel(x, y), gradientAt(x, y)) << x << "," << y;
+}
+
 TEST_F(DrawDibContext, PaletteIsTheLastEightBitFramesTable) {
     EXPECT_EQ(m_drawDib.palette(), nullptr);
     const std::vector<RGBQUAD> table{{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}};

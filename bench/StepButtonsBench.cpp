@@ -1,0 +1,211 @@
+#include "bench/StepButtonsBench.h"
+
+#include "app/Unit1.h"
+#include "bench/Timing.h"
+#include "platform/vcl/DialogResponder.h"
+#include "tests/support/OffscreenPlatform.h"
+
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+namespace bench {
+
+namespace {
+
+using namespace vcl;
+
+// More than the frame reader's benchmark takes: two sides in turn on a shared machine, each first
+// in half of the runs, after a pass of each that is not counted.
+constexpr int runs = 6;
+
+struct FreeComponent {
+    void operator()(TComponent* component) const { component->Free(); }
+};
+
+struct OffscreenPlatform {
+    OffscreenPlatform() { support::chooseOffscreenPlatform(); }
+};
+
+// The Qt application and the library's globals, for this benchmark only: the benchmarks before
+// it measure the AVIFile layer without Qt in the process.
+class OffscreenApplication {
+public:
+    OffscreenApplication()
+        : m_scope(m_argc, m_argv) {
+        Application->SetTitle("Stillpick 1");
+    }
+
+private:
+    OffscreenPlatform m_platform;
+    int m_argc = 1;
+    char m_name[16] = "stillpick_bench";
+    char* m_argv[2] = {m_name, nullptr};
+    ApplicationScope m_scope;
+};
+
+// The frame number the readout " FRAME:n TIME: m:s" shows; -1 when it shows none.
+int readoutFrame(const TExtractWnd& form) {
+    const std::string caption = form.DisplayLabel->Caption();
+    const auto at = caption.find("FRAME:");
+    if (at == std::string::npos)
+        return -1;
+    try {
+        return std::stoi(caption.substr(at + 6));
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+// The main form as the program shows it, with `path` opened through its open command.
+class Program {
+public:
+    explicit Program(const std::string& path) {
+        m_form.reset(new TExtractWnd(nullptr));
+        m_form->AfterConstruction();
+        m_form->Show();
+        Application->ProcessMessages();
+        RecordingResponder responder;
+        responder.fileAnswers.push_back(path);
+        m_form->Open1->Click();
+        if (!responder.boxes.empty())
+            throw std::runtime_error("the form could not open the movie: " +
+                                     responder.boxes.front().text);
+        Application->ProcessMessages();
+    }
+
+    TExtractWnd& form() { return *m_form; }
+
+    // Presses `button` with the mouse and holds it; the release is delivered from inside the
+    // stepping loop's message handling once the readout shows `releaseAt`, so that the pass
+    // handling it steps once more. Timed from the press until the loop has ended.
+    HoldRun hold(TABitbtn& button, int releaseAt, int steps) {
+        QWidget* const widget = button.widget();
+        const QPoint centre = widget->rect().center();
+        bool released = false;
+        int passes = 0;
+        double slowest = 0;
+        auto passStart = Clock::now();
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const auto now = Clock::now();
+            if (passes++ > 0)
+                slowest = std::max(slowest, std::chrono::duration<double>(now - passStart).count());
+            passStart = now;
+            // A readout that never arrives must not hold the button for ever.
+            if (!released && (readoutFrame(*m_form) == releaseAt || passes > 4 * steps + 8)) {
+                released = true;
+                QTest::mouseRelease(widget, Qt::LeftButton, {}, centre);
+            }
+        });
+        watch.start();
+        const auto start = Clock::now();
+        QTest::mousePress(widget, Qt::LeftButton, {}, centre);
+        const double seconds = secondsSince(start);
+        watch.stop();
+        Application->ProcessMessages();
+        return {steps / seconds, slowest * 1000, readoutFrame(*m_form)};
+    }
+
+private:
+    std::unique_ptr<TExtractWnd, FreeComponent> m_form;
+};
+
+HoldRun holdForward(const std::string& path, int last) {
+    Program program(path);
+    return program.hold(*program.form().FFBtn, last - 1, last);
+}
+
+HoldRun holdBackward(const std::string& path, int last) {
+    Program program(path);
+    // Through the frame spin edit, as the user would get there; untimed.
+    program.form().FrameEdit->SetValue(last);
+    Application->ProcessMessages();
+    if (readoutFrame(program.form()) != last)
+        throw std::runtime_error("the frame spin edit did not go to frame " + std::to_string(last));
+    return program.hold(*program.form().RRBtn, 1, last);
+}
+
+void keepFaster(HoldRun& best, const HoldRun& run) {
+    if (run.framesPerSecond > best.framesPerSecond)
+        best = run;
+}
+
+void keepFaster(SteppingRun& best, const SteppingRun& run) {
+    if (run.framesPerSecond > best.framesPerSecond)
+        best = run;
+}
+
+} // namespace
+
+StepButtonsBench::StepButtonsBench(const Movie& movie, std::string path, int frames)
+    : m_movie(movie)
+    , m_path(std::move(path))
+    , m_frames(frames) {}
+
+void StepButtonsBench::runOurs() {
+    try {
+        const OffscreenApplication application;
+        const int last = m_frames - 1;
+        // In turn, so that a busy moment of the machine falls on both sides alike, and each side
+        // first as often as second: a run that follows another one's backward steps finds the
+        // memory that one gave back to the system and decodes its GOP measurably slower. The
+        // first reader after the benchmarks before this one finds their memory still mapped and
+        // decodes twice as fast as any later one, so one pass of each side goes uncounted.
+        measureFrameReaderStepping(m_path, 0, last, 1);
+        measureFrameReaderStepping(m_path, last, 0, 1);
+        holdForward(m_path, last);
+        holdBackward(m_path, last);
+        for (int run = 0; run < runs; ++run) {
+            const bool readerFirst = run % 2 == 0;
+            const auto reader = [&](SteppingRun& best, int first, int to) {
+                keepFaster(best, measureFrameReaderStepping(m_path, first, to, 1));
+            };
+            if (readerFirst)
+                reader(m_readerForward, 0, last);
+            keepFaster(m_forward, holdForward(m_path, last));
+            if (!readerFirst)
+                reader(m_readerForward, 0, last);
+            if (readerFirst)
+                reader(m_readerBackward, last, 0);
+            keepFaster(m_backward, holdBackward(m_path, last));
+            if (!readerFirst)
+                reader(m_readerBackward, last, 0);
+        }
+        m_failure.clear();
+        if (m_forward.lastFrame != last || m_backward.lastFrame != 0)
+            m_failure = "the loops ended on frames " + std::to_string(m_forward.lastFrame) +
+                        " and " + std::to_string(m_backward.lastFrame);
+    } catch (const std::exception& e) {
+        m_failure = e.what();
+    }
+}
+
+void StepButtonsBench::report(const Report& report) const {
+    const std::string last = std::to_string(m_frames - 1);
+    report.section("Holding the step buttons of the main form (offscreen Qt) on " +
+                   m_movie.description + ": press, steps, release after frame " + last +
+                   " (forward) or 0 (backward); best of " + std::to_string(runs) +
+                   " after one uncounted pass, in turn with the frame reader");
+    const bool ran = m_failure.empty();
+    const auto figure = [&](const std::string& who, double value) {
+        return Figure{who, ran ? std::optional(value) : std::nullopt, m_failure};
+    };
+    report.compare(
+        "forward 0.." + last + " against reader", figure("FFBtn held", m_forward.framesPerSecond),
+        figure("AVIFile forward", m_readerForward.framesPerSecond), Unit::FramesPerSecond, 0.9);
+    report.compare(
+        "backward " + last + "..0 against reader", figure("RRBtn held", m_backward.framesPerSecond),
+        figure("AVIFile backward", m_readerBackward.framesPerSecond), Unit::FramesPerSecond, 0.9);
+    if (ran)
+        report.note("slowest pass of the loop: forward " + fixed(m_forward.slowestStepMs, 1) +
+                    " ms, backward " + fixed(m_backward.slowestStepMs, 1) +
+                    " ms; slowest reader step: forward " + fixed(m_readerForward.slowestStepMs, 1) +
+                    " ms, backward " + fixed(m_readerBackward.slowestStepMs, 1) + " ms");
+}
+
+} // namespace bench
