@@ -13,6 +13,9 @@ namespace {
 constexpr LONG maxDecoderDelay = 64;
 // The largest picture the reader allocates: 8K by 8K.
 constexpr std::int64_t maxPixels = std::int64_t{8192} * 8192;
+// Chunks up to this size are read to ask the bitstream whether they are dropped frames: a
+// not-coded VOP is a start code and a few bytes of header.
+constexpr LONG maxDroppedFrameBytes = 64;
 
 } // namespace
 
@@ -88,6 +91,30 @@ LONG FrameReader::chunkSize(LONG pos) const {
     return bytes;
 }
 
+bool FrameReader::isDropped(LONG pos) {
+    const LONG size = chunkSize(pos);
+    if (size <= 0)
+        return true;
+    if (!m_probe || !m_probe->tellsDroppedFrames() || size > maxDroppedFrameBytes)
+        return false;
+    if (const auto it = m_dropVerdicts.find(pos); it != m_dropVerdicts.end())
+        return it->second;
+    std::vector<std::uint8_t> chunk;
+    if (!m_headersRead) {
+        // The VOL header and a packed stream's user data: in the extra data, or in band here.
+        m_headersRead = true;
+        for (LONG first = 0; first < m_length; ++first) {
+            if (readChunk(first, chunk)) {
+                m_probe->readStreamHeaders(chunk);
+                break;
+            }
+        }
+    }
+    const bool dropped = readChunk(pos, chunk) && m_probe->isDroppedFrame(chunk).value_or(false);
+    m_dropVerdicts[pos] = dropped;
+    return dropped;
+}
+
 bool FrameReader::readChunk(LONG pos, std::vector<std::uint8_t>& into) const {
     const LONG size = chunkSize(pos);
     if (size <= 0)
@@ -129,7 +156,7 @@ LONG FrameReader::keyAtOrBefore(LONG pos) {
         const LONG key = m_stream->findSample(pos, FIND_PREV | FIND_KEY);
         if (key < 0 || key > pos)
             return 0;
-        if (chunkSize(key) > 0 && isRealKey(key))
+        if (!isDropped(key) && isRealKey(key))
             return key;
         pos = key - 1;
     }
@@ -214,8 +241,8 @@ void FrameReader::feedNext() {
         return;
     }
     const LONG pos = m_next++;
-    if (!readChunk(pos, m_chunk))
-        return; // an empty chunk repeats the picture before it and is not decoded
+    if (isDropped(pos) || !readChunk(pos, m_chunk))
+        return; // a dropped frame repeats the picture before it and is not decoded
     if (pos >= m_plan.trusted) {
         if (m_skipSlots > 0)
             --m_skipSlots;
@@ -281,7 +308,7 @@ const void* FrameReader::getFrame(LONG pos) {
     if (pos < 0 || pos >= m_length)
         return nullptr;
     LONG target = pos;
-    while (target >= 0 && chunkSize(target) == 0)
+    while (target >= 0 && isDropped(target))
         --target;
     if (target < 0)
         return nullptr;

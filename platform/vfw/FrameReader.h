@@ -1,10 +1,11 @@
 // The frame reader behind AVIStreamGetFrame: frame N of a video stream as a packed DIB.
 //
-// Frame N is the stream's Nth index entry; an empty chunk (a dropped frame) shows the picture
-// before it. Frames are decoded from the last key frame at or before N that the bitstream itself
-// confirms; a run of the decoder goes on forward while requests stay ahead of it, and every
-// picture decoded on the way is kept in a FrameCache, so that stepping backwards costs one decode
-// of each GOP. Owned through its PGETFRAME handle; used from one thread at a time.
+// Frame N is the stream's Nth index entry; a dropped frame (an empty chunk, or a chunk whose
+// bitstream says it is one) shows the picture before it. Frames are decoded from the last key frame
+// at or before N that the bitstream itself confirms; a run of the decoder goes on forward while
+// requests stay ahead of it, and every picture decoded on the way is kept in a FrameCache, so that
+// stepping backwards costs one decode of each GOP. Owned through its PGETFRAME handle; used from
+// one thread at a time.
 #pragma once
 
 #include "platform/vfw/FrameCache.h"
@@ -59,6 +60,8 @@ private:
     std::shared_ptr<const decode::Picture> decodeIntra(LONG frame);
 
     LONG chunkSize(LONG pos) const;
+    // True for a dropped frame: it is not decoded and shows the picture before it.
+    bool isDropped(LONG pos);
     // Reads chunk `pos` into `into`; false for an empty or unreadable chunk.
     bool readChunk(LONG pos, std::vector<std::uint8_t>& into) const;
     std::span<const std::uint8_t> formatAt(LONG pos);
@@ -77,6 +80,8 @@ private:
     std::optional<decode::KeyFrameProbe> m_probe;
     FrameCache m_cache;
     std::map<LONG, bool> m_keyVerdicts;
+    std::map<LONG, bool> m_dropVerdicts; // chunks small enough to be dropped frames
+    bool m_headersRead = false;          // the probe has seen the stream's first chunk
     std::map<LONG, std::optional<int>> m_leading;
 
     // The decoder's current run.

@@ -1,6 +1,8 @@
 #include "platform/vfw/decode/KeyFrameProbe.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 namespace vfw::decode {
 
@@ -8,6 +10,113 @@ namespace {
 
 // Leading B-frames of one key frame: a handful at most; the cap bounds the chunks read.
 constexpr int maxLeadingPictures = 16;
+
+constexpr std::uint8_t vopStartCode = 0xB6;
+constexpr std::uint8_t userDataStartCode = 0xB2;
+
+// Reads bits most significant first; past the end it reads zeros and says so.
+class BitReader {
+public:
+    BitReader(std::span<const std::uint8_t> data, std::size_t byte)
+        : m_data(data)
+        , m_bit(byte * 8) {}
+
+    unsigned read(int bits) {
+        unsigned value = 0;
+        for (int i = 0; i < bits; ++i, ++m_bit) {
+            const std::size_t byte = m_bit / 8;
+            if (byte >= m_data.size()) {
+                m_overrun = true;
+                value <<= 1;
+                continue;
+            }
+            value = value << 1 | ((m_data[byte] >> (7 - m_bit % 8)) & 1u);
+        }
+        return value;
+    }
+    void skip(std::size_t bits) {
+        m_bit += bits;
+        if ((m_bit + 7) / 8 > m_data.size())
+            m_overrun = true;
+    }
+    bool overrun() const { return m_overrun; }
+
+private:
+    std::span<const std::uint8_t> m_data;
+    std::size_t m_bit;
+    bool m_overrun = false;
+};
+
+// Offsets of the start codes 00 00 01 xx in `data` whose code byte passes `wanted`.
+template <typename Wanted>
+std::vector<std::size_t> startCodes(std::span<const std::uint8_t> data, Wanted wanted) {
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i + 3 < data.size(); ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && wanted(data[i + 3])) {
+            at.push_back(i);
+            i += 3;
+        }
+    }
+    return at;
+}
+
+std::vector<std::size_t> vopStarts(std::span<const std::uint8_t> chunk) {
+    return startCodes(chunk, [](std::uint8_t code) { return code == vopStartCode; });
+}
+
+// The width of vop_time_increment set by the VOL header at `at`; 0 when the header is unusable.
+int timeIncrementBits(std::span<const std::uint8_t> data, std::size_t at) {
+    BitReader bits(data, at + 4);
+    bits.read(1); // random_accessible_vol
+    bits.read(8); // video_object_type_indication
+    unsigned verid = 1;
+    if (bits.read(1)) { // is_object_layer_identifier
+        verid = bits.read(4);
+        bits.read(3); // priority
+    }
+    if (bits.read(4) == 15) // aspect_ratio_info: extended, the ratio follows
+        bits.read(16);
+    if (bits.read(1)) { // vol_control_parameters
+        bits.read(3);   // chroma_format, low_delay
+        if (bits.read(1))
+            bits.skip(79); // vbv_parameters
+    }
+    const unsigned shape = bits.read(2);
+    if (shape == 3 && verid != 1) // greyscale
+        bits.read(4);             // video_object_layer_shape_extension
+    if (!bits.read(1))            // marker
+        return 0;
+    const unsigned resolution = bits.read(16); // vop_time_increment_resolution
+    if (bits.overrun() || resolution == 0)
+        return 0;
+    int width = 1;
+    while ((1u << width) < resolution)
+        ++width;
+    return width;
+}
+
+// DivX's user data ("DivX503b1393p", "DivX501Build413p"): a trailing 'p' marks packed B-frames.
+bool marksPacked(std::span<const std::uint8_t> data, std::size_t at) {
+    std::size_t end = at + 4;
+    while (end < data.size() && data[end] != 0)
+        ++end;
+    const std::string_view text(reinterpret_cast<const char*>(data.data()) + at + 4, end - at - 4);
+    std::size_t i = 0;
+    const auto prefix = [&](std::string_view word) {
+        if (text.substr(i, word.size()) != word)
+            return false;
+        i += word.size();
+        return true;
+    };
+    const auto number = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i;
+        return i > from;
+    };
+    return prefix("DivX") && number() && (prefix("Build") || prefix("b")) && number() &&
+           prefix("p");
+}
 
 PictureType vopType(std::uint8_t firstByte) {
     switch (firstByte >> 6) {
@@ -28,15 +137,74 @@ KeyFrameProbe::KeyFrameProbe(Bitstream kind, std::span<const std::uint8_t> extra
     : m_kind(kind) {
     if (kind == Bitstream::H264 && extraData.size() >= 7 && extraData[0] == 1)
         m_nalLengthSize = (extraData[4] & 3) + 1;
+    if (kind == Bitstream::Mpeg4Part2)
+        readMpeg4Headers(extraData);
+}
+
+void KeyFrameProbe::readStreamHeaders(std::span<const std::uint8_t> chunk) {
+    if (m_kind == Bitstream::Mpeg4Part2)
+        readMpeg4Headers(chunk);
+}
+
+void KeyFrameProbe::readMpeg4Headers(std::span<const std::uint8_t> data) {
+    // Headers before the first VOP only: a user data block after it belongs to that picture.
+    const auto vops = vopStarts(data);
+    const std::size_t end = vops.empty() ? data.size() : vops.front();
+    const auto headers = startCodes(data.first(end), [](std::uint8_t code) {
+        return (code & 0xF0) == 0x20 || code == userDataStartCode;
+    });
+    for (const std::size_t at : headers) {
+        if (data[at + 3] == userDataStartCode)
+            m_packed = m_packed || marksPacked(data.first(end), at);
+        else if (m_timeIncrementBits == 0)
+            m_timeIncrementBits = timeIncrementBits(data.first(end), at);
+    }
+}
+
+std::optional<bool> KeyFrameProbe::vopCoded(std::span<const std::uint8_t> chunk,
+                                            std::size_t at) const {
+    BitReader bits(chunk, at + 4);
+    bits.read(2);          // vop_coding_type
+    while (bits.read(1)) { // modulo_time_base: a 1 for each second gone by, then a 0
+        if (bits.overrun())
+            return std::nullopt;
+    }
+    if (!bits.read(1)) // marker
+        return std::nullopt;
+    bits.read(m_timeIncrementBits); // vop_time_increment
+    if (!bits.read(1))              // marker
+        return std::nullopt;
+    const bool coded = bits.read(1) != 0;
+    if (bits.overrun())
+        return std::nullopt;
+    return coded;
+}
+
+std::optional<bool> KeyFrameProbe::isDroppedFrame(std::span<const std::uint8_t> chunk) const {
+    if (m_kind != Bitstream::Mpeg4Part2)
+        return std::nullopt;
+    if (m_packed)
+        return false;
+    if (m_timeIncrementBits == 0)
+        return std::nullopt;
+    const auto vops = vopStarts(chunk);
+    if (vops.empty())
+        return false; // headers alone: no frame of the movie
+    for (const std::size_t at : vops) {
+        const auto coded = vopCoded(chunk, at);
+        if (!coded)
+            return std::nullopt;
+        if (*coded)
+            return false;
+    }
+    return true;
 }
 
 std::vector<PictureType> KeyFrameProbe::mpeg4Vops(std::span<const std::uint8_t> chunk) {
     std::vector<PictureType> vops;
-    for (std::size_t i = 0; i + 4 < chunk.size(); ++i) {
-        if (chunk[i] == 0 && chunk[i + 1] == 0 && chunk[i + 2] == 1 && chunk[i + 3] == 0xB6) {
-            vops.push_back(vopType(chunk[i + 4]));
-            i += 4;
-        }
+    for (const std::size_t at : vopStarts(chunk)) {
+        if (at + 4 < chunk.size())
+            vops.push_back(vopType(chunk[at + 4]));
     }
     return vops;
 }

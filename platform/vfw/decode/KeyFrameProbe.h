@@ -1,5 +1,6 @@
 // What a chunk's bitstream says about itself, where the index's key-frame flags cannot be
-// trusted: MPEG-4 Part 2 VOP types (packed B-frames included) and H.264 IDR pictures.
+// trusted: MPEG-4 Part 2 VOP types (packed B-frames included) and H.264 IDR pictures; and which
+// MPEG-4 Part 2 chunks stand for frames the encoder dropped.
 #pragma once
 
 #include <cstdint>
@@ -34,15 +35,37 @@ public:
     std::optional<int> leadingPictures(std::span<const std::uint8_t> keyChunk,
                                        const ChunkSource& chunkAfter) const;
 
+    // True when chunks can stand for dropped frames that only their bitstream tells, so that
+    // readStreamHeaders should see the stream's first chunk.
+    bool tellsDroppedFrames() const { return m_kind == Bitstream::Mpeg4Part2; }
+
+    // Takes the stream's configuration from a chunk that carries it in band, as the first key
+    // frame does when the format has no extra data: MPEG-4 Part 2's VOL header and DivX's user
+    // data. What the extra data said stays.
+    void readStreamHeaders(std::span<const std::uint8_t> chunk);
+
+    // True when the chunk shows no picture and stands for a frame the encoder dropped: VfW
+    // MPEG-4 encoders write one as a VOP marked not coded. In a packed B-frame stream such VOPs
+    // are the placeholders the unpacking filter consumes, and never count. Nothing when the
+    // bitstream does not say, or the VOL header that sizes the VOP's time field is unknown.
+    std::optional<bool> isDroppedFrame(std::span<const std::uint8_t> chunk) const;
+
     // The VOP types of an MPEG-4 Part 2 chunk in order (two for a packed P+B chunk).
     static std::vector<PictureType> mpeg4Vops(std::span<const std::uint8_t> chunk);
 
 private:
+    // Whether the VOP whose start code is at `at` is coded; nothing when its header is cut short
+    // or its marker bits are wrong.
+    std::optional<bool> vopCoded(std::span<const std::uint8_t> chunk, std::size_t at) const;
+    void readMpeg4Headers(std::span<const std::uint8_t> data);
+
     // The NAL unit types of an H.264 chunk.
     std::vector<int> h264NalTypes(std::span<const std::uint8_t> chunk) const;
 
     Bitstream m_kind;
-    int m_nalLengthSize = 0; // 0: Annex B start codes
+    int m_nalLengthSize = 0;     // 0: Annex B start codes
+    int m_timeIncrementBits = 0; // MPEG-4 Part 2: 0 until a VOL header is seen
+    bool m_packed = false;       // MPEG-4 Part 2: DivX's user data marks packed B-frames
 };
 
 } // namespace vfw::decode

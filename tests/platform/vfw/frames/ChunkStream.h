@@ -28,6 +28,8 @@ public:
     // From `pos` on, the stream's format is `format` (a palette change).
     void changeFormat(LONG pos, std::vector<std::uint8_t> format);
     std::vector<Chunk>& chunks() { return m_chunks; }
+    // The format at the stream's start.
+    const std::vector<std::uint8_t>& format() const { return m_formats.begin()->second; }
 
     AVISTREAMINFO info() const override;
     LONG findSample(LONG pos, LONG flags) const override;

@@ -1,0 +1,145 @@
+#include "tests/platform/vfw/frames/Mpeg4Bitstream.h"
+
+#include "platform/vfw/avifile.h"
+
+#include <gtest/gtest.h>
+
+namespace vfw::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+class BitReader {
+public:
+    BitReader(const Bytes& data, std::size_t at)
+        : m_data(data)
+        , m_bit(at * 8) {}
+    unsigned read(int bits) {
+        unsigned v = 0;
+        for (int i = 0; i < bits; ++i, ++m_bit) {
+            const std::size_t byte = m_bit / 8;
+            const unsigned b = byte < m_data.size() ? (m_data[byte] >> (7 - m_bit % 8)) & 1 : 0;
+            v = v << 1 | b;
+        }
+        return v;
+    }
+
+private:
+    const Bytes& m_data;
+    std::size_t m_bit;
+};
+
+} // namespace
+
+std::vector<std::size_t> startCodes(const Bytes& data, std::uint8_t code) {
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i + 3 < data.size(); ++i)
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && data[i + 3] == code)
+            at.push_back(i);
+    return at;
+}
+
+void BitWriter::put(unsigned value, int bits) {
+    for (int i = bits - 1; i >= 0; --i)
+        m_bits.push_back((value >> i) & 1);
+}
+
+Bytes BitWriter::stuffed() const {
+    std::vector<bool> bits = m_bits;
+    bits.push_back(false);
+    while (bits.size() % 8)
+        bits.push_back(true);
+    Bytes out;
+    for (std::size_t i = 0; i < bits.size(); i += 8) {
+        std::uint8_t b = 0;
+        for (std::size_t j = 0; j < 8; ++j)
+            b = static_cast<std::uint8_t>(b << 1 | (bits[i + j] ? 1 : 0));
+        out.push_back(b);
+    }
+    return out;
+}
+
+int timeIncrementBits(const Bytes& data) {
+    std::size_t vol = data.size();
+    for (std::size_t i = 0; i + 3 < data.size(); ++i)
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && (data[i + 3] & 0xF0) == 0x20) {
+            vol = i;
+            break;
+        }
+    if (vol == data.size())
+        return 0;
+    BitReader bits(data, vol + 4);
+    bits.read(1);     // random_accessible_vol
+    bits.read(8);     // video_object_type_indication
+    if (bits.read(1)) // is_object_layer_identifier
+        bits.read(7);
+    if (bits.read(4) == 15) // aspect_ratio_info: extended
+        bits.read(16);
+    if (bits.read(1)) { // vol_control_parameters
+        bits.read(3);
+        if (bits.read(1)) { // vbv_parameters
+            bits.read(32);
+            bits.read(32);
+            bits.read(15);
+        }
+    }
+    if (bits.read(2) != 0) // video_object_layer_shape: rectangular only
+        return 0;
+    bits.read(1);
+    const unsigned resolution = bits.read(16);
+    int n = 1;
+    while ((1u << n) < resolution)
+        ++n;
+    return n;
+}
+
+VopTime vopTime(const Bytes& chunk, int incrementBits) {
+    BitReader header(chunk, startCodes(chunk, vopStartCode).front() + 4);
+    header.read(2); // vop_coding_type
+    VopTime time;
+    while (header.read(1)) // modulo_time_base
+        ++time.seconds;
+    header.read(1); // marker
+    time.increment = header.read(incrementBits);
+    return time;
+}
+
+Bytes vopHeader(VopTime time, int incrementBits, bool coded, bool markers) {
+    BitWriter bits;
+    bits.put(1, 2); // vop_coding_type: P
+    for (unsigned s = 0; s < time.seconds; ++s)
+        bits.put(1, 1);
+    bits.put(0, 1);
+    bits.put(markers ? 1 : 0, 1);
+    bits.put(time.increment, incrementBits);
+    bits.put(markers ? 1 : 0, 1);
+    bits.put(coded ? 1 : 0, 1);
+    Bytes vop = {0, 0, 1, vopStartCode};
+    const Bytes body = bits.stuffed();
+    vop.insert(vop.end(), body.begin(), body.end());
+    return vop;
+}
+
+void writeVideo(const std::string& path, const AVISTREAMINFO& info, const Bytes& format,
+                const std::vector<Chunk>& chunks) {
+    PAVIFILE out = nullptr;
+    ASSERT_EQ(AVIFileOpen(&out, path.c_str(), OF_WRITE | OF_CREATE, nullptr), AVIERR_OK);
+    AVISTREAMINFO si = info;
+    PAVISTREAM s = nullptr;
+    ASSERT_EQ(AVIFileCreateStream(out, &s, &si), AVIERR_OK);
+    ASSERT_EQ(AVIStreamSetFormat(s, 0, const_cast<std::uint8_t*>(format.data()),
+                                 static_cast<LONG>(format.size())),
+              AVIERR_OK);
+    for (std::size_t n = 0; n < chunks.size(); ++n) {
+        Bytes data = chunks[n].data;
+        ASSERT_EQ(AVIStreamWrite(s, static_cast<LONG>(n), 1, data.data(),
+                                 static_cast<LONG>(data.size()), chunks[n].key ? AVIIF_KEYFRAME : 0,
+                                 nullptr, nullptr),
+                  AVIERR_OK);
+    }
+    AVIStreamRelease(s);
+    AVIFileRelease(out);
+}
+
+} // namespace vfw::test
