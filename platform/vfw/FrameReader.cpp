@@ -101,7 +101,7 @@ bool FrameReader::isDropped(LONG pos) {
         return it->second;
     std::vector<std::uint8_t> chunk;
     if (!m_headersRead) {
-        // The VOL header and a packed stream's user data: in the extra data, or in band here.
+        // The VOL header: in the extra data, or in band here.
         m_headersRead = true;
         for (LONG first = 0; first < m_length; ++first) {
             if (readChunk(first, chunk)) {
@@ -110,7 +110,26 @@ bool FrameReader::isDropped(LONG pos) {
             }
         }
     }
-    const bool dropped = readChunk(pos, chunk) && m_probe->isDroppedFrame(chunk).value_or(false);
+    LONG before = pos;
+    int taken = 0;
+    const auto chunkBefore = [&](int i) -> std::optional<std::vector<std::uint8_t>> {
+        if (i < taken) {
+            before = pos;
+            taken = 0;
+        }
+        while (taken < i) {
+            if (--before < 0)
+                return std::nullopt;
+            if (chunkSize(before) > 0)
+                ++taken;
+        }
+        std::vector<std::uint8_t> data;
+        if (!readChunk(before, data))
+            return std::nullopt;
+        return data;
+    };
+    const bool dropped =
+        readChunk(pos, chunk) && m_probe->isDroppedFrame(chunk, chunkBefore).value_or(false);
     m_dropVerdicts[pos] = dropped;
     return dropped;
 }

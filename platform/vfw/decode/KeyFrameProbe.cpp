@@ -1,18 +1,16 @@
 #include "platform/vfw/decode/KeyFrameProbe.h"
 
 #include <algorithm>
-#include <cctype>
-#include <string_view>
 
 namespace vfw::decode {
 
 namespace {
 
-// Leading B-frames of one key frame: a handful at most; the cap bounds the chunks read.
-constexpr int maxLeadingPictures = 16;
+// B-frames in a row, such as the leading ones of a key frame: a handful at most; the cap bounds
+// the chunks read.
+constexpr int maxBframeRun = 16;
 
 constexpr std::uint8_t vopStartCode = 0xB6;
-constexpr std::uint8_t userDataStartCode = 0xB2;
 
 // Reads bits most significant first; past the end it reads zeros and says so.
 class BitReader {
@@ -95,29 +93,6 @@ int timeIncrementBits(std::span<const std::uint8_t> data, std::size_t at) {
     return width;
 }
 
-// DivX's user data ("DivX503b1393p", "DivX501Build413p"): a trailing 'p' marks packed B-frames.
-bool marksPacked(std::span<const std::uint8_t> data, std::size_t at) {
-    std::size_t end = at + 4;
-    while (end < data.size() && data[end] != 0)
-        ++end;
-    const std::string_view text(reinterpret_cast<const char*>(data.data()) + at + 4, end - at - 4);
-    std::size_t i = 0;
-    const auto prefix = [&](std::string_view word) {
-        if (text.substr(i, word.size()) != word)
-            return false;
-        i += word.size();
-        return true;
-    };
-    const auto number = [&] {
-        const std::size_t from = i;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
-            ++i;
-        return i > from;
-    };
-    return prefix("DivX") && number() && (prefix("Build") || prefix("b")) && number() &&
-           prefix("p");
-}
-
 PictureType vopType(std::uint8_t firstByte) {
     switch (firstByte >> 6) {
     case 0:
@@ -138,64 +113,66 @@ KeyFrameProbe::KeyFrameProbe(Bitstream kind, std::span<const std::uint8_t> extra
     if (kind == Bitstream::H264 && extraData.size() >= 7 && extraData[0] == 1)
         m_nalLengthSize = (extraData[4] & 3) + 1;
     if (kind == Bitstream::Mpeg4Part2)
-        readMpeg4Headers(extraData);
+        readVolHeader(extraData);
 }
 
 void KeyFrameProbe::readStreamHeaders(std::span<const std::uint8_t> chunk) {
     if (m_kind == Bitstream::Mpeg4Part2)
-        readMpeg4Headers(chunk);
+        readVolHeader(chunk);
 }
 
-void KeyFrameProbe::readMpeg4Headers(std::span<const std::uint8_t> data) {
-    // Headers before the first VOP only: a user data block after it belongs to that picture.
+void KeyFrameProbe::readVolHeader(std::span<const std::uint8_t> data) {
+    if (m_timeIncrementBits != 0)
+        return;
     const auto vops = vopStarts(data);
-    const std::size_t end = vops.empty() ? data.size() : vops.front();
-    const auto headers = startCodes(data.first(end), [](std::uint8_t code) {
-        return (code & 0xF0) == 0x20 || code == userDataStartCode;
-    });
-    for (const std::size_t at : headers) {
-        if (data[at + 3] == userDataStartCode)
-            m_packed = m_packed || marksPacked(data.first(end), at);
-        else if (m_timeIncrementBits == 0)
-            m_timeIncrementBits = timeIncrementBits(data.first(end), at);
-    }
+    const auto headers = data.first(vops.empty() ? data.size() : vops.front());
+    const auto vols = startCodes(headers, [](std::uint8_t code) { return (code & 0xF0) == 0x20; });
+    if (!vols.empty())
+        m_timeIncrementBits = timeIncrementBits(headers, vols.front());
 }
 
-std::optional<bool> KeyFrameProbe::vopCoded(std::span<const std::uint8_t> chunk,
-                                            std::size_t at) const {
-    BitReader bits(chunk, at + 4);
-    bits.read(2);          // vop_coding_type
-    while (bits.read(1)) { // modulo_time_base: a 1 for each second gone by, then a 0
-        if (bits.overrun())
-            return std::nullopt;
-    }
-    if (!bits.read(1)) // marker
-        return std::nullopt;
-    bits.read(m_timeIncrementBits); // vop_time_increment
-    if (!bits.read(1))              // marker
-        return std::nullopt;
-    const bool coded = bits.read(1) != 0;
-    if (bits.overrun())
-        return std::nullopt;
-    return coded;
-}
-
-std::optional<bool> KeyFrameProbe::isDroppedFrame(std::span<const std::uint8_t> chunk) const {
-    if (m_kind != Bitstream::Mpeg4Part2)
-        return std::nullopt;
-    if (m_packed)
-        return false;
-    if (m_timeIncrementBits == 0)
-        return std::nullopt;
+std::optional<bool> KeyFrameProbe::notCoded(std::span<const std::uint8_t> chunk) const {
     const auto vops = vopStarts(chunk);
     if (vops.empty())
-        return false; // headers alone: no frame of the movie
+        return false;
     for (const std::size_t at : vops) {
-        const auto coded = vopCoded(chunk, at);
-        if (!coded)
+        BitReader bits(chunk, at + 4);
+        bits.read(2);          // vop_coding_type
+        while (bits.read(1)) { // modulo_time_base: a 1 for each second gone by, then a 0
+            if (bits.overrun())
+                return std::nullopt;
+        }
+        if (!bits.read(1)) // marker
             return std::nullopt;
-        if (*coded)
+        bits.read(m_timeIncrementBits); // vop_time_increment
+        if (!bits.read(1))              // marker
+            return std::nullopt;
+        const bool coded = bits.read(1) != 0;
+        if (bits.overrun())
+            return std::nullopt;
+        if (coded)
             return false;
+    }
+    return true;
+}
+
+std::optional<bool> KeyFrameProbe::isDroppedFrame(std::span<const std::uint8_t> chunk,
+                                                  const ChunkSource& chunkBefore) const {
+    if (m_kind != Bitstream::Mpeg4Part2 || m_timeIncrementBits == 0)
+        return std::nullopt;
+    const auto notCodedVops = notCoded(chunk);
+    if (!notCodedVops || !*notCodedVops)
+        return notCodedVops;
+    // A placeholder follows its packed chunk across the B-VOP chunks of the same run only.
+    for (int i = 1; i <= maxBframeRun; ++i) {
+        const auto before = chunkBefore(i);
+        if (!before)
+            return true;
+        const auto vops = mpeg4Vops(*before);
+        if (vops.size() >= 2)
+            return false;
+        if (vops.size() != 1 || vops.front() != PictureType::Bidirectional)
+            return true;
     }
     return true;
 }
@@ -270,7 +247,7 @@ std::optional<int> KeyFrameProbe::leadingPictures(std::span<const std::uint8_t> 
         int leading = static_cast<int>(
             std::count(vops.begin() + (vops.empty() ? 0 : 1), vops.end(),
                        PictureType::Bidirectional)); // packed: I-VOP and the B-VOPs before it
-        for (int i = 1; leading < maxLeadingPictures; ++i) {
+        for (int i = 1; leading < maxBframeRun; ++i) {
             const auto next = chunkAfter(i);
             if (!next)
                 break;

@@ -40,24 +40,28 @@ public:
     bool tellsDroppedFrames() const { return m_kind == Bitstream::Mpeg4Part2; }
 
     // Takes the stream's configuration from a chunk that carries it in band, as the first key
-    // frame does when the format has no extra data: MPEG-4 Part 2's VOL header and DivX's user
-    // data. What the extra data said stays.
+    // frame does when the format has no extra data: MPEG-4 Part 2's VOL header. What the extra
+    // data said stays.
     void readStreamHeaders(std::span<const std::uint8_t> chunk);
 
     // True when the chunk shows no picture and stands for a frame the encoder dropped: VfW
-    // MPEG-4 encoders write one as a VOP marked not coded. In a packed B-frame stream such VOPs
-    // are the placeholders the unpacking filter consumes, and never count. Nothing when the
-    // bitstream does not say, or the VOL header that sizes the VOP's time field is unknown.
-    std::optional<bool> isDroppedFrame(std::span<const std::uint8_t> chunk) const;
+    // MPEG-4 encoders write one as a VOP marked not coded. A packed B-frame stream has such a
+    // VOP after each packed chunk and the B-VOP chunks that follow it, as the placeholder where
+    // the reference is shown, which the unpacking filter consumes: not a dropped frame.
+    // `chunkBefore(i)` gives the ith non-empty chunk before this one, nothing before the start.
+    // Nothing when the bitstream does not say, or the VOL header that sizes the VOP's time field
+    // is unknown.
+    std::optional<bool> isDroppedFrame(std::span<const std::uint8_t> chunk,
+                                       const ChunkSource& chunkBefore) const;
 
     // The VOP types of an MPEG-4 Part 2 chunk in order (two for a packed P+B chunk).
     static std::vector<PictureType> mpeg4Vops(std::span<const std::uint8_t> chunk);
 
 private:
-    // Whether the VOP whose start code is at `at` is coded; nothing when its header is cut short
-    // or its marker bits are wrong.
-    std::optional<bool> vopCoded(std::span<const std::uint8_t> chunk, std::size_t at) const;
-    void readMpeg4Headers(std::span<const std::uint8_t> data);
+    // True when every VOP of an MPEG-4 Part 2 chunk is marked not coded (false without VOPs);
+    // nothing when a VOP's header is cut short or its marker bits are wrong.
+    std::optional<bool> notCoded(std::span<const std::uint8_t> chunk) const;
+    void readVolHeader(std::span<const std::uint8_t> data);
 
     // The NAL unit types of an H.264 chunk.
     std::vector<int> h264NalTypes(std::span<const std::uint8_t> chunk) const;
@@ -65,7 +69,6 @@ private:
     Bitstream m_kind;
     int m_nalLengthSize = 0;     // 0: Annex B start codes
     int m_timeIncrementBits = 0; // MPEG-4 Part 2: 0 until a VOL header is seen
-    bool m_packed = false;       // MPEG-4 Part 2: DivX's user data marks packed B-frames
 };
 
 } // namespace vfw::decode

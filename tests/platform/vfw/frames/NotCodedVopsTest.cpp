@@ -1,21 +1,16 @@
 // Dropped frames as Xvid and other VfW MPEG-4 encoders write them: not an empty chunk but a tiny
 // VOP marked "not coded", for which FFmpeg's decoder outputs no picture. Each is a frame that
-// shows the picture before it. Built here from FFmpeg's movie without B-frames, and compared with
-// FFmpeg's decoding of that movie.
-#include "platform/vfw/FrameReader.h"
+// shows the picture before it, unlike the not-coded placeholders of packed B-frames. Movies are
+// built here from FFmpeg's movie without B-frames, and compared with FFmpeg's decoding of it.
 #include "platform/vfw/decode/KeyFrameProbe.h"
 #include "tests/platform/vfw/files/TestFiles.h"
 #include "tests/platform/vfw/frames/ChunkStream.h"
-#include "tests/platform/vfw/frames/DibPixels.h"
-#include "tests/platform/vfw/frames/Mpeg4Bitstream.h"
+#include "tests/platform/vfw/frames/Mpeg4Fixtures.h"
 #include "tests/support/FfmpegReference.h"
 #include "tests/support/TestNames.h"
 
 #include <algorithm>
-#include <cstring>
 #include <gtest/gtest.h>
-#include <numeric>
-#include <random>
 #include <string>
 
 namespace vfw::test {
@@ -99,6 +94,22 @@ Bytes cat(Bytes a, const Bytes& b) {
     return a;
 }
 
+// The chunks before a chunk, nearest first, as KeyFrameProbe::isDroppedFrame asks for them.
+KeyFrameProbe::ChunkSource before(std::vector<Bytes> nearestFirst) {
+    return [chunks = std::move(nearestFirst)](int i) -> std::optional<Bytes> {
+        if (i < 1 || i > static_cast<int>(chunks.size()))
+            return std::nullopt;
+        return chunks[static_cast<std::size_t>(i - 1)];
+    };
+}
+
+// A coded VOP of `type` (0 I, 1 P, 2 B).
+Bytes codedVop(unsigned type, int incrementBits) {
+    Bytes vop = vopHeader({0, 0}, incrementBits, true);
+    vop[4] = static_cast<std::uint8_t>((vop[4] & 0x3F) | type << 6);
+    return vop;
+}
+
 class VopHeaders : public testing::TestWithParam<VolCase> {};
 
 // The width of vop_time_increment comes from the VOL header, however it is laid out; with it the
@@ -110,20 +121,22 @@ TEST_P(VopHeaders, NotCodedVopsAreDroppedFrames) {
     const KeyFrameProbe probe(Bitstream::Mpeg4Part2, vol);
     const int bits = c.incrementBits;
     const unsigned last = c.resolution - 1;
+    const auto dropped = [&](const Bytes& chunk) {
+        return probe.isDroppedFrame(chunk, before({codedVop(1, bits)}));
+    };
 
-    EXPECT_EQ(probe.isDroppedFrame(notCodedVop({0, last}, bits)), true);
-    EXPECT_EQ(probe.isDroppedFrame(notCodedVop({3, 0}, bits)), true);
-    EXPECT_EQ(probe.isDroppedFrame(cat(userData("XviD0064"), notCodedVop({1, last}, bits))), true);
-    EXPECT_EQ(probe.isDroppedFrame(vopHeader({0, last}, bits, true)), false);
-    EXPECT_EQ(probe.isDroppedFrame(vopHeader({1, 0}, bits, true)), false);
+    EXPECT_EQ(dropped(notCodedVop({0, last}, bits)), true);
+    EXPECT_EQ(dropped(notCodedVop({3, 0}, bits)), true);
+    EXPECT_EQ(dropped(cat(userData("XviD0064"), notCodedVop({1, last}, bits))), true);
+    EXPECT_EQ(dropped(vopHeader({0, last}, bits, true)), false);
+    EXPECT_EQ(dropped(vopHeader({1, 0}, bits, true)), false);
     // A coded VOP after a not-coded one: the chunk shows a picture.
-    EXPECT_EQ(probe.isDroppedFrame(cat(notCodedVop({0, 0}, bits), vopHeader({0, 0}, bits, true))),
-              false);
+    EXPECT_EQ(dropped(cat(notCodedVop({0, 0}, bits), vopHeader({0, 0}, bits, true))), false);
     // Marker bits that do not fit, a header cut short: the bitstream does not say.
-    EXPECT_EQ(probe.isDroppedFrame(vopHeader({0, 0}, bits, false, false)), std::nullopt);
-    EXPECT_EQ(probe.isDroppedFrame(Bytes{0, 0, 1, vopStartCode}), std::nullopt);
+    EXPECT_EQ(dropped(vopHeader({0, 0}, bits, false, false)), std::nullopt);
+    EXPECT_EQ(dropped(Bytes{0, 0, 1, vopStartCode}), std::nullopt);
     // Headers alone show no frame of the movie, but stand for none either.
-    EXPECT_EQ(probe.isDroppedFrame(vol), false);
+    EXPECT_EQ(dropped(vol), false);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,64 +150,61 @@ INSTANTIATE_TEST_SUITE_P(
                     VolCase{"OneTick", 1, false, false, true, true, 1}),
     testsupport::PrintedName());
 
-// Without a VOL header nothing is known until the stream's first key frame brings one; in a
-// stream DivX's user data marks packed, a not-coded VOP is a placeholder of the unpacking and
-// never a dropped frame, whether the mark comes in the extra data or in band.
-TEST(NotCodedVops, WhatTheStreamHeadersDecide) {
-    const VolCase c{"Xvid25fps", 25, true, false, true, false, 5};
-    const Bytes vol = volHeader(c);
-    const Bytes dropped = notCodedVop({0, 7}, c.incrementBits);
-
+// Without a VOL header in the extra data nothing is known until the stream's first key frame
+// brings one; what an earlier header said stays.
+TEST(NotCodedVops, TheVolHeaderMayComeInBand) {
+    const Bytes vol = volHeader({"Xvid25fps", 25, true, false, true, false, 5});
+    const Bytes dropped = notCodedVop({0, 7}, 5);
     KeyFrameProbe probe(Bitstream::Mpeg4Part2, {});
-    EXPECT_EQ(probe.isDroppedFrame(dropped), std::nullopt);
-    probe.readStreamHeaders(cat(vol, vopHeader({0, 0}, c.incrementBits, true)));
-    EXPECT_EQ(probe.isDroppedFrame(dropped), true);
-
-    for (const char* divx : {"DivX503b1393p", "DivX501Build413p"}) {
-        const KeyFrameProbe marked(Bitstream::Mpeg4Part2, cat(vol, userData(divx)));
-        EXPECT_EQ(marked.isDroppedFrame(dropped), false) << divx;
-        KeyFrameProbe inBand(Bitstream::Mpeg4Part2, vol);
-        inBand.readStreamHeaders(
-            cat(cat(vol, userData(divx)), vopHeader({0, 0}, c.incrementBits, true)));
-        EXPECT_EQ(inBand.isDroppedFrame(dropped), false) << divx;
-    }
-    for (const char* unpacked : {"DivX503b1393n", "DivX503b1393", "XviD0064", "DivXp"}) {
-        const KeyFrameProbe plain(Bitstream::Mpeg4Part2, cat(vol, userData(unpacked)));
-        EXPECT_EQ(plain.isDroppedFrame(dropped), true) << unpacked;
-    }
+    EXPECT_EQ(probe.isDroppedFrame(dropped, before({})), std::nullopt);
+    probe.readStreamHeaders(cat(vol, codedVop(0, 5)));
+    EXPECT_EQ(probe.isDroppedFrame(dropped, before({})), true);
+    probe.readStreamHeaders(volHeader({"SixteenBits", 65535, false, false, false, false, 16}));
+    EXPECT_EQ(probe.isDroppedFrame(dropped, before({})), true);
     // Other bitstreams do not say.
-    EXPECT_EQ(KeyFrameProbe(Bitstream::H264, {}).isDroppedFrame(dropped), std::nullopt);
+    EXPECT_EQ(KeyFrameProbe(Bitstream::H264, {}).isDroppedFrame(dropped, before({})), std::nullopt);
 }
 
-// FFmpeg's movie with dropped frames put in after the frames `after` (a frame named twice is
-// followed by two), each carrying the time of the frame before it.
-struct DroppedFrames {
-    std::vector<Chunk> chunks;
-    std::vector<std::size_t> shows; // frame n shows the movie's frame shows[n]
+// In a packed B-frame stream a not-coded VOP follows each packed chunk, past the B-VOP chunks
+// that come with it, where the reference is shown: the unpacking filter's, not a dropped frame.
+// Whether the stream says it is packed does not matter: its chunks do.
+TEST(NotCodedVops, PlaceholdersOfPackedBframesAreNoDroppedFrames) {
+    const KeyFrameProbe probe(Bitstream::Mpeg4Part2,
+                              volHeader({"Lavc15fps", 15, false, false, true, false, 4}));
+    const Bytes n = notCodedVop({0, 3}, 4);
+    const Bytes i = codedVop(0, 4), p = codedVop(1, 4), b = codedVop(2, 4);
+    const Bytes packedPb = cat(p, b);
+    struct Case {
+        const char* what;
+        std::vector<Bytes> nearestFirst;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"after a packed P and B", {packedPb, i}, false},
+        {"after a packed I and B", {cat(i, b), b}, false},
+        {"after the B-VOP chunks of a packed chunk", {b, b, packedPb}, false},
+        {"after a placeholder", {n, b, packedPb}, true},
+        {"after a P-VOP", {p, packedPb}, true},
+        {"after B-VOPs of an unpacked stream", {b, b, p, i}, true},
+        {"first of the stream", {}, true},
+        {"after seventeen B-VOPs",
+         {b, b, b, b, b, b, b, b, b, b, b, b, b, b, b, b, b, packedPb},
+         true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(probe.isDroppedFrame(n, before(c.nearestFirst)), c.dropped) << c.what;
+}
+
+// Where the stream's headers (VOS, VO, VOL and user data) are, and what they say.
+struct MovieCase {
+    const char* name;
+    bool headersInExtraDataOnly; // else in band before each key frame's first VOP, as FFmpeg
+                                 // and VfW encoders write them
+    bool markedPacked;           // DivX's user data says packed, though there are no B-frames
 };
 
-DroppedFrames withDroppedFrames(const std::vector<Chunk>& movie,
-                                const std::vector<std::size_t>& after, int incrementBits) {
-    DroppedFrames out;
-    for (std::size_t i = 0; i < movie.size(); ++i) {
-        out.chunks.push_back(movie[i]);
-        out.shows.push_back(i);
-        const auto drops = std::count(after.begin(), after.end(), i);
-        const VopTime time{0, vopTime(movie[i].data, incrementBits).increment};
-        for (std::ptrdiff_t d = 0; d < drops; ++d) {
-            out.chunks.push_back({notCodedVop(time, incrementBits), false});
-            out.shows.push_back(i);
-        }
-    }
-    return out;
-}
-
-// Where the stream's headers (VOS, VO, VOL and user data) are: in band before each key frame's
-// first VOP, as FFmpeg's movie and VfW encoders have them, or only in the format's extra data.
-enum class VolPlace { KeyFrames, ExtraData };
-
-void PrintTo(VolPlace place, std::ostream* os) {
-    *os << (place == VolPlace::KeyFrames ? "VolInKeyFrames" : "VolInExtraDataOnly");
+void PrintTo(const MovieCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
 // Moves the headers before the first GOV or VOP of every chunk into `format`, once.
@@ -213,9 +223,10 @@ void moveHeadersToExtraData(std::vector<Chunk>& chunks, Bytes& format) {
     }
 }
 
-class DroppedFrameMovie : public testing::TestWithParam<VolPlace> {};
+class DroppedFrameMovie : public testing::TestWithParam<MovieCase> {};
 
 TEST_P(DroppedFrameMovie, EveryFrameInAnyOrderIsTheMoviesFrameItMapsTo) {
+    const MovieCase c = GetParam();
     const std::string source = testsupport::mediaPath("frames_mpeg4_nobframes.avi");
     const auto movie = ChunkStream::copyOf(*openVideo(source));
     const int bits = timeIncrementBits(movie->chunks().front().data);
@@ -226,13 +237,15 @@ TEST_P(DroppedFrameMovie, EveryFrameInAnyOrderIsTheMoviesFrameItMapsTo) {
     // After the first frame, twice in a row, before and after a key frame, at the end.
     DroppedFrames fixture = withDroppedFrames(movie->chunks(), {0, 4, 4, 9, 10, 17, 29}, bits);
     Bytes format = movie->format();
-    if (GetParam() == VolPlace::ExtraData) {
+    if (c.markedPacked)
+        markPacked(fixture.chunks.front().data);
+    if (c.headersInExtraDataOnly) {
         moveHeadersToExtraData(fixture.chunks, format);
         ASSERT_EQ(timeIncrementBits(format), bits);
         ASSERT_EQ(timeIncrementBits(fixture.chunks.front().data), 0);
     }
-    for (const Chunk& c : fixture.chunks)
-        ASSERT_GE(c.data.size(), 5u) << "no chunk is empty";
+    for (const Chunk& chunk : fixture.chunks)
+        ASSERT_GE(chunk.data.size(), 5u) << "no chunk is empty";
     vfwtest::TempDir dir;
     const std::string path = dir.path("dropped.avi");
     ASSERT_NO_FATAL_FAILURE(writeVideo(path, movie->info(), format, fixture.chunks));
@@ -245,29 +258,13 @@ TEST_P(DroppedFrameMovie, EveryFrameInAnyOrderIsTheMoviesFrameItMapsTo) {
     EXPECT_EQ(testsupport::ffmpegReadWarnings(path), "");
     ASSERT_TRUE(testsupport::ffmpegFrames(path, frameBytes) == reference);
 
-    const auto stream = openVideo(path);
-    ASSERT_TRUE(stream);
-    ASSERT_EQ(stream->info().dwLength, fixture.chunks.size());
-    std::vector<LONG> forwards(fixture.chunks.size());
-    std::iota(forwards.begin(), forwards.end(), 0);
-    std::vector<LONG> shuffled = forwards;
-    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
-    std::vector<LONG> backwards(forwards.rbegin(), forwards.rend());
-    for (const auto* positions : {&forwards, &shuffled, &backwards}) {
-        const auto reader = FrameReader::open(stream, nullptr);
-        ASSERT_TRUE(reader);
-        for (const LONG n : *positions) {
-            const void* dib = reader->getFrame(n);
-            ASSERT_TRUE(dib) << "frame " << n;
-            ASSERT_TRUE(bgr24TopDown(dib) == reference[fixture.shows[static_cast<std::size_t>(n)]])
-                << "frame " << n << " should show the movie's frame "
-                << fixture.shows[static_cast<std::size_t>(n)];
-        }
-    }
+    expectEveryFrameInAnyOrder(openVideo(path), reference, fixture.shows, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Movie, DroppedFrameMovie,
-                         testing::Values(VolPlace::KeyFrames, VolPlace::ExtraData),
+                         testing::Values(MovieCase{"VolInKeyFrames", false, false},
+                                         MovieCase{"VolInExtraDataOnly", true, false},
+                                         MovieCase{"MarkedPacked", false, true}),
                          testsupport::PrintedName());
 
 } // namespace

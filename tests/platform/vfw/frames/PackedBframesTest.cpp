@@ -2,18 +2,15 @@
 // the first B-VOP after it, and a tiny "not coded" VOP fills the slot where the reference is
 // shown. The key-frame flag of a chunk that holds an I-VOP and a B-VOP covers a picture that
 // needs the GOP before. Built here from FFmpeg's unpacked movie, and compared with FFmpeg's
-// decoding of that movie and of the packed one.
-#include "platform/vfw/FrameReader.h"
+// decoding of that movie and of the packed one; with dropped frames put in as not-coded VOPs too.
 #include "tests/platform/vfw/files/TestFiles.h"
 #include "tests/platform/vfw/frames/ChunkStream.h"
-#include "tests/platform/vfw/frames/DibPixels.h"
-#include "tests/platform/vfw/frames/Mpeg4Bitstream.h"
+#include "tests/platform/vfw/frames/Mpeg4Fixtures.h"
 #include "tests/support/FfmpegReference.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <numeric>
-#include <random>
 #include <string>
 
 namespace vfw::test {
@@ -55,14 +52,7 @@ std::vector<Chunk> packed(const std::vector<Chunk>& unpacked) {
     }
     if (referenceHeld)
         out.push_back({notCodedVop(vopTime(*reference, incrementBits), incrementBits), false});
-    // DivX's user data, before the first VOP: version 5, build 1393, 'p' for packed.
-    Bytes& first = out.front().data;
-    const std::string divx = "DivX503b1393p";
-    Bytes user = {0, 0, 1, 0xB2};
-    user.insert(user.end(), divx.begin(), divx.end());
-    first.insert(first.begin() +
-                     static_cast<std::ptrdiff_t>(startCodes(first, vopStartCode).front()),
-                 user.begin(), user.end());
+    markPacked(out.front().data);
     return out;
 }
 
@@ -73,16 +63,12 @@ TEST(PackedBframes, EveryFrameInAnyOrderIsWhatFfmpegShowsOfTheUnpackedMovie) {
     const std::vector<Chunk> chunks = packed(original->chunks());
     ASSERT_EQ(chunks.size(), original->chunks().size());
 
-    // Written as an AVI file, so that FFmpeg can say what the packed stream shows. Writers flag
-    // every chunk that starts with an I-VOP.
+    // Written as an AVI file, so that FFmpeg can say what the packed stream shows.
     vfwtest::TempDir dir;
     const std::string path = dir.path("packed.avi");
     {
         std::vector<Chunk> flagged = chunks;
-        for (Chunk& c : flagged) {
-            const auto vops = startCodes(c.data, vopStartCode);
-            c.key = !vops.empty() && c.data[vops.front() + 4] >> 6 == 0;
-        }
+        flagIntraChunks(flagged);
         ASSERT_NO_FATAL_FAILURE(writeVideo(path, original->info(), original->format(), flagged));
     }
     const auto reference = testsupport::ffmpegFrames(source, 320 * 240 * 3);
@@ -90,24 +76,38 @@ TEST(PackedBframes, EveryFrameInAnyOrderIsWhatFfmpegShowsOfTheUnpackedMovie) {
     ASSERT_TRUE(testsupport::ffmpegFrames(path, 320 * 240 * 3) == reference)
         << "FFmpeg shows the packed movie as the unpacked one";
 
-    // Forwards, in random order and backwards, each from a fresh reader.
-    const auto stream = openVideo(path);
-    ASSERT_TRUE(stream);
-    std::vector<LONG> forwards(chunks.size());
-    std::iota(forwards.begin(), forwards.end(), 0);
-    std::vector<LONG> shuffled = forwards;
-    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(11));
-    std::vector<LONG> backwards(forwards.rbegin(), forwards.rend());
-    for (const auto* positions : {&forwards, &shuffled, &backwards}) {
-        const auto reader = FrameReader::open(stream, nullptr);
-        ASSERT_TRUE(reader);
-        for (const LONG n : *positions) {
-            const void* dib = reader->getFrame(n);
-            ASSERT_TRUE(dib) << "frame " << n;
-            ASSERT_TRUE(bgr24TopDown(dib) == reference[static_cast<std::size_t>(n)])
-                << "frame " << n;
-        }
-    }
+    std::vector<std::size_t> shows(chunks.size());
+    std::iota(shows.begin(), shows.end(), 0);
+    expectEveryFrameInAnyOrder(openVideo(path), reference, shows, 11);
+}
+
+// Dropped frames in a packed stream: not-coded VOPs where no reference waits to be shown, after a
+// placeholder, before the first packed chunk and at the end. Each shows the picture before it,
+// and FFmpeg shows no picture for it.
+TEST(PackedBframes, NotCodedVopsPastThePlaceholdersAreDroppedFrames) {
+    const std::string source = testsupport::mediaPath("frames_mpeg4_bframes.avi");
+    const auto original = ChunkStream::copyOf(*openVideo(source));
+    const int bits = timeIncrementBits(original->chunks().front().data);
+    const std::vector<Chunk> chunks = packed(original->chunks());
+    ASSERT_GE(startCodes(chunks[1].data, vopStartCode).size(), 2u) << "[P B] follows [I]";
+    const auto placeholder =
+        static_cast<std::size_t>(std::find_if(chunks.begin(), chunks.end(),
+                                              [](const Chunk& c) { return c.data.size() < 20; }) -
+                                 chunks.begin());
+    ASSERT_LT(placeholder, chunks.size());
+    DroppedFrames fixture =
+        withDroppedFrames(chunks, {0, placeholder, placeholder, chunks.size() - 1}, bits);
+    flagIntraChunks(fixture.chunks);
+
+    vfwtest::TempDir dir;
+    const std::string path = dir.path("dropped.avi");
+    ASSERT_NO_FATAL_FAILURE(writeVideo(path, original->info(), original->format(), fixture.chunks));
+    const auto reference = testsupport::ffmpegFrames(source, 320 * 240 * 3);
+    ASSERT_EQ(reference.size(), chunks.size());
+    ASSERT_TRUE(testsupport::ffmpegFrames(path, 320 * 240 * 3) == reference)
+        << "FFmpeg shows the packed movie with dropped frames as the unpacked movie";
+
+    expectEveryFrameInAnyOrder(openVideo(path), reference, fixture.shows, 13);
 }
 
 } // namespace

@@ -1,8 +1,13 @@
-#include "tests/platform/vfw/frames/Mpeg4Bitstream.h"
+#include "tests/platform/vfw/frames/Mpeg4Fixtures.h"
 
+#include "platform/vfw/FrameReader.h"
 #include "platform/vfw/avifile.h"
+#include "tests/platform/vfw/frames/DibPixels.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <numeric>
+#include <random>
 
 namespace vfw::test {
 
@@ -121,6 +126,39 @@ Bytes vopHeader(VopTime time, int incrementBits, bool coded, bool markers) {
     return vop;
 }
 
+DroppedFrames withDroppedFrames(const std::vector<Chunk>& chunks,
+                                const std::vector<std::size_t>& after, int incrementBits) {
+    DroppedFrames out;
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        out.chunks.push_back(chunks[i]);
+        out.shows.push_back(i);
+        const auto drops = std::count(after.begin(), after.end(), i);
+        const VopTime time{0, vopTime(chunks[i].data, incrementBits).increment};
+        for (std::ptrdiff_t d = 0; d < drops; ++d) {
+            out.chunks.push_back({notCodedVop(time, incrementBits), false});
+            out.shows.push_back(i);
+        }
+    }
+    return out;
+}
+
+void markPacked(Bytes& chunk) {
+    const std::string divx = "DivX503b1393p";
+    Bytes user = {0, 0, 1, 0xB2};
+    user.insert(user.end(), divx.begin(), divx.end());
+    chunk.insert(chunk.begin() +
+                     static_cast<std::ptrdiff_t>(startCodes(chunk, vopStartCode).front()),
+                 user.begin(), user.end());
+}
+
+void flagIntraChunks(std::vector<Chunk>& chunks) {
+    for (Chunk& c : chunks) {
+        const auto vops = startCodes(c.data, vopStartCode);
+        c.key =
+            !vops.empty() && vops.front() + 4 < c.data.size() && c.data[vops.front() + 4] >> 6 == 0;
+    }
+}
+
 void writeVideo(const std::string& path, const AVISTREAMINFO& info, const Bytes& format,
                 const std::vector<Chunk>& chunks) {
     PAVIFILE out = nullptr;
@@ -140,6 +178,29 @@ void writeVideo(const std::string& path, const AVISTREAMINFO& info, const Bytes&
     }
     AVIStreamRelease(s);
     AVIFileRelease(out);
+}
+
+void expectEveryFrameInAnyOrder(const std::shared_ptr<IAVIStream>& stream,
+                                const std::vector<Bytes>& pictures,
+                                const std::vector<std::size_t>& shows, unsigned seed) {
+    ASSERT_TRUE(stream);
+    ASSERT_EQ(stream->info().dwLength, shows.size());
+    std::vector<LONG> forwards(shows.size());
+    std::iota(forwards.begin(), forwards.end(), 0);
+    std::vector<LONG> shuffled = forwards;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(seed));
+    std::vector<LONG> backwards(forwards.rbegin(), forwards.rend());
+    for (const auto* positions : {&forwards, &shuffled, &backwards}) {
+        const auto reader = FrameReader::open(stream, nullptr);
+        ASSERT_TRUE(reader);
+        for (const LONG n : *positions) {
+            const std::size_t shown = shows[static_cast<std::size_t>(n)];
+            const void* dib = reader->getFrame(n);
+            ASSERT_TRUE(dib) << "frame " << n;
+            ASSERT_TRUE(bgr24TopDown(dib) == pictures[shown])
+                << "frame " << n << " should show picture " << shown;
+        }
+    }
 }
 
 } // namespace vfw::test

@@ -1,12 +1,14 @@
-// MPEG-4 Part 2 bitstreams taken apart and put together by the tests, independently of the
-// reader's own parsing: start codes, the VOL header's time resolution, VOP times, and the tiny
-// VOPs marked "not coded" that encoders write where no picture is coded.
+// MPEG-4 Part 2 movies the tests build from FFmpeg's, taking bitstreams apart and putting them
+// together independently of the reader's own parsing: start codes, the VOL header's time
+// resolution, VOP times, the tiny VOPs marked "not coded" that encoders write where no picture
+// is coded, and DivX's mark of packed B-frames; written as AVI files and read back in any order.
 #pragma once
 
 #include "platform/vfw/IAVIStream.h"
 #include "tests/platform/vfw/frames/ChunkStream.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,9 +52,31 @@ inline std::vector<std::uint8_t> notCodedVop(VopTime time, int incrementBits) {
     return vopHeader(time, incrementBits, false);
 }
 
+// `chunks` with dropped frames put in after the chunks `after` (one named twice is followed by
+// two), each a not-coded VOP with the time of the VOP before it.
+struct DroppedFrames {
+    std::vector<Chunk> chunks;
+    std::vector<std::size_t> shows; // frame n shows what chunk shows[n] of `chunks` shows
+};
+DroppedFrames withDroppedFrames(const std::vector<Chunk>& chunks,
+                                const std::vector<std::size_t>& after, int incrementBits);
+
+// Puts DivX's user data before the first VOP of `chunk`: version 5, build 1393, 'p' for packed
+// B-frames, as DivX and Xvid write it in the first key frame.
+void markPacked(std::vector<std::uint8_t>& chunk);
+
+// Flags as key frames the chunks that start with an I-VOP, as writers do, and no others.
+void flagIntraChunks(std::vector<Chunk>& chunks);
+
 // Writes the video stream `info` with format `format` and `chunks` (flagged as key frames by
 // their `key`) as an AVI file through AVIFile's writer.
 void writeVideo(const std::string& path, const AVISTREAMINFO& info,
                 const std::vector<std::uint8_t>& format, const std::vector<Chunk>& chunks);
+
+// Reads every frame of `stream` with fresh frame readers, forwards, in an order shuffled by `seed`
+// and backwards: frame n must be `pictures[shows[n]]` (top-down BGR rows).
+void expectEveryFrameInAnyOrder(const std::shared_ptr<IAVIStream>& stream,
+                                const std::vector<std::vector<std::uint8_t>>& pictures,
+                                const std::vector<std::size_t>& shows, unsigned seed);
 
 } // namespace vfw::test
