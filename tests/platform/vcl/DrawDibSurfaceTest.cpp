@@ -31,21 +31,8 @@ std::vector<std::uint8_t> fourColourDib(const std::array<RGBQUAD, 4>& table) {
     return dib;
 }
 
-class PaletteForm : public TForm {
-public:
-    using TForm::TForm;
-    std::vector<WPARAM> changed;
-
-protected:
-    void Dispatch(TMessage& message) override {
-        if (message.Msg == WM_PALETTECHANGED)
-            changed.push_back(message.WParam);
-        TForm::Dispatch(message);
-    }
-};
-
 TEST(DrawDibSurface, AFrameDrawnIntoAControlShowsAndItsPaletteReachesTheForm) {
-    auto* form = new PaletteForm(Application);
+    auto* form = new PaletteListener<TForm>(Application);
     form->SetClientWidth(200);
     form->SetClientHeight(100);
     auto* display = new TPanel(form);

@@ -9,21 +9,6 @@ using namespace vcl;
 
 namespace {
 
-// Records the palette messages a control gets.
-template <class Base>
-class PaletteListener : public Base {
-public:
-    using Base::Base;
-    std::vector<WPARAM> changed;
-
-protected:
-    void Dispatch(TMessage& message) override {
-        if (message.Msg == WM_PALETTECHANGED)
-            changed.push_back(message.WParam);
-        Base::Dispatch(message);
-    }
-};
-
 win::Palette grey(int shift) {
     win::Palette palette;
     palette.entries.resize(256);

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Messages.h"
 
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <vector>
 
 class ToolkitTest : public ::testing::Test {
 protected:
@@ -27,6 +29,21 @@ protected:
     }
 
     vcl::TForm* form = nullptr;
+};
+
+// Records the palette-change messages a control gets.
+template <class Base>
+class PaletteListener : public Base {
+public:
+    using Base::Base;
+    std::vector<WPARAM> changed;
+
+protected:
+    void Dispatch(vcl::TMessage& message) override {
+        if (message.Msg == WM_PALETTECHANGED)
+            changed.push_back(message.WParam);
+        Base::Dispatch(message);
+    }
 };
 
 inline vcl::TRect boundsOf(const vcl::TControl& c) {
