@@ -181,6 +181,8 @@ private:
     // Frame stepping: a forward or backward button is held and its stepping loop runs.
     bool FFHeld = false;
     bool RRHeld = false;
+    // The loop of a held stepping button: `Step` frames a pass until `Held` is cleared.
+    void StepWhileHeld(bool& Held, const TABitbtn* Button, std::int32_t Step);
 
     // Playback: the MCI device, the one-shot requests of the next play and the play modes.
     DWORD MciDeviceId = 0;

@@ -23,16 +23,20 @@ void TExtractWnd::EndBtnClick(TObject*) {
 // button (handled inside the loop) ends it after that pass's step. The loop also ends when the
 // program is ending, which it otherwise could not do from inside the loop, and when the button is
 // disabled under it (a failed open inside the loop), as a disabled button hears no release.
-void TExtractWnd::FFBtnMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
-    if (FFHeld)
+void TExtractWnd::StepWhileHeld(bool& Held, const TABitbtn* Button, std::int32_t Step) {
+    if (Held)
         return;
-    FFHeld = true;
+    Held = true;
     do {
         Application->ProcessMessages();
-        GoToFrame(CurrentFrame + 1);
+        GoToFrame(CurrentFrame + Step);
         DisplayPaint(this);
-    } while (FFHeld && FFBtn->Enabled() && !Application->Terminated());
-    FFHeld = false;
+    } while (Held && Button->Enabled() && !Application->Terminated());
+    Held = false;
+}
+
+void TExtractWnd::FFBtnMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
+    StepWhileHeld(FFHeld, FFBtn, +1);
 }
 
 void TExtractWnd::FFBtnMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
@@ -40,15 +44,7 @@ void TExtractWnd::FFBtnMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
 }
 
 void TExtractWnd::RRBtnMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
-    if (RRHeld)
-        return;
-    RRHeld = true;
-    do {
-        Application->ProcessMessages();
-        GoToFrame(CurrentFrame - 1);
-        DisplayPaint(this);
-    } while (RRHeld && RRBtn->Enabled() && !Application->Terminated());
-    RRHeld = false;
+    StepWhileHeld(RRHeld, RRBtn, -1);
 }
 
 void TExtractWnd::RRBtnMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
