@@ -103,12 +103,14 @@ public:
             }
         });
         watch.start();
+        const long faults = minorFaults();
         const auto start = Clock::now();
         QTest::mousePress(widget, Qt::LeftButton, {}, centre);
         const double seconds = secondsSince(start);
+        const long faulted = minorFaults() - faults;
         watch.stop();
         Application->ProcessMessages();
-        return {steps / seconds, slowest * 1000, readoutFrame(*m_form)};
+        return {steps / seconds, slowest * 1000, readoutFrame(*m_form), faulted};
     }
 
 private:
@@ -206,6 +208,12 @@ void StepButtonsBench::report(const Report& report) const {
                     " ms, backward " + fixed(m_backward.slowestStepMs, 1) +
                     " ms; slowest reader step: forward " + fixed(m_readerForward.slowestStepMs, 1) +
                     " ms, backward " + fixed(m_readerBackward.slowestStepMs, 1) + " ms");
+    if (ran)
+        report.note("minor page faults in the fastest runs: FFBtn " +
+                    std::to_string(m_forward.pageFaults) + ", RRBtn " +
+                    std::to_string(m_backward.pageFaults) + "; reader forward " +
+                    std::to_string(m_readerForward.pageFaults) + ", backward " +
+                    std::to_string(m_readerBackward.pageFaults));
 }
 
 } // namespace bench
