@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <numeric>
-#include <vector>
-
 #include <sys/resource.h>
+#include <vector>
 
 namespace bench {
 
