@@ -103,12 +103,14 @@ public:
             }
         });
         watch.start();
+        const long faults = minorFaults();
         const auto start = Clock::now();
         QTest::mousePress(widget, Qt::LeftButton, {}, centre);
         const double seconds = secondsSince(start);
+        const long faulted = minorFaults() - faults;
         watch.stop();
         Application->ProcessMessages();
-        return {steps / seconds, slowest * 1000, readoutFrame(*m_form)};
+        return {steps / seconds, slowest * 1000, readoutFrame(*m_form), faulted};
     }
 
 private:
@@ -152,10 +154,9 @@ void StepButtonsBench::runOurs() {
         const OffscreenApplication application;
         const int last = m_frames - 1;
         // In turn, so that a busy moment of the machine falls on both sides alike, and each side
-        // first as often as second: a run that follows another one's backward steps finds the
-        // memory that one gave back to the system and decodes its GOP measurably slower. The
-        // first reader after the benchmarks before this one finds their memory still mapped and
-        // decodes twice as fast as any later one, so one pass of each side goes uncounted.
+        // first as often as second. Every reader's decoder maps its pictures afresh and gives
+        // them back when the reader closes, so each run pays the same page faults (printed); one
+        // pass of each side goes uncounted, for the file's pages and Qt's first paint.
         measureFrameReaderStepping(m_path, 0, last, 1);
         measureFrameReaderStepping(m_path, last, 0, 1);
         holdForward(m_path, last);
@@ -206,6 +207,12 @@ void StepButtonsBench::report(const Report& report) const {
                     " ms, backward " + fixed(m_backward.slowestStepMs, 1) +
                     " ms; slowest reader step: forward " + fixed(m_readerForward.slowestStepMs, 1) +
                     " ms, backward " + fixed(m_readerBackward.slowestStepMs, 1) + " ms");
+    if (ran)
+        report.note("minor page faults in the fastest runs: FFBtn " +
+                    std::to_string(m_forward.pageFaults) + ", RRBtn " +
+                    std::to_string(m_backward.pageFaults) + "; reader forward " +
+                    std::to_string(m_readerForward.pageFaults) + ", backward " +
+                    std::to_string(m_readerBackward.pageFaults));
 }
 
 } // namespace bench

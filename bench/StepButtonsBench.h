@@ -15,7 +15,8 @@ namespace bench {
 struct HoldRun {
     double framesPerSecond = 0;
     double slowestStepMs = 0;
-    int lastFrame = -1; // the frame the readout showed when the loop ended
+    int lastFrame = -1;  // the frame the readout showed when the loop ended
+    long pageFaults = 0; // minor page faults from the press until the loop ended
 };
 
 class StepButtonsBench : public Benchmark {

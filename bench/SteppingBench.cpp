@@ -19,6 +19,7 @@ SteppingRun measureFrameReaderStepping(const std::string& path, int first, int l
         AviFrameReader reader(movie);
         reader.frame(first);
         double slowest = 0;
+        const long faults = minorFaults();
         const auto start = Clock::now();
         for (int n = first + step; n != last + step; n += step) {
             const auto stepStart = Clock::now();
@@ -27,7 +28,7 @@ SteppingRun measureFrameReaderStepping(const std::string& path, int first, int l
         }
         const double rate = steps / secondsSince(start);
         if (rate > best.framesPerSecond)
-            best = {rate, slowest * 1000};
+            best = {rate, slowest * 1000, minorFaults() - faults};
     }
     return best;
 }
@@ -79,7 +80,10 @@ void SteppingBench::report(const Report& report) const {
                     " ms for 1 (start-up)");
     if (ran)
         report.note("AVIFile slowest step: forward " + fixed(m_forward.slowestStepMs, 1) +
-                    " ms, backward " + fixed(m_backward.slowestStepMs, 1) + " ms");
+                    " ms, backward " + fixed(m_backward.slowestStepMs, 1) +
+                    " ms; minor page faults in the fastest run: forward " +
+                    std::to_string(m_forward.pageFaults) + ", backward " +
+                    std::to_string(m_backward.pageFaults));
 }
 
 } // namespace bench

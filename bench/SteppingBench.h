@@ -10,6 +10,7 @@ namespace bench {
 struct SteppingRun {
     double framesPerSecond = 0;
     double slowestStepMs = 0;
+    long pageFaults = 0; // minor page faults during the timed steps
 };
 
 // Opens the movie, shows frame `first` (untimed: the user has arrived there), then steps one frame

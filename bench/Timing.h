@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <numeric>
+#include <sys/resource.h>
 #include <vector>
 
 namespace bench {
@@ -12,6 +13,14 @@ using Clock = std::chrono::steady_clock;
 
 inline double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Minor page faults of the whole process so far (every thread's): memory the kernel had to map,
+// most of it freshly zeroed, which a decoder writing into new buffers pays for on every page.
+inline long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 inline double median(std::vector<double> values) {

@@ -261,16 +261,19 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(std::span<const std::uint8_t>
     const unsigned threads = id == AV_CODEC_ID_H264 ? 6u : 4u;
     context->thread_count = static_cast<int>(std::min(threads, cores));
     context->thread_type = isIntraCodec(id) ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
+    auto pool = std::make_shared<PicturePool>();
+    pool->install(*context);
     if (avcodec_open2(context.get(), codec, nullptr) < 0)
         return nullptr;
     BsfContextPtr unpack = id == AV_CODEC_ID_MPEG4 ? unpacker(*context) : nullptr;
-    return std::unique_ptr<FfmpegDecoder>(
-        new FfmpegDecoder(std::move(context), std::move(unpack), bitstreamOf(id), output));
+    return std::unique_ptr<FfmpegDecoder>(new FfmpegDecoder(
+        std::move(pool), std::move(context), std::move(unpack), bitstreamOf(id), output));
 }
 
-FfmpegDecoder::FfmpegDecoder(CodecContextPtr context, BsfContextPtr unpack, Bitstream bitstream,
-                             const OutputFormat& output)
-    : m_context(std::move(context))
+FfmpegDecoder::FfmpegDecoder(std::shared_ptr<PicturePool> pool, CodecContextPtr context,
+                             BsfContextPtr unpack, Bitstream bitstream, const OutputFormat& output)
+    : m_pool(std::move(pool))
+    , m_context(std::move(context))
     , m_unpack(std::move(unpack))
     , m_packet(makePacket())
     , m_unpacked(makePacket())

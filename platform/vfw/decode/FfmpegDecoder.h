@@ -5,6 +5,7 @@
 #include "platform/vfw/decode/Decoder.h"
 #include "platform/vfw/decode/FfmpegPtr.h"
 #include "platform/vfw/decode/KeyFrameProbe.h"
+#include "platform/vfw/decode/PicturePool.h"
 
 namespace vfw::decode {
 
@@ -25,12 +26,13 @@ public:
     void drain(std::vector<DecodedPicture>& out) override;
 
 private:
-    FfmpegDecoder(CodecContextPtr context, BsfContextPtr unpack, Bitstream bitstream,
-                  const OutputFormat& output);
+    FfmpegDecoder(std::shared_ptr<PicturePool> pool, CodecContextPtr context, BsfContextPtr unpack,
+                  Bitstream bitstream, const OutputFormat& output);
     int decodePacket(AVPacket* packet, std::vector<DecodedPicture>& out);
     void receive(std::vector<DecodedPicture>& out);
     void attachPalette(AVPacket& packet, std::span<const std::uint8_t> format);
 
+    std::shared_ptr<PicturePool> m_pool; // the context's picture buffers; outlives it
     CodecContextPtr m_context;
     // MPEG-4 part 2: DivX's packed B-frames unpacked, one packet out for each chunk in, so that
     // a run may start at any key frame as in a plain stream. Null for other codecs.
