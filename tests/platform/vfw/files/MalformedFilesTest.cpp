@@ -80,7 +80,7 @@ const BadFile badFiles[] = {
      AVIERR_OK, 5},
     {"idx1OffsetsFromFileStart",
      [] {
-         AviSpec s;
+         AviLayout s;
          s.absoluteOffsets = true;
          return buildAvi(s);
      },
@@ -115,7 +115,7 @@ const BadFile badFiles[] = {
      AVIERR_OK, 5},
     {"chunkSizeAbsurdNoIndex",
      [] {
-         AviSpec s;
+         AviLayout s;
          s.idx1 = false;
          Bytes b = buildAvi(s);
          put32(b, frameData(b, 3) - 4, 0xFFFFFFF0);
@@ -124,14 +124,14 @@ const BadFile badFiles[] = {
      AVIERR_OK, 3},
     {"zeroLengthFrames",
      [] {
-         AviSpec s;
+         AviLayout s;
          s.sizes = {24, 0, 0, 24};
          return buildAvi(s);
      },
      AVIERR_OK, 4},
     {"zeroLengthFramesNoIndex",
      [] {
-         AviSpec s;
+         AviLayout s;
          s.sizes = {24, 0, 24};
          s.idx1 = false;
          return buildAvi(s);
@@ -153,7 +153,7 @@ const BadFile badFiles[] = {
      AVIERR_OK, 5},
     {"moviSizeZeroNoIndex",
      [] {
-         AviSpec s;
+         AviLayout s;
          s.idx1 = false;
          Bytes b = buildAvi(s);
          put32(b, find(b, "movi") - 4, 0);
@@ -184,7 +184,7 @@ const BadFile badFiles[] = {
      AVIERR_OK, -2},
     {"manyStreams",
      [] {
-         AviSpec s;
+         AviLayout s;
          s.extraStreamLists.assign(150, strl(0));
          return buildAvi(s);
      },
@@ -195,7 +195,7 @@ const BadFile badFiles[] = {
          const Bytes super =
              Riff::cat({Riff::u16(4), Bytes{0, 0}, Riff::u32(0xFFFFFFFF), Bytes{'0', '1', 'd', 'b'},
                         Bytes(12, 0), Riff::u64(0), Riff::u32(64), Riff::u32(1)});
-         AviSpec s;
+         AviLayout s;
          s.idx1 = false;
          s.extraStreamLists = {Riff::list("strl", {streamHeader("vids", 1, 10, 0),
                                                    Riff::chunk("strf", bitmapInfo(4, 2, 24)),
@@ -205,14 +205,14 @@ const BadFile badFiles[] = {
      AVIERR_OK, 5},
     {"rateZero",
      [] {
-         AviSpec s;
+         AviLayout s;
          s.rate = 0;
          return buildAvi(s);
      },
      AVIERR_OK, 5},
     {"allRatesZero",
      [] {
-         AviSpec s;
+         AviLayout s;
          s.rate = 0;
          s.scale = 0;
          s.microSecPerFrame = 0;
@@ -270,10 +270,10 @@ INSTANTIATE_TEST_SUITE_P(Files, BadFiles, testing::ValuesIn(badFiles), testsuppo
 
 TEST(BadFiles, cutShortKeepsExactlyTheCompleteFrames) {
     for (const bool idx1 : {false, true}) {
-        AviSpec spec;
-        spec.idx1 = idx1;
-        spec.sizes = {24, 31, 24, 7, 24};
-        const Bytes whole = buildAvi(spec);
+        AviLayout layout;
+        layout.idx1 = idx1;
+        layout.sizes = {24, 31, 24, 7, 24};
+        const Bytes whole = buildAvi(layout);
         TempDir dir;
         std::size_t lastLength = 0;
         // Cut at every byte of 'movi' and 'idx1': the frames kept are those whose data ends before
@@ -288,7 +288,7 @@ TEST(BadFiles, cutShortKeepsExactlyTheCompleteFrames) {
             const auto length = static_cast<std::size_t>(AVIStreamLength(v));
             std::size_t complete = 0;
             std::size_t end = find(whole, "movi") + 4;
-            for (std::uint32_t s : spec.sizes) {
+            for (std::uint32_t s : layout.sizes) {
                 end += 8 + s;
                 if (end > size)
                     break;
@@ -300,22 +300,22 @@ TEST(BadFiles, cutShortKeepsExactlyTheCompleteFrames) {
             lastLength = length;
             if (length > 0) {
                 ASSERT_EQ(readChunk(v, static_cast<LONG>(length - 1)),
-                          frameBytes(length - 1, spec.sizes[length - 1]));
+                          frameBytes(length - 1, layout.sizes[length - 1]));
             }
         }
-        EXPECT_EQ(lastLength, spec.sizes.size());
+        EXPECT_EQ(lastLength, layout.sizes.size());
     }
 }
 
 // Cut anywhere in the headers of a movie with sound: the file fails to open as not an AVI file,
 // or opens with whatever the part that is there describes, and nothing reads past the end.
 TEST(BadFiles, cutAnywhereInTheHeadersFailsOrOpensCleanly) {
-    AviSpec spec;
+    AviLayout layout;
     Bytes wave = pcmFormat(1, 8000, 8);
-    spec.extraStreamLists = {
+    layout.extraStreamLists = {
         Riff::list("strl", {streamHeader("auds", 1, 8000, 0, 1), Riff::chunk("strf", wave),
                             Riff::chunk("strn", Bytes{'s', 'o', 'u', 'n', 'd', 0})})};
-    const Bytes whole = buildAvi(spec);
+    const Bytes whole = buildAvi(layout);
     TempDir dir;
     const std::string path = dir.path("cut.avi");
     for (std::size_t size = 0; size <= find(whole, "movi") + 4; ++size) {

@@ -88,12 +88,12 @@ class SampleTimes : public testing::TestWithParam<TimeCase> {};
 
 TEST_P(SampleTimes, startOfSampleInMillisecondsAndBack) {
     const TimeCase c = GetParam();
-    AviSpec spec;
-    spec.scale = c.scale;
-    spec.rate = c.rate;
-    spec.sizes.assign(2000, 0);
+    AviLayout layout;
+    layout.scale = c.scale;
+    layout.rate = c.rate;
+    layout.sizes.assign(2000, 0);
     TempDir dir;
-    writeBytes(dir.path("t.avi"), buildAvi(spec));
+    writeBytes(dir.path("t.avi"), buildAvi(layout));
     OpenFile file(dir.path("t.avi"));
     PAVISTREAM v = file.stream(streamtypeVIDEO);
     ASSERT_NE(v, nullptr);
@@ -119,11 +119,11 @@ INSTANTIATE_TEST_SUITE_P(Rates, SampleTimes,
                          testsupport::PrintedName());
 
 TEST(FindSample, keyFramesAnyAndFormatInBothDirections) {
-    AviSpec spec;
-    spec.sizes.assign(10, 24);
-    spec.keys = {true, false, false, true, false, false, false, true, false, false};
+    AviLayout layout;
+    layout.sizes.assign(10, 24);
+    layout.keys = {true, false, false, true, false, false, false, true, false, false};
     TempDir dir;
-    writeBytes(dir.path("k.avi"), buildAvi(spec));
+    writeBytes(dir.path("k.avi"), buildAvi(layout));
     OpenFile file(dir.path("k.avi"));
     PAVISTREAM v = file.stream(streamtypeVIDEO);
     ASSERT_NE(v, nullptr);

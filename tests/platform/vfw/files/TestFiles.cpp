@@ -196,29 +196,30 @@ Bytes frameBytes(std::size_t k, std::uint32_t size) {
     return Bytes(size, static_cast<std::uint8_t>(k + 1));
 }
 
-Bytes buildAvi(const AviSpec& spec) {
-    const auto frames = static_cast<std::uint32_t>(spec.sizes.size());
+Bytes buildAvi(const AviLayout& layout) {
+    const auto frames = static_cast<std::uint32_t>(layout.sizes.size());
     const Bytes hdrl = Riff::list(
-        "hdrl", {Riff::cat({mainHeader(spec.microSecPerFrame, frames, 1, 4, 2),
-                            Riff::list("strl", {streamHeader("vids", spec.scale, spec.rate, frames),
-                                                Riff::chunk("strf", bitmapInfo(4, 2, 24))})}),
-                 Riff::cat(spec.extraStreamLists)});
+        "hdrl",
+        {Riff::cat({mainHeader(layout.microSecPerFrame, frames, 1, 4, 2),
+                    Riff::list("strl", {streamHeader("vids", layout.scale, layout.rate, frames),
+                                        Riff::chunk("strf", bitmapInfo(4, 2, 24))})}),
+         Riff::cat(layout.extraStreamLists)});
     std::vector<Bytes> chunks;
     Bytes index;
     const std::size_t moviType = 12 + hdrl.size() + 8; // where 'movi' sits
     std::size_t at = 4;                                // chunk offset counted from 'movi'
-    for (std::size_t k = 0; k < spec.sizes.size(); ++k) {
-        chunks.push_back(Riff::chunk("00db", frameBytes(k, spec.sizes[k])));
-        const auto offset = static_cast<std::uint32_t>(spec.absoluteOffsets ? moviType + at : at);
+    for (std::size_t k = 0; k < layout.sizes.size(); ++k) {
+        chunks.push_back(Riff::chunk("00db", frameBytes(k, layout.sizes[k])));
+        const auto offset = static_cast<std::uint32_t>(layout.absoluteOffsets ? moviType + at : at);
         index = Riff::cat({index, Bytes{'0', '0', 'd', 'b'},
-                           Riff::u32(k < spec.keys.size() && !spec.keys[k] ? 0 : 0x10),
-                           Riff::u32(offset), Riff::u32(spec.sizes[k])});
+                           Riff::u32(k < layout.keys.size() && !layout.keys[k] ? 0 : 0x10),
+                           Riff::u32(offset), Riff::u32(layout.sizes[k])});
         at += chunks.back().size();
     }
-    for (const Bytes& c : spec.extraMoviChunks)
+    for (const Bytes& c : layout.extraMoviChunks)
         chunks.push_back(c);
     Bytes body = Riff::cat({hdrl, Riff::list("movi", chunks)});
-    if (spec.idx1)
+    if (layout.idx1)
         body = Riff::cat({body, Riff::chunk("idx1", index)});
     return Riff::list("AVI ", {body}, "RIFF");
 }

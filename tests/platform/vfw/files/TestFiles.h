@@ -92,7 +92,7 @@ namespace vfwtest {
 // A small uncompressed AVI file (4x2 pixels, 24 bits) built byte by byte: frame k is `sizes[k]`
 // bytes of the value k + 1, chunks '00db', with an 'idx1' whose offsets count from 'movi' (or
 // from the file's start).
-struct AviSpec {
+struct AviLayout {
     std::vector<std::uint32_t> sizes = {24, 24, 24, 24, 24};
     std::vector<bool> keys; // key-frame flags in 'idx1'; empty: every frame is a key frame
     bool idx1 = true;
@@ -103,7 +103,7 @@ struct AviSpec {
     std::vector<Bytes> extraStreamLists; // more 'strl' lists after the video stream's
     std::vector<Bytes> extraMoviChunks;  // more chunks at the end of 'movi' (not indexed)
 };
-Bytes buildAvi(const AviSpec& spec);
+Bytes buildAvi(const AviLayout& layout);
 Bytes frameBytes(std::size_t k, std::uint32_t size);
 
 } // namespace vfwtest
