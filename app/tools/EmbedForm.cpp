@@ -10,6 +10,8 @@
 // 16-colour palette; 256 colours: 8 bits). Transparent XPM pixels become olive, which a bitmap
 // button shows as transparent when it is the glyph's bottom-left pixel. The result is a C++ file
 // that defines `const std::string_view <variable>` holding the whole form text.
+#include "platform/win/dib.h"
+
 #include <QColor>
 #include <QImage>
 #include <array>
@@ -36,14 +38,11 @@ constexpr std::array<QRgb, 16> standardPalette{
     qRgb(0xC0, 0xC0, 0xC0), qRgb(0xFF, 0x00, 0x00), qRgb(0x00, 0xFF, 0x00), qRgb(0xFF, 0xFF, 0x00),
     qRgb(0x00, 0x00, 0xFF), qRgb(0xFF, 0x00, 0xFF), qRgb(0x00, 0xFF, 0xFF), qRgb(0xFF, 0xFF, 0xFF)};
 
-void put16(Bytes& out, unsigned value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void put32(Bytes& out, std::uint32_t value) {
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
+// Appends a record's bytes as the file stores them.
+template <class Record>
+void put(Bytes& out, const Record& record) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
+    out.insert(out.end(), bytes, bytes + sizeof record);
 }
 
 struct IndexedImage {
@@ -87,33 +86,36 @@ IndexedImage indexed(const std::string& path, int colours) {
     return result;
 }
 
-int rowBytes(int width, int bitsPerPixel) {
-    return (width * bitsPerPixel + 31) / 32 * 4;
-}
+// A bitmap as a form file stores it: the file's length, then the BMP file (file header, info
+// header, colour table and bottom-up rows).
+Bytes bitmapData(const IndexedImage& image) {
+    const auto bits = static_cast<WORD>(image.bitsPerPixel);
+    const std::size_t stride = win::dibRowBytes(image.width, bits);
+    const std::size_t offBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) +
+                                image.palette.size() * sizeof(RGBQUAD);
+    const std::size_t fileSize = offBits + stride * static_cast<std::size_t>(image.height);
 
-// BITMAPINFOHEADER, colour table and bottom-up rows.
-Bytes dib(const IndexedImage& image) {
     Bytes out;
-    const int stride = rowBytes(image.width, image.bitsPerPixel);
-    put32(out, 40);
-    put32(out, static_cast<std::uint32_t>(image.width));
-    put32(out, static_cast<std::uint32_t>(image.height));
-    put16(out, 1);
-    put16(out, static_cast<unsigned>(image.bitsPerPixel));
-    put32(out, 0);
-    put32(out, static_cast<std::uint32_t>(stride * image.height));
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, 0);
-    for (const QRgb colour : image.palette) {
-        out.push_back(static_cast<std::uint8_t>(qBlue(colour)));
-        out.push_back(static_cast<std::uint8_t>(qGreen(colour)));
-        out.push_back(static_cast<std::uint8_t>(qRed(colour)));
-        out.push_back(0);
-    }
+    put(out, static_cast<std::uint32_t>(fileSize));
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42; // "BM"
+    file.bfSize = static_cast<DWORD>(fileSize);
+    file.bfOffBits = static_cast<DWORD>(offBits);
+    put(out, file);
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = image.width;
+    info.biHeight = image.height;
+    info.biPlanes = 1;
+    info.biBitCount = bits;
+    info.biCompression = BI_RGB;
+    info.biSizeImage = static_cast<DWORD>(stride * static_cast<std::size_t>(image.height));
+    put(out, info);
+    for (const QRgb colour : image.palette)
+        put(out, RGBQUAD{static_cast<BYTE>(qBlue(colour)), static_cast<BYTE>(qGreen(colour)),
+                         static_cast<BYTE>(qRed(colour)), 0});
     for (int y = image.height - 1; y >= 0; --y) {
-        Bytes row(static_cast<std::size_t>(stride), 0);
+        Bytes row(stride, 0);
         for (int x = 0; x < image.width; ++x) {
             const std::uint8_t value = image.pixels[static_cast<std::size_t>(y * image.width + x)];
             if (image.bitsPerPixel == 8)
@@ -123,22 +125,6 @@ Bytes dib(const IndexedImage& image) {
         }
         out.insert(out.end(), row.begin(), row.end());
     }
-    return out;
-}
-
-// A bitmap as a form file stores it: the file's length, then the BMP file.
-Bytes bitmapData(const IndexedImage& image) {
-    const Bytes info = dib(image);
-    const std::uint32_t headerSize = 14 + 40 + static_cast<std::uint32_t>(image.palette.size()) * 4;
-    const std::uint32_t fileSize = 14 + static_cast<std::uint32_t>(info.size());
-    Bytes out;
-    put32(out, fileSize);
-    out.push_back('B');
-    out.push_back('M');
-    put32(out, fileSize);
-    put32(out, 0);
-    put32(out, headerSize);
-    out.insert(out.end(), info.begin(), info.end());
     return out;
 }
 
