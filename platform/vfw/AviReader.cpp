@@ -1,5 +1,6 @@
 #include "platform/vfw/AviReader.h"
 
+#include "platform/vfw/AviLayout.h"
 #include "platform/vfw/ReadFile.h"
 #include "platform/vfw/ReadStream.h"
 #include "platform/vfw/riff/Bytes.h"
@@ -14,20 +15,6 @@ namespace {
 using riff::Chunk;
 using riff::ChunkReader;
 
-constexpr FOURCC fccAVI = mmioFOURCC('A', 'V', 'I', ' ');
-constexpr FOURCC fccAVIX = mmioFOURCC('A', 'V', 'I', 'X');
-constexpr FOURCC fccHdrl = mmioFOURCC('h', 'd', 'r', 'l');
-constexpr FOURCC fccStrl = mmioFOURCC('s', 't', 'r', 'l');
-constexpr FOURCC fccMovi = mmioFOURCC('m', 'o', 'v', 'i');
-constexpr FOURCC fccAvih = mmioFOURCC('a', 'v', 'i', 'h');
-constexpr FOURCC fccStrh = mmioFOURCC('s', 't', 'r', 'h');
-constexpr FOURCC fccStrf = mmioFOURCC('s', 't', 'r', 'f');
-constexpr FOURCC fccStrn = mmioFOURCC('s', 't', 'r', 'n');
-constexpr FOURCC fccIndx = mmioFOURCC('i', 'n', 'd', 'x');
-constexpr FOURCC fccIdx1 = mmioFOURCC('i', 'd', 'x', '1');
-
-// Stream numbers in chunk ids have two digits.
-constexpr std::size_t maxStreams = 100;
 // Formats are headers with a colour table or codec set-up data; nothing real comes near this.
 constexpr std::uint32_t maxFormatSize = 1u << 20;
 constexpr std::uint32_t maxNameSize = 256;
