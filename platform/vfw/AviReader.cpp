@@ -140,6 +140,20 @@ bool anyEntries(const std::vector<StreamIndex>& streams) {
                        [](const StreamIndex& s) { return !s.entries.empty(); });
 }
 
+// The streams marked in `which` take the chunks a scan of every 'movi' list finds, with the
+// key-frame flags their index gives (nothing to keep for a stream it left empty).
+void rescan(const riff::ByteSource& source, const std::vector<MoviList>& movi,
+            const std::vector<bool>& which, std::vector<StreamIndex>& streams) {
+    if (std::find(which.begin(), which.end(), true) == which.end())
+        return;
+    std::vector<StreamIndex> scanned(streams.size());
+    scanMovi(source, movi, 0, scanned);
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        if (which[i])
+            streams[i] = mergeScanned(std::move(scanned[i]), streams[i]);
+    }
+}
+
 // Builds the index of every stream: 'idx1' for a single-segment file, the OpenDML indexes for a
 // file with more segments or without 'idx1' (continued by a scan past their last entry, for a
 // file whose later segments were never indexed), and a scan when neither gives anything.
@@ -153,19 +167,15 @@ std::vector<StreamIndex> buildIndex(const riff::ByteSource& source, const Parsed
     if (file.idx1 && (file.movi.size() == 1 || !hasSuperIndex) &&
         readIdx1(source, *file.idx1, file.movi.front(), streams)) {
         // An 'idx1' cut short lists only the first chunks; a scan finds the others.
-        if (file.idx1->dataEnd() > source.size()) {
-            std::vector<StreamIndex> scanned(streams.size());
-            scanMovi(source, file.movi, 0, scanned);
-            for (std::size_t i = 0; i < streams.size(); ++i)
-                streams[i] = mergeScanned(std::move(scanned[i]), streams[i]);
-        }
+        if (file.idx1->dataEnd() > source.size())
+            rescan(source, file.movi, std::vector<bool>(streams.size(), true), streams);
         return streams;
     }
     streams.assign(file.streams.size(), {});
     if (hasSuperIndex) {
-        std::vector<bool> damaged(streams.size());
+        std::vector<bool> incomplete(streams.size());
         for (std::size_t i = 0; i < streams.size(); ++i)
-            damaged[i] = !readOpenDmlIndex(source, file.streams[i].superIndex, streams[i]);
+            incomplete[i] = !readOpenDmlIndex(source, file.streams[i].superIndex, streams[i]);
         if (anyEntries(streams)) {
             const std::uint64_t end = indexedEnd(streams);
             if (end < file.movi.back().end)
@@ -173,18 +183,9 @@ std::vector<StreamIndex> buildIndex(const riff::ByteSource& source, const Parsed
             // Streams that the OpenDML indexes leave empty take what a scan finds for them;
             // streams with a standard index that could not be read take it too, keeping the
             // key-frame flags of the indexes that could.
-            if (std::any_of(streams.begin(), streams.end(),
-                            [](const StreamIndex& s) { return s.entries.empty(); }) ||
-                std::find(damaged.begin(), damaged.end(), true) != damaged.end()) {
-                std::vector<StreamIndex> scanned(streams.size());
-                scanMovi(source, file.movi, 0, scanned);
-                for (std::size_t i = 0; i < streams.size(); ++i) {
-                    if (streams[i].entries.empty())
-                        streams[i] = std::move(scanned[i]);
-                    else if (damaged[i])
-                        streams[i] = mergeScanned(std::move(scanned[i]), streams[i]);
-                }
-            }
+            for (std::size_t i = 0; i < streams.size(); ++i)
+                incomplete[i] = incomplete[i] || streams[i].entries.empty();
+            rescan(source, file.movi, incomplete, streams);
             return streams;
         }
         streams.assign(file.streams.size(), {});
