@@ -114,7 +114,7 @@ HRESULT AviWriter::writeChunk(std::size_t stream, std::span<const std::uint8_t> 
     const auto segmentSize = [&] {
         return m_moviEnd - m_riffAt + 8 + padded + closingBytes(stream);
     };
-    if (segmentSize() > segmentLimit && m_segmentHasData &&
+    if (segmentSize() > segmentLimit && segmentHasData() &&
         (m_segments >= superIndexEntries || !closeSegment(true, true)))
         return AVIERR_FILEWRITE;
     if (segmentSize() > maxSegmentSize)
@@ -144,7 +144,6 @@ HRESULT AviWriter::writeChunk(std::size_t stream, std::span<const std::uint8_t> 
     const std::uint32_t bytesPerSample = sampleSize(stream);
     x.duration += bytesPerSample ? data.size() / bytesPerSample : 1;
     m_moviEnd = m_out->size();
-    m_segmentHasData = true;
     return AVIERR_OK;
 }
 
@@ -209,7 +208,6 @@ bool AviWriter::closeSegment(bool standardIndexes, bool next) {
         m_riffAt = riffEnd;
         m_segmentMoviAt = riffEnd + 12;
         m_moviEnd = m_out->size();
-        m_segmentHasData = false;
     }
     return true;
 }
