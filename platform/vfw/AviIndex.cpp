@@ -1,5 +1,6 @@
 #include "platform/vfw/AviIndex.h"
 
+#include "platform/vfw/AviLayout.h"
 #include "platform/vfw/avifile.h"
 #include "platform/vfw/riff/Bytes.h"
 
@@ -14,10 +15,7 @@ using riff::le16;
 using riff::le32;
 using riff::le64;
 
-constexpr std::uint8_t odmlIndexOfIndexes = 0;
-constexpr std::uint8_t odmlIndexOfChunks = 1;
 constexpr int odmlMaxDepth = 4;
-constexpr std::uint32_t odmlHeaderSize = 24;
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -56,7 +54,7 @@ public:
 
     // False when `index` is not an index this reader knows.
     bool read(std::span<const std::uint8_t> index, int depth) {
-        if (index.size() < odmlHeaderSize || depth > odmlMaxDepth)
+        if (index.size() < odmlIndexHeaderSize || depth > odmlMaxDepth)
             return false;
         const std::uint16_t longsPerEntry = le16(index.data());
         const std::uint8_t type = index[3];
@@ -65,8 +63,8 @@ public:
         if (entryBytes == 0)
             return false;
         const std::uint64_t count =
-            std::min<std::uint64_t>(inUse, (index.size() - odmlHeaderSize) / entryBytes);
-        const std::uint8_t* entry = index.data() + odmlHeaderSize;
+            std::min<std::uint64_t>(inUse, (index.size() - odmlIndexHeaderSize) / entryBytes);
+        const std::uint8_t* entry = index.data() + odmlIndexHeaderSize;
         if (type == odmlIndexOfChunks && entryBytes >= 8) {
             const std::uint64_t base = le64(index.data() + 12);
             const FOURCC id = le32(index.data() + 8);
@@ -76,7 +74,7 @@ public:
                 const std::uint32_t size = sizeField & 0x7FFFFFFFu;
                 if (offset < base || !m_source.contains(offset, size))
                     continue;
-                addChunk(m_stream, id, offset, size, (sizeField & 0x80000000u) == 0);
+                addChunk(m_stream, id, offset, size, (sizeField & odmlNotKeyFrame) == 0);
                 --m_budget;
             }
         } else if (type == odmlIndexOfIndexes && entryBytes >= 16) {

@@ -1,5 +1,6 @@
 #include "platform/vfw/AviReader.h"
 
+#include "platform/vfw/AviLayout.h"
 #include "platform/vfw/ReadFile.h"
 #include "platform/vfw/ReadStream.h"
 #include "platform/vfw/riff/Bytes.h"
@@ -14,20 +15,6 @@ namespace {
 using riff::Chunk;
 using riff::ChunkReader;
 
-constexpr FOURCC fccAVI = mmioFOURCC('A', 'V', 'I', ' ');
-constexpr FOURCC fccAVIX = mmioFOURCC('A', 'V', 'I', 'X');
-constexpr FOURCC fccHdrl = mmioFOURCC('h', 'd', 'r', 'l');
-constexpr FOURCC fccStrl = mmioFOURCC('s', 't', 'r', 'l');
-constexpr FOURCC fccMovi = mmioFOURCC('m', 'o', 'v', 'i');
-constexpr FOURCC fccAvih = mmioFOURCC('a', 'v', 'i', 'h');
-constexpr FOURCC fccStrh = mmioFOURCC('s', 't', 'r', 'h');
-constexpr FOURCC fccStrf = mmioFOURCC('s', 't', 'r', 'f');
-constexpr FOURCC fccStrn = mmioFOURCC('s', 't', 'r', 'n');
-constexpr FOURCC fccIndx = mmioFOURCC('i', 'n', 'd', 'x');
-constexpr FOURCC fccIdx1 = mmioFOURCC('i', 'd', 'x', '1');
-
-// Stream numbers in chunk ids have two digits.
-constexpr std::size_t maxStreams = 100;
 // Formats are headers with a colour table or codec set-up data; nothing real comes near this.
 constexpr std::uint32_t maxFormatSize = 1u << 20;
 constexpr std::uint32_t maxNameSize = 256;
@@ -153,6 +140,20 @@ bool anyEntries(const std::vector<StreamIndex>& streams) {
                        [](const StreamIndex& s) { return !s.entries.empty(); });
 }
 
+// The streams marked in `which` take the chunks a scan of every 'movi' list finds, with the
+// key-frame flags their index gives (nothing to keep for a stream it left empty).
+void rescan(const riff::ByteSource& source, const std::vector<MoviList>& movi,
+            const std::vector<bool>& which, std::vector<StreamIndex>& streams) {
+    if (std::find(which.begin(), which.end(), true) == which.end())
+        return;
+    std::vector<StreamIndex> scanned(streams.size());
+    scanMovi(source, movi, 0, scanned);
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        if (which[i])
+            streams[i] = mergeScanned(std::move(scanned[i]), streams[i]);
+    }
+}
+
 // Builds the index of every stream: 'idx1' for a single-segment file, the OpenDML indexes for a
 // file with more segments or without 'idx1' (continued by a scan past their last entry, for a
 // file whose later segments were never indexed), and a scan when neither gives anything.
@@ -166,19 +167,15 @@ std::vector<StreamIndex> buildIndex(const riff::ByteSource& source, const Parsed
     if (file.idx1 && (file.movi.size() == 1 || !hasSuperIndex) &&
         readIdx1(source, *file.idx1, file.movi.front(), streams)) {
         // An 'idx1' cut short lists only the first chunks; a scan finds the others.
-        if (file.idx1->dataEnd() > source.size()) {
-            std::vector<StreamIndex> scanned(streams.size());
-            scanMovi(source, file.movi, 0, scanned);
-            for (std::size_t i = 0; i < streams.size(); ++i)
-                streams[i] = mergeScanned(std::move(scanned[i]), streams[i]);
-        }
+        if (file.idx1->dataEnd() > source.size())
+            rescan(source, file.movi, std::vector<bool>(streams.size(), true), streams);
         return streams;
     }
     streams.assign(file.streams.size(), {});
     if (hasSuperIndex) {
-        std::vector<bool> damaged(streams.size());
+        std::vector<bool> incomplete(streams.size());
         for (std::size_t i = 0; i < streams.size(); ++i)
-            damaged[i] = !readOpenDmlIndex(source, file.streams[i].superIndex, streams[i]);
+            incomplete[i] = !readOpenDmlIndex(source, file.streams[i].superIndex, streams[i]);
         if (anyEntries(streams)) {
             const std::uint64_t end = indexedEnd(streams);
             if (end < file.movi.back().end)
@@ -186,18 +183,9 @@ std::vector<StreamIndex> buildIndex(const riff::ByteSource& source, const Parsed
             // Streams that the OpenDML indexes leave empty take what a scan finds for them;
             // streams with a standard index that could not be read take it too, keeping the
             // key-frame flags of the indexes that could.
-            if (std::any_of(streams.begin(), streams.end(),
-                            [](const StreamIndex& s) { return s.entries.empty(); }) ||
-                std::find(damaged.begin(), damaged.end(), true) != damaged.end()) {
-                std::vector<StreamIndex> scanned(streams.size());
-                scanMovi(source, file.movi, 0, scanned);
-                for (std::size_t i = 0; i < streams.size(); ++i) {
-                    if (streams[i].entries.empty())
-                        streams[i] = std::move(scanned[i]);
-                    else if (damaged[i])
-                        streams[i] = mergeScanned(std::move(scanned[i]), streams[i]);
-                }
-            }
+            for (std::size_t i = 0; i < streams.size(); ++i)
+                incomplete[i] = incomplete[i] || streams[i].entries.empty();
+            rescan(source, file.movi, incomplete, streams);
             return streams;
         }
         streams.assign(file.streams.size(), {});

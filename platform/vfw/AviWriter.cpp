@@ -1,6 +1,7 @@
 #include "platform/vfw/AviWriter.h"
 
 #include "platform/vfw/AviHeaders.h"
+#include "platform/vfw/AviLayout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,20 +9,8 @@
 namespace vfw {
 namespace {
 
-constexpr FOURCC fccAVI = mmioFOURCC('A', 'V', 'I', ' ');
-constexpr FOURCC fccAVIX = mmioFOURCC('A', 'V', 'I', 'X');
-constexpr FOURCC fccHdrl = mmioFOURCC('h', 'd', 'r', 'l');
-constexpr FOURCC fccStrl = mmioFOURCC('s', 't', 'r', 'l');
-constexpr FOURCC fccMovi = mmioFOURCC('m', 'o', 'v', 'i');
-constexpr FOURCC fccAvih = mmioFOURCC('a', 'v', 'i', 'h');
-constexpr FOURCC fccStrh = mmioFOURCC('s', 't', 'r', 'h');
-constexpr FOURCC fccStrf = mmioFOURCC('s', 't', 'r', 'f');
-constexpr FOURCC fccStrn = mmioFOURCC('s', 't', 'r', 'n');
-constexpr FOURCC fccIndx = mmioFOURCC('i', 'n', 'd', 'x');
 constexpr FOURCC fccOdml = mmioFOURCC('o', 'd', 'm', 'l');
 constexpr FOURCC fccDmlh = mmioFOURCC('d', 'm', 'l', 'h');
-constexpr FOURCC fccIdx1 = mmioFOURCC('i', 'd', 'x', '1');
-constexpr std::size_t maxStreams = 100;
 // Room left after the headers for streams and formats that come once data is written.
 constexpr std::uint64_t headerSlack = 4096;
 // Segments stay below 1 GiB, as other writers keep them, so that the first one alone is a whole
@@ -29,14 +18,12 @@ constexpr std::uint64_t headerSlack = 4096;
 constexpr std::uint64_t segmentLimit = 1ull << 30;
 constexpr std::uint64_t maxSegmentSize = 0xFFFFFFFFull; // a RIFF size has 32 bits
 constexpr std::size_t superIndexEntries = 64;
-constexpr std::uint32_t odmlIndexHeader = 24;
-constexpr std::uint32_t superIndexSize = odmlIndexHeader + 16 * superIndexEntries;
+constexpr std::uint32_t superIndexSize = odmlIndexHeaderSize + 16 * superIndexEntries;
 constexpr std::uint32_t dmlhSize = 248;
 constexpr std::uint32_t odmlListSize = 4 + 8 + dmlhSize;
-// wLongsPerEntry, then bIndexSubType 0 and bIndexType: 0 for an index of indexes, 1 for chunks.
-constexpr std::uint16_t indexOfIndexes = 0x0000;
-constexpr std::uint16_t indexOfChunks = 0x0100;
-constexpr std::uint32_t notKeyFrame = 0x80000000u;
+// After wLongsPerEntry: bIndexSubType 0, then bIndexType.
+constexpr std::uint16_t indexOfIndexes = std::uint16_t{odmlIndexOfIndexes} << 8;
+constexpr std::uint16_t indexOfChunks = std::uint16_t{odmlIndexOfChunks} << 8;
 
 void chunk(riff::ByteWriter& w, FOURCC id, const void* data, std::size_t size) {
     w.u32(id);
@@ -112,7 +99,7 @@ std::uint64_t AviWriter::closingBytes(std::size_t stream) const {
     for (std::size_t i = 0; i < m_indexes.size(); ++i) {
         const std::uint64_t count = m_indexes[i].count + (i == stream ? 1 : 0);
         if (count > 0)
-            bytes += 8 + odmlIndexHeader + 8 * count;
+            bytes += 8 + odmlIndexHeaderSize + 8 * count;
     }
     if (m_segments == 1)
         bytes += 8 + m_index.size() + 16;
@@ -127,7 +114,7 @@ HRESULT AviWriter::writeChunk(std::size_t stream, std::span<const std::uint8_t> 
     const auto segmentSize = [&] {
         return m_moviEnd - m_riffAt + 8 + padded + closingBytes(stream);
     };
-    if (segmentSize() > segmentLimit && m_segmentHasData &&
+    if (segmentSize() > segmentLimit && segmentHasData() &&
         (m_segments >= superIndexEntries || !closeSegment(true, true)))
         return AVIERR_FILEWRITE;
     if (segmentSize() > maxSegmentSize)
@@ -152,12 +139,11 @@ HRESULT AviWriter::writeChunk(std::size_t stream, std::span<const std::uint8_t> 
     }
     StreamIndexes& x = m_indexes[stream];
     x.entries.u32(static_cast<std::uint32_t>(m_moviEnd + 8 - m_segmentMoviAt));
-    x.entries.u32(static_cast<std::uint32_t>(data.size()) | (key ? 0 : notKeyFrame));
+    x.entries.u32(static_cast<std::uint32_t>(data.size()) | (key ? 0 : odmlNotKeyFrame));
     ++x.count;
     const std::uint32_t bytesPerSample = sampleSize(stream);
     x.duration += bytesPerSample ? data.size() / bytesPerSample : 1;
     m_moviEnd = m_out->size();
-    m_segmentHasData = true;
     return AVIERR_OK;
 }
 
@@ -170,7 +156,7 @@ bool AviWriter::closeSegment(bool standardIndexes, bool next) {
         const StreamIndexes& x = m_indexes[i];
         if (x.count == 0)
             continue;
-        const std::uint32_t size = odmlIndexHeader + 8 * x.count;
+        const std::uint32_t size = odmlIndexHeaderSize + 8 * x.count;
         places[i] = {m_moviEnd + tail.size(), 8 + size,
                      static_cast<std::uint32_t>(std::min<std::uint64_t>(x.duration, 0xFFFFFFFF))};
         tail.u32(numbered('i', 'x', i, false));
@@ -222,7 +208,6 @@ bool AviWriter::closeSegment(bool standardIndexes, bool next) {
         m_riffAt = riffEnd;
         m_segmentMoviAt = riffEnd + 12;
         m_moviEnd = m_out->size();
-        m_segmentHasData = false;
     }
     return true;
 }

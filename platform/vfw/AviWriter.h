@@ -54,6 +54,8 @@ private:
     bool layOut();
     bool writeHeaderList();
     bool openDml() const { return m_segments > 1; }
+    // Whether a chunk follows the current segment's 'movi' list header.
+    bool segmentHasData() const { return m_moviEnd > m_segmentMoviAt + 12; }
     // Bytes that closing the current segment adds when `stream` gets one more chunk in it.
     std::uint64_t closingBytes(std::size_t stream) const;
     // Closes the current segment and, when `next`, opens an 'AVIX' segment after it.
@@ -65,7 +67,6 @@ private:
     std::uint64_t m_segmentMoviAt = 0; // where the current segment's 'movi' list starts
     std::uint64_t m_moviEnd = 0;       // where its last complete chunk ends
     std::size_t m_segments = 1;
-    bool m_segmentHasData = false;
     riff::ByteWriter m_index; // the first segment's 'idx1' entries
     std::vector<StreamIndexes> m_indexes;
 };

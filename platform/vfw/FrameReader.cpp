@@ -13,9 +13,6 @@ namespace {
 constexpr LONG maxDecoderDelay = 64;
 // The largest picture the reader allocates: 8K by 8K.
 constexpr std::int64_t maxPixels = std::int64_t{8192} * 8192;
-// Chunks up to this size are read to ask the bitstream whether they are dropped frames: a
-// not-coded VOP is a start code and a few bytes of header.
-constexpr LONG maxDroppedFrameBytes = 64;
 
 } // namespace
 
@@ -95,7 +92,7 @@ bool FrameReader::isDropped(LONG pos) {
     const LONG size = chunkSize(pos);
     if (size <= 0)
         return true;
-    if (!m_probe || !m_probe->tellsDroppedFrames() || size > maxDroppedFrameBytes)
+    if (!m_probe || !m_probe->mayBeDroppedFrame(static_cast<std::size_t>(size)))
         return false;
     if (const auto it = m_dropVerdicts.find(pos); it != m_dropVerdicts.end())
         return it->second;

@@ -11,6 +11,9 @@ namespace {
 constexpr int maxBframeRun = 16;
 
 constexpr std::uint8_t vopStartCode = 0xB6;
+// The largest chunk read to ask whether it is a dropped frame: a not-coded VOP is a start code
+// and a few bytes of header.
+constexpr std::size_t maxNotCodedBytes = 64;
 
 // Reads bits most significant first; past the end it reads zeros and says so.
 class BitReader {
@@ -114,6 +117,10 @@ KeyFrameProbe::KeyFrameProbe(Bitstream kind, std::span<const std::uint8_t> extra
         m_nalLengthSize = (extraData[4] & 3) + 1;
     if (kind == Bitstream::Mpeg4Part2)
         readVolHeader(extraData);
+}
+
+bool KeyFrameProbe::mayBeDroppedFrame(std::size_t bytes) const {
+    return m_kind == Bitstream::Mpeg4Part2 && bytes <= maxNotCodedBytes;
 }
 
 void KeyFrameProbe::readStreamHeaders(std::span<const std::uint8_t> chunk) {

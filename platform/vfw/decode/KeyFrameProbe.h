@@ -3,6 +3,7 @@
 // MPEG-4 Part 2 chunks stand for frames the encoder dropped.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -35,9 +36,10 @@ public:
     std::optional<int> leadingPictures(std::span<const std::uint8_t> keyChunk,
                                        const ChunkSource& chunkAfter) const;
 
-    // True when chunks can stand for dropped frames that only their bitstream tells, so that
-    // readStreamHeaders should see the stream's first chunk.
-    bool tellsDroppedFrames() const { return m_kind == Bitstream::Mpeg4Part2; }
+    // True when a chunk of `bytes` may stand for a dropped frame that only its bitstream tells,
+    // and is worth reading for isDroppedFrame; readStreamHeaders should then see the stream's
+    // first chunk.
+    bool mayBeDroppedFrame(std::size_t bytes) const;
 
     // Takes the stream's configuration from a chunk that carries it in band, as the first key
     // frame does when the format has no extra data: MPEG-4 Part 2's VOL header. What the extra
