@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "bench/Timing.h"
 #include "platform/vcl/DialogResponder.h"
+#include "tests/support/FreeComponent.h"
 #include "tests/support/OffscreenPlatform.h"
 
 #include <QTest>
@@ -21,10 +22,6 @@ using namespace vcl;
 // More than the frame reader's benchmark takes: two sides in turn on a shared machine, each first
 // in half of the runs, after a pass of each that is not counted.
 constexpr int runs = 6;
-
-struct FreeComponent {
-    void operator()(TComponent* component) const { component->Free(); }
-};
 
 struct OffscreenPlatform {
     OffscreenPlatform() { support::chooseOffscreenPlatform(); }
@@ -114,7 +111,7 @@ public:
     }
 
 private:
-    std::unique_ptr<TExtractWnd, FreeComponent> m_form;
+    std::unique_ptr<TExtractWnd, testsupport::FreeComponent> m_form;
 };
 
 HoldRun holdForward(const std::string& path, int last) {
