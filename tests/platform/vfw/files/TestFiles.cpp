@@ -143,6 +143,15 @@ AVISTREAMINFO streamInfo(PAVISTREAM stream) {
     return info;
 }
 
+AVISTREAMINFO newStreamInfo(DWORD type, DWORD rate, DWORD sampleSize) {
+    AVISTREAMINFO info{};
+    info.fccType = type;
+    info.dwScale = 1;
+    info.dwRate = rate;
+    info.dwSampleSize = sampleSize;
+    return info;
+}
+
 std::vector<std::uint8_t> readFormat(PAVISTREAM stream, LONG pos) {
     LONG size = 0;
     if (AVIStreamReadFormat(stream, pos, nullptr, &size) != AVIERR_OK || size <= 0)

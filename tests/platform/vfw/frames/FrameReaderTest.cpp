@@ -2,6 +2,7 @@
 // row order, the cache's cost, lying key-frame flags, requested formats and bad input.
 #include "platform/vfw/FrameReader.h"
 
+#include "tests/platform/vfw/files/TestFiles.h"
 #include "tests/platform/vfw/frames/ChunkStream.h"
 #include "tests/platform/vfw/frames/DibPixels.h"
 #include "tests/support/FfmpegReference.h"
@@ -53,11 +54,8 @@ std::vector<Chunk> rle8Frames() {
 TEST(FrameReader, Rle8MatchesFfmpegsDecoderInAnyOrder) {
     const std::string path = testsupport::mediaPath("frames_rle8_handmade.avi");
     const auto format = makeFormat(24, 12, 8, BI_RLE8, rampTable(0));
-    AVISTREAMINFO info{};
-    info.fccType = streamtypeVIDEO;
+    AVISTREAMINFO info = vfwtest::newStreamInfo(streamtypeVIDEO, 15);
     info.fccHandler = mmioFOURCC('m', 'r', 'l', 'e');
-    info.dwScale = 1;
-    info.dwRate = 15;
     ASSERT_NO_FATAL_FAILURE(writeVideo(path, info, format, rle8Frames()));
     const auto reference = testsupport::ffmpegFrames(path, 24 * 12 * 3);
     ASSERT_EQ(reference.size(), 5u);
