@@ -129,12 +129,9 @@ HoldRun holdBackward(const std::string& path, int last) {
     return program.hold(*program.form().RRBtn, 1, last);
 }
 
-void keepFaster(HoldRun& best, const HoldRun& run) {
-    if (run.framesPerSecond > best.framesPerSecond)
-        best = run;
-}
-
-void keepFaster(SteppingRun& best, const SteppingRun& run) {
+// For a HoldRun or a SteppingRun.
+template <class Run>
+void keepFaster(Run& best, const Run& run) {
     if (run.framesPerSecond > best.framesPerSecond)
         best = run;
 }
