@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Writers,
                                          CopyCase{"audio_only.avi", "sound.wav", streamtypeAUDIO},
                                          CopyCase{"video_audio.avi", "copy.avi", 0},
                                          CopyCase{"three_streams.avi", "copy.avi", 0},
-                                         CopyCase{"index_mpeg4_gop12.avi", "copy.avi", 0},
+                                         CopyCase{"frames_mpeg4_bframes.avi", "copy.avi", 0},
                                          CopyCase{"rawvideo_bgr24.avi", "copy.avi", 0}),
                          testsupport::PrintedName());
 
