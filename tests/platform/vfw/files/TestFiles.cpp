@@ -1,5 +1,6 @@
 #include "tests/platform/vfw/files/TestFiles.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -97,6 +98,11 @@ Bytes pcmFormat(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) 
     const auto block = static_cast<std::uint16_t>(channels * bits / 8);
     return Riff::cat({Riff::u16(1), Riff::u16(channels), Riff::u32(rate), Riff::u32(rate * block),
                       Riff::u16(block), Riff::u16(bits), Riff::u16(0)});
+}
+
+Bytes cut(Bytes bytes, std::size_t size) {
+    bytes.resize(std::min(size, bytes.size()));
+    return bytes;
 }
 
 Bytes renamed(Bytes bytes, const char* from, const char* to) {

@@ -52,6 +52,9 @@ Bytes pcmFormat(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits);
 // hide an index as 'JUNK'.
 Bytes renamed(Bytes bytes, const char* from, const char* to);
 
+// The first `size` bytes of the file (all of it when it is shorter): a file cut short.
+Bytes cut(Bytes bytes, std::size_t size);
+
 // The position of the first occurrence of `fourcc`, or npos.
 std::size_t find(const Bytes& bytes, const char* fourcc);
 
