@@ -5,6 +5,7 @@
 #include "platform/vcl/DialogResponder.h"
 #include "tests/support/FreeComponent.h"
 #include "tests/support/OffscreenPlatform.h"
+#include "tests/support/ReadoutFrame.h"
 
 #include <QTest>
 #include <QTimer>
@@ -44,17 +45,8 @@ private:
     ApplicationScope m_scope;
 };
 
-// The frame number the readout " FRAME:n TIME: m:s" shows; -1 when it shows none.
 int readoutFrame(const TExtractWnd& form) {
-    const std::string caption = form.DisplayLabel->Caption();
-    const auto at = caption.find("FRAME:");
-    if (at == std::string::npos)
-        return -1;
-    try {
-        return std::stoi(caption.substr(at + 6));
-    } catch (const std::exception&) {
-        return -1;
-    }
+    return testsupport::readoutFrame(form.DisplayLabel->Caption());
 }
 
 // The main form as the program shows it, with `path` opened through its open command.
