@@ -3,7 +3,9 @@
 #include "app/Unit1.h"
 #include "bench/Timing.h"
 #include "platform/vcl/DialogResponder.h"
+#include "tests/support/FreeComponent.h"
 #include "tests/support/OffscreenPlatform.h"
+#include "tests/support/ReadoutFrame.h"
 
 #include <QTest>
 #include <QTimer>
@@ -21,10 +23,6 @@ using namespace vcl;
 // More than the frame reader's benchmark takes: two sides in turn on a shared machine, each first
 // in half of the runs, after a pass of each that is not counted.
 constexpr int runs = 6;
-
-struct FreeComponent {
-    void operator()(TComponent* component) const { component->Free(); }
-};
 
 struct OffscreenPlatform {
     OffscreenPlatform() { support::chooseOffscreenPlatform(); }
@@ -47,17 +45,8 @@ private:
     ApplicationScope m_scope;
 };
 
-// The frame number the readout " FRAME:n TIME: m:s" shows; -1 when it shows none.
 int readoutFrame(const TExtractWnd& form) {
-    const std::string caption = form.DisplayLabel->Caption();
-    const auto at = caption.find("FRAME:");
-    if (at == std::string::npos)
-        return -1;
-    try {
-        return std::stoi(caption.substr(at + 6));
-    } catch (const std::exception&) {
-        return -1;
-    }
+    return testsupport::readoutFrame(form.DisplayLabel->Caption());
 }
 
 // The main form as the program shows it, with `path` opened through its open command.
@@ -114,7 +103,7 @@ public:
     }
 
 private:
-    std::unique_ptr<TExtractWnd, FreeComponent> m_form;
+    std::unique_ptr<TExtractWnd, testsupport::FreeComponent> m_form;
 };
 
 HoldRun holdForward(const std::string& path, int last) {
@@ -132,12 +121,9 @@ HoldRun holdBackward(const std::string& path, int last) {
     return program.hold(*program.form().RRBtn, 1, last);
 }
 
-void keepFaster(HoldRun& best, const HoldRun& run) {
-    if (run.framesPerSecond > best.framesPerSecond)
-        best = run;
-}
-
-void keepFaster(SteppingRun& best, const SteppingRun& run) {
+// For a HoldRun or a SteppingRun.
+template <class Run>
+void keepFaster(Run& best, const Run& run) {
     if (run.framesPerSecond > best.framesPerSecond)
         best = run;
 }

@@ -2,6 +2,7 @@
 // About commands and the open command's dialog.
 #include "app/Unit1.h"
 #include "platform/vcl/DialogResponder.h"
+#include "tests/support/FreeComponent.h"
 
 #include <cctype>
 #include <gtest/gtest.h>
@@ -15,10 +16,6 @@ using namespace vcl;
 
 namespace {
 
-struct FreeComponent {
-    void operator()(TComponent* component) const { component->Free(); }
-};
-
 class MainForm : public testing::Test {
 protected:
     void SetUp() override {
@@ -28,7 +25,7 @@ protected:
         Application->ProcessMessages();
     }
 
-    std::unique_ptr<TExtractWnd, FreeComponent> form;
+    std::unique_ptr<TExtractWnd, testsupport::FreeComponent> form;
 };
 
 TEST_F(MainForm, WindowAndStrips) {

@@ -3,10 +3,10 @@
 // events, whose release is handled inside the stepping loop.
 #include "tests/app/MovieFormFixture.h"
 #include "tests/app/WrittenAvi.h"
+#include "tests/support/ReadoutFrame.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,13 +24,7 @@ protected:
         ASSERT_EQ(frames.size(), static_cast<std::size_t>(everydayFrames));
     }
 
-    // The frame number the readout shows, or -1 when it shows none.
-    int readoutFrame() const {
-        const std::string& text = readout();
-        if (text.rfind(" FRAME:", 0) != 0)
-            return -1;
-        return std::atoi(text.c_str() + 7);
-    }
+    int readoutFrame() const { return testsupport::readoutFrame(readout()); }
 
     // The readout shows `frame` and the display draws FFmpeg's picture of it.
     testing::AssertionResult atFrame(int frame) const {

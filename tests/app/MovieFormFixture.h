@@ -6,6 +6,7 @@
 #include "app/Unit1.h"
 #include "platform/vcl/DialogResponder.h"
 #include "tests/support/FfmpegReference.h"
+#include "tests/support/FreeComponent.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -18,10 +19,6 @@
 #include <vector>
 
 namespace movietest {
-
-struct FreeComponent {
-    void operator()(vcl::TComponent* component) const { component->Free(); }
-};
 
 // A frame as FFmpeg decodes it: top-down BGR rows of `width` pixels.
 struct ReferenceFrame {
@@ -147,7 +144,7 @@ protected:
 
     // Declared first: dialogs are answered until the form is gone.
     vcl::RecordingResponder responder;
-    std::unique_ptr<TExtractWnd, FreeComponent> form;
+    std::unique_ptr<TExtractWnd, testsupport::FreeComponent> form;
 };
 
 // The movie every test can use: 320 x 240 MJPEG at 15 frames per second, 60 frames, with sound.

@@ -3,6 +3,7 @@
 // release of the earlier file.
 #include "tests/app/MovieFormFixture.h"
 #include "tests/app/WrittenAvi.h"
+#include "tests/support/TestNames.h"
 
 #include <QTemporaryDir>
 #include <filesystem>
@@ -101,10 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Files, OpenVideo,
                                          VideoCase{"video_only.avi", 60, {}},
                                          // One video and two audio streams: warned, then loaded.
                                          VideoCase{"three_streams.avi", 30, {streamCountMessage}}),
-                         [](const testing::TestParamInfo<VideoCase>& info) {
-                             std::string name = info.param.file;
-                             return name.substr(0, name.find('.'));
-                         });
+                         testsupport::PrintedName());
 
 TEST_F(OpenMovie, AudioOnlyLoadsWithoutTheImageMenuKeepsTheRangesAndClearsTheReadout) {
     const std::string audio = testsupport::mediaPath("audio_only.avi");

@@ -32,7 +32,6 @@ public:
     void resume();
 
     bool running();
-    pid_t pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;

@@ -79,8 +79,8 @@ std::vector<bool> ffprobeKeyFlags(const std::string& path) {
 }
 
 const char* const movies[] = {
-    "video_audio.avi",    "video_only.avi",        "audio_only.avi",  "three_streams.avi",
-    "rawvideo_bgr24.avi", "index_mpeg4_gop12.avi", "index_adpcm.avi",
+    "video_audio.avi",    "video_only.avi",           "audio_only.avi",  "three_streams.avi",
+    "rawvideo_bgr24.avi", "frames_mpeg4_bframes.avi", "index_adpcm.avi",
 #ifndef STILLPICK_SANITIZED
     "opendml_1gib.avi",
 #endif
@@ -189,7 +189,7 @@ TEST_P(IndexPaths, videoChunksAudioBytesAndKeyFramesMatchFfmpeg) {
 
 std::vector<IndexCase> indexCases() {
     std::vector<IndexCase> cases;
-    for (const char* movie : {"video_audio.avi", "three_streams.avi", "index_mpeg4_gop12.avi",
+    for (const char* movie : {"video_audio.avi", "three_streams.avi", "frames_mpeg4_bframes.avi",
                               "index_adpcm.avi", "rawvideo_bgr24.avi"})
         for (Indexes i : {Indexes::Idx1, Indexes::None})
             cases.push_back({movie, i});

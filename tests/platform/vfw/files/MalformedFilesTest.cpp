@@ -15,11 +15,6 @@ void put32(Bytes& bytes, std::size_t at, std::uint32_t v) {
     std::copy(b.begin(), b.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-Bytes cut(Bytes bytes, std::size_t size) {
-    bytes.resize(std::min(size, bytes.size()));
-    return bytes;
-}
-
 // Where frame k's data starts in a file that buildAvi made with equal frame sizes.
 std::size_t frameData(const Bytes& bytes, std::size_t k, std::uint32_t size = 24) {
     return find(bytes, "movi") + 4 + k * (8 + size + (size & 1)) + 8;

@@ -177,7 +177,7 @@ TEST(OpenDml, cutAnywhereKeepsWholeFramesInOrder) {
     const std::string path = dir.path("cut.avi");
     LONG lastLength = 0;
     for (std::size_t size = find(whole, "movi"); size <= whole.size(); ++size) {
-        writeBytes(path, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
+        writeBytes(path, cut(whole, size));
         OpenFile file(path);
         ASSERT_EQ(file.result(), AVIERR_OK) << size;
         PAVISTREAM v = file.stream(streamtypeVIDEO);

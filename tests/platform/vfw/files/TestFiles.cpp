@@ -1,5 +1,6 @@
 #include "tests/platform/vfw/files/TestFiles.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -99,6 +100,11 @@ Bytes pcmFormat(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) 
                       Riff::u16(block), Riff::u16(bits), Riff::u16(0)});
 }
 
+Bytes cut(Bytes bytes, std::size_t size) {
+    bytes.resize(std::min(size, bytes.size()));
+    return bytes;
+}
+
 Bytes renamed(Bytes bytes, const char* from, const char* to) {
     for (std::size_t i = 0; i + 4 <= bytes.size(); ++i)
         if (std::memcmp(&bytes[i], from, 4) == 0)
@@ -140,6 +146,15 @@ AVIFILEINFO OpenFile::info() const {
 AVISTREAMINFO streamInfo(PAVISTREAM stream) {
     AVISTREAMINFO info{};
     AVIStreamInfo(stream, &info, sizeof info);
+    return info;
+}
+
+AVISTREAMINFO newStreamInfo(DWORD type, DWORD rate, DWORD sampleSize) {
+    AVISTREAMINFO info{};
+    info.fccType = type;
+    info.dwScale = 1;
+    info.dwRate = rate;
+    info.dwSampleSize = sampleSize;
     return info;
 }
 

@@ -52,6 +52,9 @@ Bytes pcmFormat(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits);
 // hide an index as 'JUNK'.
 Bytes renamed(Bytes bytes, const char* from, const char* to);
 
+// The first `size` bytes of the file (all of it when it is shorter): a file cut short.
+Bytes cut(Bytes bytes, std::size_t size);
+
 // The position of the first occurrence of `fourcc`, or npos.
 std::size_t find(const Bytes& bytes, const char* fourcc);
 
@@ -76,6 +79,9 @@ private:
 };
 
 AVISTREAMINFO streamInfo(PAVISTREAM stream);
+// What AVIFileCreateStream is given for a new stream of `type`: `rate` samples a second, each
+// `sampleSize` bytes (0: chunks of any size, as video has them).
+AVISTREAMINFO newStreamInfo(DWORD type, DWORD rate, DWORD sampleSize = 0);
 std::vector<std::uint8_t> readFormat(PAVISTREAM stream, LONG pos = 0);
 // Sample `pos` of a stream whose samples are chunks (video); empty on failure.
 Bytes readChunk(PAVISTREAM stream, LONG pos);
@@ -84,10 +90,6 @@ Bytes readAllSamples(PAVISTREAM stream);
 
 // The Adler-32 checksum as FFmpeg's framecrc output gives it (both sums start at 0).
 std::uint32_t adler32(const std::uint8_t* data, std::size_t size);
-
-} // namespace vfwtest
-
-namespace vfwtest {
 
 // A small uncompressed AVI file (4x2 pixels, 24 bits) built byte by byte: frame k is `sizes[k]`
 // bytes of the value k + 1, chunks '00db', with an 'idx1' whose offsets count from 'movi' (or

@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Writers,
                                          CopyCase{"audio_only.avi", "sound.wav", streamtypeAUDIO},
                                          CopyCase{"video_audio.avi", "copy.avi", 0},
                                          CopyCase{"three_streams.avi", "copy.avi", 0},
-                                         CopyCase{"index_mpeg4_gop12.avi", "copy.avi", 0},
+                                         CopyCase{"frames_mpeg4_bframes.avi", "copy.avi", 0},
                                          CopyCase{"rawvideo_bgr24.avi", "copy.avi", 0}),
                          testsupport::PrintedName());
 
@@ -178,15 +178,8 @@ TEST(Writers, pastOneGibibyteTheFileGoesOnInOpenDmlSegments) {
     const std::string path = dir.path("big.avi");
     PAVIFILE out = nullptr;
     ASSERT_EQ(AVIFileOpen(&out, path.c_str(), createMode, nullptr), AVIERR_OK);
-    AVISTREAMINFO vi{};
-    vi.fccType = streamtypeVIDEO;
-    vi.dwScale = 1;
-    vi.dwRate = 10;
-    AVISTREAMINFO ai{};
-    ai.fccType = streamtypeAUDIO;
-    ai.dwScale = 1;
-    ai.dwRate = 8000;
-    ai.dwSampleSize = 1;
+    AVISTREAMINFO vi = newStreamInfo(streamtypeVIDEO, 10);
+    AVISTREAMINFO ai = newStreamInfo(streamtypeAUDIO, 8000, 1);
     PAVISTREAM video = nullptr;
     PAVISTREAM audio = nullptr;
     ASSERT_EQ(AVIFileCreateStream(out, &video, &vi), AVIERR_OK);
@@ -264,11 +257,7 @@ TEST(Writers, theLastReleaseCompletesTheFileWhicheverHandleItIs) {
         const std::string path = dir.path(name);
         PAVIFILE out = nullptr;
         ASSERT_EQ(AVIFileOpen(&out, path.c_str(), createMode, nullptr), AVIERR_OK);
-        AVISTREAMINFO si{};
-        si.fccType = streamtypeAUDIO;
-        si.dwScale = 1;
-        si.dwRate = 8000;
-        si.dwSampleSize = 2;
+        AVISTREAMINFO si = newStreamInfo(streamtypeAUDIO, 8000, 2);
         PAVISTREAM s = nullptr;
         ASSERT_EQ(AVIFileCreateStream(out, &s, &si), AVIERR_OK);
         Bytes format = pcmFormat(1, 8000, 16);
@@ -314,10 +303,7 @@ TEST(Writers, createEmptiesAnExistingFile) {
 }
 
 TEST(Writers, failuresAreReported) {
-    AVISTREAMINFO si{};
-    si.fccType = streamtypeVIDEO;
-    si.dwScale = 1;
-    si.dwRate = 10;
+    AVISTREAMINFO si = newStreamInfo(streamtypeVIDEO, 10);
     const Bytes format = bitmapInfo(4, 2, 24);
     Bytes frame(24, 7);
 

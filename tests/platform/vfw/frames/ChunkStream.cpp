@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace vfw::test {
 
@@ -30,6 +31,27 @@ std::shared_ptr<IAVIStream> openVideo(const std::string& path) {
     auto stream = streamFromHandle(handle); // keeps the stream alive after its handle is gone
     AVIStreamRelease(handle);
     return stream;
+}
+
+void writeVideo(const std::string& path, const AVISTREAMINFO& info,
+                const std::vector<std::uint8_t>& format, const std::vector<Chunk>& chunks) {
+    PAVIFILE out = nullptr;
+    ASSERT_EQ(AVIFileOpen(&out, path.c_str(), OF_WRITE | OF_CREATE, nullptr), AVIERR_OK);
+    AVISTREAMINFO si = info;
+    PAVISTREAM s = nullptr;
+    ASSERT_EQ(AVIFileCreateStream(out, &s, &si), AVIERR_OK);
+    ASSERT_EQ(AVIStreamSetFormat(s, 0, const_cast<std::uint8_t*>(format.data()),
+                                 static_cast<LONG>(format.size())),
+              AVIERR_OK);
+    for (std::size_t n = 0; n < chunks.size(); ++n) {
+        std::vector<std::uint8_t> data = chunks[n].data;
+        ASSERT_EQ(AVIStreamWrite(s, static_cast<LONG>(n), 1, data.data(),
+                                 static_cast<LONG>(data.size()), chunks[n].key ? AVIIF_KEYFRAME : 0,
+                                 nullptr, nullptr),
+                  AVIERR_OK);
+    }
+    AVIStreamRelease(s);
+    AVIFileRelease(out);
 }
 
 std::shared_ptr<ChunkStream> ChunkStream::copyOf(IAVIStream& stream) {

@@ -1,6 +1,6 @@
 // Video streams for testing the frame reader: the first video stream of a movie as AVIFile opens
-// it, and a stream over prepared chunks, built by hand or copied from a real one and then
-// damaged on purpose.
+// it, a movie written through AVIFile from prepared chunks, and a stream over prepared chunks,
+// built by hand or copied from a real one and then damaged on purpose.
 #pragma once
 
 #include "platform/vfw/IAVIStream.h"
@@ -53,6 +53,11 @@ private:
 
 // The first video stream of the movie at `path`, opened through AVIFile; null when it has none.
 std::shared_ptr<IAVIStream> openVideo(const std::string& path);
+
+// Writes the video stream `info` with format `format` and `chunks` (flagged as key frames by
+// their `key`) as an AVI file through AVIFile's writer.
+void writeVideo(const std::string& path, const AVISTREAMINFO& info,
+                const std::vector<std::uint8_t>& format, const std::vector<Chunk>& chunks);
 
 // A BITMAPINFOHEADER (and `table`) as a stream format block.
 std::vector<std::uint8_t> makeFormat(LONG width, LONG height, WORD bitCount, DWORD compression,

@@ -2,12 +2,12 @@
 // row order, the cache's cost, lying key-frame flags, requested formats and bad input.
 #include "platform/vfw/FrameReader.h"
 
+#include "tests/platform/vfw/files/TestFiles.h"
 #include "tests/platform/vfw/frames/ChunkStream.h"
 #include "tests/platform/vfw/frames/DibPixels.h"
 #include "tests/support/FfmpegReference.h"
 #include "tests/support/TestNames.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 #include <numeric>
@@ -21,73 +21,6 @@ std::vector<RGBQUAD> rampTable(int shift) {
     for (int i = 0; i < 256; ++i)
         table[i] = {BYTE(i), BYTE(255 - i), BYTE((i + shift) & 0xFF), 0};
     return table;
-}
-
-void put32(std::vector<std::uint8_t>& out, DWORD v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void putId(std::vector<std::uint8_t>& out, const char* id) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(id[i]));
-}
-void putChunk(std::vector<std::uint8_t>& out, const char* id,
-              const std::vector<std::uint8_t>& data) {
-    putId(out, id);
-    put32(out, static_cast<DWORD>(data.size()));
-    out.insert(out.end(), data.begin(), data.end());
-    if (data.size() & 1)
-        out.push_back(0);
-}
-std::vector<std::uint8_t> list(const char* type, const std::vector<std::uint8_t>& body) {
-    std::vector<std::uint8_t> out;
-    putId(out, "LIST");
-    put32(out, static_cast<DWORD>(body.size() + 4));
-    putId(out, type);
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
-}
-
-// A one-stream AVI file with `format` and `chunks`, as the AVI 1.0 layout has it.
-void writeAvi(const std::string& path, const std::vector<std::uint8_t>& format,
-              const std::vector<Chunk>& chunks, LONG width, LONG height) {
-    std::vector<std::uint8_t> avih;
-    for (DWORD v : {66666u, 0u, 0u, 0x10u, DWORD(chunks.size()), 0u, 1u, 0u, DWORD(width),
-                    DWORD(height), 0u, 0u, 0u, 0u})
-        put32(avih, v);
-    std::vector<std::uint8_t> strh;
-    putId(strh, "vids");
-    putId(strh, "mrle");
-    for (DWORD v : {0u, 0u, 0u, 1u, 15u, 0u, DWORD(chunks.size()), 0u, ~0u, 0u})
-        put32(strh, v);
-    put32(strh, DWORD(width) << 16);
-    put32(strh, DWORD(height));
-    std::vector<std::uint8_t> strl;
-    putChunk(strl, "strh", strh);
-    putChunk(strl, "strf", format);
-    std::vector<std::uint8_t> hdrl;
-    putChunk(hdrl, "avih", avih);
-    const auto strlList = list("strl", strl);
-    hdrl.insert(hdrl.end(), strlList.begin(), strlList.end());
-
-    std::vector<std::uint8_t> movi, idx1;
-    for (const auto& chunk : chunks) {
-        putId(idx1, "00dc");
-        put32(idx1, chunk.key ? AVIIF_KEYFRAME : 0);
-        put32(idx1, static_cast<DWORD>(movi.size() + 4));
-        put32(idx1, static_cast<DWORD>(chunk.data.size()));
-        putChunk(movi, "00dc", chunk.data);
-    }
-    std::vector<std::uint8_t> body;
-    putId(body, "AVI ");
-    for (const auto& part : {list("hdrl", hdrl), list("movi", movi)})
-        body.insert(body.end(), part.begin(), part.end());
-    putChunk(body, "idx1", idx1);
-    std::vector<std::uint8_t> file;
-    putChunk(file, "RIFF", body);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()),
-               static_cast<std::streamsize>(file.size()));
 }
 
 void append(std::vector<std::uint8_t>& out, std::initializer_list<int> bytes) {
@@ -121,7 +54,9 @@ std::vector<Chunk> rle8Frames() {
 TEST(FrameReader, Rle8MatchesFfmpegsDecoderInAnyOrder) {
     const std::string path = testsupport::mediaPath("frames_rle8_handmade.avi");
     const auto format = makeFormat(24, 12, 8, BI_RLE8, rampTable(0));
-    writeAvi(path, format, rle8Frames(), 24, 12);
+    AVISTREAMINFO info = vfwtest::newStreamInfo(streamtypeVIDEO, 15);
+    info.fccHandler = mmioFOURCC('m', 'r', 'l', 'e');
+    ASSERT_NO_FATAL_FAILURE(writeVideo(path, info, format, rle8Frames()));
     const auto reference = testsupport::ffmpegFrames(path, 24 * 12 * 3);
     ASSERT_EQ(reference.size(), 5u);
     const auto stream = openVideo(path);

@@ -1,7 +1,6 @@
 #include "tests/platform/vfw/frames/Mpeg4Fixtures.h"
 
 #include "platform/vfw/FrameReader.h"
-#include "platform/vfw/avifile.h"
 #include "tests/platform/vfw/frames/DibPixels.h"
 
 #include <algorithm>
@@ -157,27 +156,6 @@ void flagIntraChunks(std::vector<Chunk>& chunks) {
         c.key =
             !vops.empty() && vops.front() + 4 < c.data.size() && c.data[vops.front() + 4] >> 6 == 0;
     }
-}
-
-void writeVideo(const std::string& path, const AVISTREAMINFO& info, const Bytes& format,
-                const std::vector<Chunk>& chunks) {
-    PAVIFILE out = nullptr;
-    ASSERT_EQ(AVIFileOpen(&out, path.c_str(), OF_WRITE | OF_CREATE, nullptr), AVIERR_OK);
-    AVISTREAMINFO si = info;
-    PAVISTREAM s = nullptr;
-    ASSERT_EQ(AVIFileCreateStream(out, &s, &si), AVIERR_OK);
-    ASSERT_EQ(AVIStreamSetFormat(s, 0, const_cast<std::uint8_t*>(format.data()),
-                                 static_cast<LONG>(format.size())),
-              AVIERR_OK);
-    for (std::size_t n = 0; n < chunks.size(); ++n) {
-        Bytes data = chunks[n].data;
-        ASSERT_EQ(AVIStreamWrite(s, static_cast<LONG>(n), 1, data.data(),
-                                 static_cast<LONG>(data.size()), chunks[n].key ? AVIIF_KEYFRAME : 0,
-                                 nullptr, nullptr),
-                  AVIERR_OK);
-    }
-    AVIStreamRelease(s);
-    AVIFileRelease(out);
 }
 
 void expectEveryFrameInAnyOrder(const std::shared_ptr<IAVIStream>& stream,

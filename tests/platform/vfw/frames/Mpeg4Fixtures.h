@@ -68,11 +68,6 @@ void markPacked(std::vector<std::uint8_t>& chunk);
 // Flags as key frames the chunks that start with an I-VOP, as writers do, and no others.
 void flagIntraChunks(std::vector<Chunk>& chunks);
 
-// Writes the video stream `info` with format `format` and `chunks` (flagged as key frames by
-// their `key`) as an AVI file through AVIFile's writer.
-void writeVideo(const std::string& path, const AVISTREAMINFO& info,
-                const std::vector<std::uint8_t>& format, const std::vector<Chunk>& chunks);
-
 // Reads every frame of `stream` with fresh frame readers, forwards, in an order shuffled by `seed`
 // and backwards: frame n must be `pictures[shows[n]]` (top-down BGR rows).
 void expectEveryFrameInAnyOrder(const std::shared_ptr<IAVIStream>& stream,

@@ -19,6 +19,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using decode::Bitstream;
 using decode::KeyFrameProbe;
+using vfwtest::Riff;
 
 // A video object layer header with the optional parts encoders choose between.
 struct VolCase {
@@ -89,11 +90,6 @@ Bytes userData(const std::string& text) {
     return user;
 }
 
-Bytes cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // The chunks before a chunk, nearest first, as KeyFrameProbe::isDroppedFrame asks for them.
 KeyFrameProbe::ChunkSource before(std::vector<Bytes> nearestFirst) {
     return [chunks = std::move(nearestFirst)](int i) -> std::optional<Bytes> {
@@ -127,11 +123,12 @@ TEST_P(VopHeaders, NotCodedVopsAreDroppedFrames) {
 
     EXPECT_EQ(dropped(notCodedVop({0, last}, bits)), true);
     EXPECT_EQ(dropped(notCodedVop({3, 0}, bits)), true);
-    EXPECT_EQ(dropped(cat(userData("XviD0064"), notCodedVop({1, last}, bits))), true);
+    EXPECT_EQ(dropped(Riff::cat({userData("XviD0064"), notCodedVop({1, last}, bits)})), true);
     EXPECT_EQ(dropped(vopHeader({0, last}, bits, true)), false);
     EXPECT_EQ(dropped(vopHeader({1, 0}, bits, true)), false);
     // A coded VOP after a not-coded one: the chunk shows a picture.
-    EXPECT_EQ(dropped(cat(notCodedVop({0, 0}, bits), vopHeader({0, 0}, bits, true))), false);
+    EXPECT_EQ(dropped(Riff::cat({notCodedVop({0, 0}, bits), vopHeader({0, 0}, bits, true)})),
+              false);
     // Marker bits that do not fit, a header cut short: the bitstream does not say.
     EXPECT_EQ(dropped(vopHeader({0, 0}, bits, false, false)), std::nullopt);
     EXPECT_EQ(dropped(Bytes{0, 0, 1, vopStartCode}), std::nullopt);
@@ -157,7 +154,7 @@ TEST(NotCodedVops, TheVolHeaderMayComeInBand) {
     const Bytes dropped = notCodedVop({0, 7}, 5);
     KeyFrameProbe probe(Bitstream::Mpeg4Part2, {});
     EXPECT_EQ(probe.isDroppedFrame(dropped, before({})), std::nullopt);
-    probe.readStreamHeaders(cat(vol, codedVop(0, 5)));
+    probe.readStreamHeaders(Riff::cat({vol, codedVop(0, 5)}));
     EXPECT_EQ(probe.isDroppedFrame(dropped, before({})), true);
     probe.readStreamHeaders(volHeader({"SixteenBits", 65535, false, false, false, false, 16}));
     EXPECT_EQ(probe.isDroppedFrame(dropped, before({})), true);
@@ -173,7 +170,7 @@ TEST(NotCodedVops, PlaceholdersOfPackedBframesAreNoDroppedFrames) {
                               volHeader({"Lavc15fps", 15, false, false, true, false, 4}));
     const Bytes n = notCodedVop({0, 3}, 4);
     const Bytes i = codedVop(0, 4), p = codedVop(1, 4), b = codedVop(2, 4);
-    const Bytes packedPb = cat(p, b);
+    const Bytes packedPb = Riff::cat({p, b});
     struct Case {
         const char* what;
         std::vector<Bytes> nearestFirst;
@@ -181,7 +178,7 @@ TEST(NotCodedVops, PlaceholdersOfPackedBframesAreNoDroppedFrames) {
     };
     const Case cases[] = {
         {"after a packed P and B", {packedPb, i}, false},
-        {"after a packed I and B", {cat(i, b), b}, false},
+        {"after a packed I and B", {Riff::cat({i, b}), b}, false},
         {"after the B-VOP chunks of a packed chunk", {b, b, packedPb}, false},
         {"after a placeholder", {n, b, packedPb}, true},
         {"after a P-VOP", {p, packedPb}, true},
