@@ -97,9 +97,9 @@ public:
     TRect BoundsRect() const { return {m_left, m_top, m_left + m_width, m_top + m_height}; }
 
     // The client area: the window less its non-client frame (and a form's menu bar).
-    virtual int ClientWidth() const;
+    int ClientWidth() const;
     void SetClientWidth(int width);
-    virtual int ClientHeight() const;
+    int ClientHeight() const;
     void SetClientHeight(int height);
     TRect ClientRect() const { return {0, 0, ClientWidth(), ClientHeight()}; }
     // Screen position of the client area's origin.
@@ -330,9 +330,6 @@ public:
     void Realign() { AlignControls(nullptr); }
     void DisableAlign() { ++m_alignDisabled; }
     void EnableAlign();
-
-    int ClientWidth() const override;
-    int ClientHeight() const override;
 
     void BeginLoading() override;
     void Loaded() override;

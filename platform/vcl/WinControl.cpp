@@ -125,14 +125,6 @@ bool TWinControl::WindowEntry::isTopLevel() const {
     return m_control.Parent() == nullptr;
 }
 
-int TWinControl::ClientWidth() const {
-    return TControl::ClientWidth();
-}
-
-int TWinControl::ClientHeight() const {
-    return TControl::ClientHeight();
-}
-
 void TWinControl::SetBorderWidth(int width) {
     if (width == m_borderWidth)
         return;
