@@ -316,6 +316,15 @@ void dispatchAs(TMessage& message, Control& control, Handler handler) {
     (control.*handler)(view);
     message = messageRecord(view);
 }
+
+// A handler that leaves the message to the default window procedure: the view goes there as the
+// general record and takes its result back.
+template <class View>
+void defaultHandling(TControl& control, View& message) {
+    TMessage m = messageRecord(message);
+    control.DefaultHandler(m);
+    message = messageView<View>(m);
+}
 } // namespace
 
 void TControl::Dispatch(TMessage& message) {
@@ -346,15 +355,11 @@ void TControl::DefaultHandler(TMessage& message) {
 }
 
 void TControl::WMSize(TWMSize& message) {
-    TMessage m = messageRecord(message);
-    DefaultHandler(m);
-    message = messageView<TWMSize>(m);
+    defaultHandling(*this, message);
 }
 
 void TControl::WMMove(TWMMove& message) {
-    TMessage m = messageRecord(message);
-    DefaultHandler(m);
-    message = messageView<TWMMove>(m);
+    defaultHandling(*this, message);
 }
 
 void TControl::WMPaint(TWMPaint& message) {
@@ -363,9 +368,7 @@ void TControl::WMPaint(TWMPaint& message) {
 }
 
 void TControl::WMNCHitTest(TWMNCHitTest& message) {
-    TMessage m = messageRecord(message);
-    DefaultHandler(m);
-    message = messageView<TWMNCHitTest>(m);
+    defaultHandling(*this, message);
 }
 
 void TControl::WMDropFiles(TMessage& message) {
