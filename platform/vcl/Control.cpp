@@ -164,11 +164,7 @@ void TControl::SetColor(TColor color) {
     if (color == m_color)
         return;
     m_color = color;
-    if (auto* self = dynamic_cast<TWinControl*>(this))
-        for (TControl* child : self->m_controls)
-            if (child->m_parentColor)
-                child->parentColorChanged();
-    Invalidate();
+    colorChanged();
 }
 
 void TControl::SetParentColor(bool parentColor) {
@@ -182,6 +178,10 @@ void TControl::parentColorChanged() {
         return;
     m_color = m_parent->m_color;
     m_parentColor = true;
+    colorChanged();
+}
+
+void TControl::colorChanged() {
     if (auto* self = dynamic_cast<TWinControl*>(this))
         for (TControl* child : self->m_controls)
             if (child->m_parentColor)

@@ -235,6 +235,8 @@ private:
 
     void parentFontChanged();
     void parentColorChanged();
+    // Passes the colour on to the children that take their parent's, and repaints.
+    void colorChanged();
     void resizeSurface();
     void runPaintCycle();
     void surfaceDrawn(const QRect& windowRect);
