@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 namespace vcl {
 
@@ -276,11 +277,7 @@ void TControl::runPaintCycle() {
     m_needsPaint = false;
     if (m_surface.isNull())
         return;
-    m_inPaintCycle = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_inPaintCycle};
+    const QScopedValueRollback inPaintCycle(m_inPaintCycle, true);
     if (transparentSurface())
         m_surface.fill(Qt::transparent);
     {

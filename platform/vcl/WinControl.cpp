@@ -2,6 +2,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 
+#include <QScopedValueRollback>
 #include <QWidget>
 #include <algorithm>
 
@@ -272,12 +273,8 @@ void TWinControl::AlignControls(TControl* /*changed*/) {
     }
     if (m_aligning)
         return;
-    m_aligning = true;
+    const QScopedValueRollback aligning(m_aligning, true);
     m_alignPending = false;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_aligning};
 
     TRect rect = ClientRect();
     AdjustClientRect(rect);
