@@ -165,7 +165,7 @@ void TControl::SetColor(TColor color) {
     if (color == m_color)
         return;
     m_color = color;
-    colorChanged();
+    applyColor();
 }
 
 void TControl::SetParentColor(bool parentColor) {
@@ -179,15 +179,15 @@ void TControl::parentColorChanged() {
         return;
     m_color = m_parent->m_color;
     m_parentColor = true;
-    colorChanged();
+    applyColor();
 }
 
-void TControl::colorChanged() {
+void TControl::applyColor() {
     if (auto* self = dynamic_cast<TWinControl*>(this))
         for (TControl* child : self->m_controls)
             if (child->m_parentColor)
                 child->parentColorChanged();
-    Invalidate();
+    ColorChanged();
 }
 
 void TControl::SetParentFont(bool parentFont) {

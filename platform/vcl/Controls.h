@@ -204,6 +204,7 @@ protected:
     // After a change of caption, font, colour or enabled state.
     virtual void TextChanged() { Invalidate(); }
     virtual void FontChanged() { Invalidate(); }
+    virtual void ColorChanged() { Invalidate(); }
     virtual void EnabledChanged() { Invalidate(); }
     virtual void VisibleChanged() {}
 
@@ -235,8 +236,9 @@ private:
 
     void parentFontChanged();
     void parentColorChanged();
-    // Passes the colour on to the children that take their parent's, and repaints.
-    void colorChanged();
+    // After the colour changed: passes it on to the children that take their parent's, then
+    // ColorChanged.
+    void applyColor();
     void resizeSurface();
     void runPaintCycle();
     void surfaceDrawn(const QRect& windowRect);
