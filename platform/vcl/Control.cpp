@@ -64,7 +64,7 @@ void TControl::SetParent(TWinControl* parent) {
     m_widget->setVisible(m_visible);
     if (auto* self = dynamic_cast<TWinControl*>(this); self && parent->HandleAllocated())
         self->createHandleTree();
-    parent->requestAlign(this);
+    parent->AlignControls(this);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -83,7 +83,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     applyGeometry();
     boundsChanged(moved, sized);
     if (m_parent && m_align != alNone)
-        m_parent->requestAlign(this);
+        m_parent->AlignControls(this);
 }
 
 void TControl::boundsChanged(bool, bool sized) {
@@ -134,7 +134,7 @@ void TControl::SetAlign(TAlign align) {
         return;
     m_align = align;
     if (m_parent)
-        m_parent->requestAlign(this);
+        m_parent->AlignControls(this);
 }
 
 void TControl::SetVisible(bool visible) {
@@ -145,7 +145,7 @@ void TControl::SetVisible(bool visible) {
         m_widget->setVisible(visible);
     VisibleChanged();
     if (m_parent)
-        m_parent->requestAlign(this);
+        m_parent->AlignControls(this);
 }
 
 bool TControl::Showing() const {

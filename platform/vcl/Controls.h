@@ -390,7 +390,6 @@ private:
     void insertControl(TControl* control);
     void removeControl(TControl* control);
     void destroyHandle();
-    void requestAlign(TControl* changed);
     void rankAligned(const std::vector<std::pair<TControl*, std::size_t>>& sorted);
     void applyTabOrder();
 

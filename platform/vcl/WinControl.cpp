@@ -42,7 +42,7 @@ void TWinControl::removeControl(TControl* control) {
     std::erase(m_controls, control);
     control->m_alignRank = -1;
     if (control->m_align != alNone && control->m_visible)
-        requestAlign(nullptr);
+        Realign();
 }
 
 HWND TWinControl::Handle() {
@@ -214,10 +214,6 @@ void TWinControl::Loaded() {
 void TWinControl::EnableAlign() {
     if (m_alignDisabled > 0 && --m_alignDisabled == 0 && m_alignPending)
         Realign();
-}
-
-void TWinControl::requestAlign(TControl* changed) {
-    AlignControls(changed);
 }
 
 void TWinControl::AdjustClientRect(TRect& rect) const {
