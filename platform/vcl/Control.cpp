@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 namespace vcl {
 
@@ -63,7 +64,7 @@ void TControl::SetParent(TWinControl* parent) {
     m_widget->setVisible(m_visible);
     if (auto* self = dynamic_cast<TWinControl*>(this); self && parent->HandleAllocated())
         self->createHandleTree();
-    parent->requestAlign(this);
+    parent->AlignControls(this);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -82,7 +83,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     applyGeometry();
     boundsChanged(moved, sized);
     if (m_parent && m_align != alNone)
-        m_parent->requestAlign(this);
+        m_parent->AlignControls(this);
 }
 
 void TControl::boundsChanged(bool, bool sized) {
@@ -133,7 +134,7 @@ void TControl::SetAlign(TAlign align) {
         return;
     m_align = align;
     if (m_parent)
-        m_parent->requestAlign(this);
+        m_parent->AlignControls(this);
 }
 
 void TControl::SetVisible(bool visible) {
@@ -144,7 +145,7 @@ void TControl::SetVisible(bool visible) {
         m_widget->setVisible(visible);
     VisibleChanged();
     if (m_parent)
-        m_parent->requestAlign(this);
+        m_parent->AlignControls(this);
 }
 
 bool TControl::Showing() const {
@@ -164,11 +165,7 @@ void TControl::SetColor(TColor color) {
     if (color == m_color)
         return;
     m_color = color;
-    if (auto* self = dynamic_cast<TWinControl*>(this))
-        for (TControl* child : self->m_controls)
-            if (child->m_parentColor)
-                child->parentColorChanged();
-    Invalidate();
+    applyColor();
 }
 
 void TControl::SetParentColor(bool parentColor) {
@@ -182,11 +179,15 @@ void TControl::parentColorChanged() {
         return;
     m_color = m_parent->m_color;
     m_parentColor = true;
+    applyColor();
+}
+
+void TControl::applyColor() {
     if (auto* self = dynamic_cast<TWinControl*>(this))
         for (TControl* child : self->m_controls)
             if (child->m_parentColor)
                 child->parentColorChanged();
-    Invalidate();
+    ColorChanged();
 }
 
 void TControl::SetParentFont(bool parentFont) {
@@ -276,11 +277,7 @@ void TControl::runPaintCycle() {
     m_needsPaint = false;
     if (m_surface.isNull())
         return;
-    m_inPaintCycle = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_inPaintCycle};
+    const QScopedValueRollback inPaintCycle(m_inPaintCycle, true);
     if (transparentSurface())
         m_surface.fill(Qt::transparent);
     {
@@ -316,6 +313,15 @@ void dispatchAs(TMessage& message, Control& control, Handler handler) {
     (control.*handler)(view);
     message = messageRecord(view);
 }
+
+// A handler that leaves the message to the default window procedure: the view goes there as the
+// general record and takes its result back.
+template <class View>
+void defaultHandling(TControl& control, View& message) {
+    TMessage m = messageRecord(message);
+    control.DefaultHandler(m);
+    message = messageView<View>(m);
+}
 } // namespace
 
 void TControl::Dispatch(TMessage& message) {
@@ -346,15 +352,11 @@ void TControl::DefaultHandler(TMessage& message) {
 }
 
 void TControl::WMSize(TWMSize& message) {
-    TMessage m = messageRecord(message);
-    DefaultHandler(m);
-    message = messageView<TWMSize>(m);
+    defaultHandling(*this, message);
 }
 
 void TControl::WMMove(TWMMove& message) {
-    TMessage m = messageRecord(message);
-    DefaultHandler(m);
-    message = messageView<TWMMove>(m);
+    defaultHandling(*this, message);
 }
 
 void TControl::WMPaint(TWMPaint& message) {
@@ -363,9 +365,7 @@ void TControl::WMPaint(TWMPaint& message) {
 }
 
 void TControl::WMNCHitTest(TWMNCHitTest& message) {
-    TMessage m = messageRecord(message);
-    DefaultHandler(m);
-    message = messageView<TWMNCHitTest>(m);
+    defaultHandling(*this, message);
 }
 
 void TControl::WMDropFiles(TMessage& message) {

@@ -83,11 +83,8 @@ QRect SurfaceDeviceContext::clipBox() const {
            m_control.m_surface.rect().translated(-m_control.clientOffset());
 }
 
+// A control's surface reports the capabilities of the primary screen.
 int SurfaceDeviceContext::deviceCaps(int index) const {
-    return screenDeviceCaps(index);
-}
-
-int screenDeviceCaps(int index) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     switch (index) {
     case HORZRES:

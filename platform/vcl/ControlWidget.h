@@ -56,7 +56,4 @@ TShiftState shiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons
 // The Qt cursor shape of a cursor value.
 Qt::CursorShape cursorShape(TCursor cursor);
 
-// GetDeviceCaps for the screen.
-int screenDeviceCaps(int index);
-
 } // namespace vcl::detail

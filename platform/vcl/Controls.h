@@ -97,9 +97,9 @@ public:
     TRect BoundsRect() const { return {m_left, m_top, m_left + m_width, m_top + m_height}; }
 
     // The client area: the window less its non-client frame (and a form's menu bar).
-    virtual int ClientWidth() const;
+    int ClientWidth() const;
     void SetClientWidth(int width);
-    virtual int ClientHeight() const;
+    int ClientHeight() const;
     void SetClientHeight(int height);
     TRect ClientRect() const { return {0, 0, ClientWidth(), ClientHeight()}; }
     // Screen position of the client area's origin.
@@ -204,6 +204,7 @@ protected:
     // After a change of caption, font, colour or enabled state.
     virtual void TextChanged() { Invalidate(); }
     virtual void FontChanged() { Invalidate(); }
+    virtual void ColorChanged() { Invalidate(); }
     virtual void EnabledChanged() { Invalidate(); }
     virtual void VisibleChanged() {}
 
@@ -235,6 +236,9 @@ private:
 
     void parentFontChanged();
     void parentColorChanged();
+    // After the colour changed: passes it on to the children that take their parent's, then
+    // ColorChanged.
+    void applyColor();
     void resizeSurface();
     void runPaintCycle();
     void surfaceDrawn(const QRect& windowRect);
@@ -331,9 +335,6 @@ public:
     void DisableAlign() { ++m_alignDisabled; }
     void EnableAlign();
 
-    int ClientWidth() const override;
-    int ClientHeight() const override;
-
     void BeginLoading() override;
     void Loaded() override;
 
@@ -389,7 +390,6 @@ private:
     void insertControl(TControl* control);
     void removeControl(TControl* control);
     void destroyHandle();
-    void requestAlign(TControl* changed);
     void rankAligned(const std::vector<std::pair<TControl*, std::size_t>>& sorted);
     void applyTabOrder();
 

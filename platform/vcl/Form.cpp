@@ -86,14 +86,6 @@ QSize TForm::nonClientExtent() const {
     return {2 * frame, 2 * frame + caption + menu};
 }
 
-int TForm::ClientWidth() const {
-    return TControl::ClientWidth();
-}
-
-int TForm::ClientHeight() const {
-    return TControl::ClientHeight();
-}
-
 int TForm::menuBarHeight() const {
     auto* bar = widget()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
     return m_menu && bar ? bar->sizeHint().height() : 0;

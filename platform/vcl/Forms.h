@@ -56,9 +56,6 @@ public:
     int TextHeight() const { return m_textHeight; }
     void SetTextHeight(int height) { m_textHeight = height; }
 
-    int ClientWidth() const override;
-    int ClientHeight() const override;
-
     void SetVisible(bool visible) override;
     // Shows the form modelessly and activates it.
     void Show();

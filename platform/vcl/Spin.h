@@ -54,6 +54,7 @@ public:
 protected:
     void CreateParams(TCreateParams& params) override;
     void FontChanged() override;
+    void ColorChanged() override;
     void EnabledChanged() override;
     void TextChanged() override;
     void Paint() override;

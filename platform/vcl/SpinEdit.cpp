@@ -230,13 +230,17 @@ void TSpinEdit::FontChanged() {
     Invalidate();
 }
 
+void TSpinEdit::ColorChanged() {
+    applyPalette();
+    Invalidate();
+}
+
 void TSpinEdit::EnabledChanged() {
     m_buttons->update();
     Invalidate();
 }
 
 void TSpinEdit::Paint() {
-    applyPalette();
     Canvas()->Brush()->SetColor(Color());
     Canvas()->FillRect(ClientRect());
 }

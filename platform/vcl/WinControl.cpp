@@ -2,6 +2,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 
+#include <QScopedValueRollback>
 #include <QWidget>
 #include <algorithm>
 
@@ -41,7 +42,7 @@ void TWinControl::removeControl(TControl* control) {
     std::erase(m_controls, control);
     control->m_alignRank = -1;
     if (control->m_align != alNone && control->m_visible)
-        requestAlign(nullptr);
+        Realign();
 }
 
 HWND TWinControl::Handle() {
@@ -123,14 +124,6 @@ LRESULT TWinControl::WindowEntry::handleMessage(UINT msg, WPARAM wParam, LPARAM 
 
 bool TWinControl::WindowEntry::isTopLevel() const {
     return m_control.Parent() == nullptr;
-}
-
-int TWinControl::ClientWidth() const {
-    return TControl::ClientWidth();
-}
-
-int TWinControl::ClientHeight() const {
-    return TControl::ClientHeight();
 }
 
 void TWinControl::SetBorderWidth(int width) {
@@ -223,10 +216,6 @@ void TWinControl::EnableAlign() {
         Realign();
 }
 
-void TWinControl::requestAlign(TControl* changed) {
-    AlignControls(changed);
-}
-
 void TWinControl::AdjustClientRect(TRect& rect) const {
     rect.Left += m_borderWidth;
     rect.Top += m_borderWidth;
@@ -280,12 +269,8 @@ void TWinControl::AlignControls(TControl* /*changed*/) {
     }
     if (m_aligning)
         return;
-    m_aligning = true;
+    const QScopedValueRollback aligning(m_aligning, true);
     m_alignPending = false;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_aligning};
 
     TRect rect = ClientRect();
     AdjustClientRect(rect);

@@ -23,7 +23,8 @@ public:
 // Registers `window` under a new handle. The window stays owned by the caller.
 HWND registerWindow(Window& window);
 void unregisterWindow(HWND handle);
-// The window registered under `handle`, or null. User-interface thread only.
+// The window registered under `handle`, or null. Any thread may look; only the user-interface
+// thread may use the window found.
 Window* findWindow(HWND handle);
 bool isWindow(HWND handle);
 

@@ -89,6 +89,23 @@ TEST_F(SpinEditTest, TheFlatLookHasAOnePixelBorderAndThe3DLookASunkenEdge) {
     }
 }
 
+TEST_F(SpinEditTest, TheEditorShowsTheControlsColourWhetherItsOwnOrTheParents) {
+    showForm();
+    const QPoint inside(3, 3);
+    auto shown = [&] {
+        pump();
+        return spin->lineEdit()->grab().toImage().pixelColor(inside);
+    };
+    spin->SetColor(clYellow);
+    EXPECT_EQ(shown(), toQColor(clYellow));
+    form->SetColor(clAqua);
+    spin->SetParentColor(true);
+    EXPECT_EQ(shown(), toQColor(clAqua));
+    form->SetColor(clLime);
+    EXPECT_EQ(shown(), toQColor(clLime));
+    EXPECT_EQ(spin->lineEdit()->palette().color(QPalette::Base), toQColor(clLime));
+}
+
 TEST_F(SpinEditTest, WritingTheBoundsOnlyStoresThem) {
     spin->SetValue(150);
     changes.clear();
