@@ -25,7 +25,7 @@ using namespace vcl;
 constexpr int runs = 6;
 
 struct OffscreenPlatform {
-    OffscreenPlatform() { support::chooseOffscreenPlatform(); }
+    OffscreenPlatform() { testsupport::chooseOffscreenPlatform(); }
 };
 
 // The Qt application and the library's globals, for this benchmark only: the benchmarks before

@@ -5,17 +5,15 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
+#include "tests/support/FreeComponent.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 using namespace vcl;
+using testsupport::FreeComponent;
 
 namespace {
-
-struct FreeComponent {
-    void operator()(TComponent* component) const { component->Free(); }
-};
 
 constexpr std::string_view bar = R"(object Form: TForm
   Width = 427

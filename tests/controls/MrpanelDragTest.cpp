@@ -3,6 +3,7 @@
 // stays put and only sees mouse events.
 #include "controls/Mrpanel.h"
 #include "platform/vcl/Forms.h"
+#include "tests/support/FreeComponent.h"
 
 #include <QTest>
 #include <QWidget>
@@ -10,12 +11,9 @@
 #include <memory>
 
 using namespace vcl;
+using testsupport::FreeComponent;
 
 namespace {
-
-struct FreeComponent {
-    void operator()(TComponent* component) const { component->Free(); }
-};
 
 class PanelDrag : public testing::Test {
 protected:

@@ -4,6 +4,7 @@
 
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
+#include "tests/support/FreeComponent.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -12,12 +13,9 @@
 #include <vector>
 
 using namespace vcl;
+using testsupport::FreeComponent;
 
 namespace {
-
-struct FreeComponent {
-    void operator()(TComponent* component) const { component->Free(); }
-};
 
 class PanelOnForm : public testing::Test {
 protected:

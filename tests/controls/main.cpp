@@ -3,13 +3,12 @@
 #include "controls/Aspedit.h"
 #include "controls/Mrpanel.h"
 #include "platform/vcl/Forms.h"
-
 #include "tests/support/OffscreenPlatform.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    support::chooseOffscreenPlatform();
+    testsupport::chooseOffscreenPlatform();
     testing::InitGoogleTest(&argc, argv);
     vcl::ApplicationScope scope(argc, argv);
     vcl::RegisterClass(TMRPanel::classInfo());

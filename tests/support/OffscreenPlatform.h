@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
-namespace support {
+namespace testsupport {
 
 inline void chooseOffscreenPlatform() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 }
 
-} // namespace support
+} // namespace testsupport

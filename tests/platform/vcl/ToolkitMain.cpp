@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    support::chooseOffscreenPlatform();
+    testsupport::chooseOffscreenPlatform();
     ::testing::InitGoogleTest(&argc, argv);
     vcl::ApplicationScope scope(argc, argv);
     vcl::Application->SetTitle("Toolkit Test");
