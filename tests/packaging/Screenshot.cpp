@@ -1,0 +1,52 @@
+// Makes the README's and the metainfo's picture: the real program under a private X server, a
+// movie opened through its own open dialog and stepped to a frame with a busy readout, the main
+// window saved as the screen shows it, menu bar included. Run by the `screenshot` target; not a
+// test of CTest's.
+#include "tests/e2e/ProgramWindow.h"
+#include "tests/e2e/ScreenProbes.h"
+#include "tests/support/FfmpegReference.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class Screenshot : public e2e::ProgramWindow {};
+
+TEST_F(Screenshot, OfTheMainWindowWithAMovieOpen) {
+    constexpr const char* dialogTitle = "Open — Stillpick 1";
+    // The text box of the "Goto Frame:" spin edit, and a point of the display panel.
+    constexpr QPoint frameEditText(201 + 25, 24 + 13);
+    constexpr QPoint displayMiddle(209, 56 + 98);
+
+    chooseMenuItem("f", 0);
+    const auto dialog = m_x.waitForWindow(dialogTitle, 10s);
+    ASSERT_TRUE(dialog) << "no open dialog";
+    waitUntilStill(*dialog);
+    m_x.focus(*dialog);
+    m_x.type({"Control_L", "a"});
+    m_x.typeText(testsupport::mediaPath("screenshot_320x180.avi"));
+    m_x.type({"Return"});
+    ASSERT_TRUE(m_x.waitForNoWindow(dialogTitle, 5s)) << "the dialog did not take the movie";
+
+    const auto framed = [&](const QImage& shot) {
+        const QPoint middle = displayMiddle + QPoint(0, menuBarHeight(shot));
+        return (shot.pixel(middle) & 0xFFFFFF) != e2e::clBlack;
+    };
+    ASSERT_TRUE(framed(waitForScreen(framed))) << "no frame shown";
+
+    m_x.focus(m_window);
+    clickOn(frameEditText);
+    m_x.type({"Control_L", "a"});
+    m_x.typeText("47");
+    m_x.movePointer(onScreen(displayMiddle));
+    waitUntilStill(m_window);
+
+    const QImage shot = screenshot();
+    ASSERT_TRUE(shot.save(STILLPICK_SCREENSHOT)) << "cannot write " << STILLPICK_SCREENSHOT;
+    std::cout << "wrote " << STILLPICK_SCREENSHOT << " (" << shot.width() << " x " << shot.height()
+              << ")\n";
+}
+
+} // namespace
