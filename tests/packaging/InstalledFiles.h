@@ -1,10 +1,12 @@
 // What the program installs under its prefix: the one list that the installed tree and the Debian
-// package are both held to.
+// package are both held to, and the reading of what they hold.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -67,6 +69,20 @@ inline std::vector<InstalledFile> filesIn(const std::filesystem::path& root) {
                              entry.symlink_status().permissions()});
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// The keys of the [Desktop Entry] group of the desktop file at `path`.
+inline std::map<std::string, std::string> desktopEntry(const std::filesystem::path& path) {
+    std::map<std::string, std::string> keys;
+    std::ifstream in(path);
+    bool inGroup = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with('['))
+            inGroup = line == "[Desktop Entry]";
+        else if (const auto equals = line.find('='); inGroup && equals != std::string::npos)
+            keys[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return keys;
 }
 
 } // namespace packaging

@@ -7,7 +7,6 @@
 
 #include <QImage>
 #include <algorithm>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
@@ -31,20 +30,6 @@ std::vector<std::string> appstreamIssues(const std::string& output) {
         if (std::regex_match(line, issue))
             issues.push_back(line);
     return issues;
-}
-
-// The keys of the [Desktop Entry] group of the desktop file at `path`.
-std::map<std::string, std::string> desktopEntry(const fs::path& path) {
-    std::map<std::string, std::string> keys;
-    std::ifstream in(path);
-    bool inGroup = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with('['))
-            inGroup = line == "[Desktop Entry]";
-        else if (const auto equals = line.find('='); inGroup && equals != std::string::npos)
-            keys[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return keys;
 }
 
 TEST(InstalledTree, HoldsExactlyTheProgramItsDesktopEntryIconsAndMetainfo) {
