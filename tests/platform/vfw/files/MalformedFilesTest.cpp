@@ -31,6 +31,7 @@ struct BadFile {
     HRESULT open; // what AVIFileOpen returns
     LONG frames;  // the video stream's length when it opens, -1 when it has none
     const char* fileName = "bad.avi";
+    const char* keys = nullptr; // when set, 'K' or '_' for each frame: a key frame or not
 };
 
 void PrintTo(const BadFile& f, std::ostream* os) {
@@ -108,6 +109,7 @@ const BadFile badFiles[] = {
          return b;
      },
      AVIERR_OK, 5},
+    // The scan searches on past the damaged header and finds frame 4.
     {"chunkSizeAbsurdNoIndex",
      [] {
          AviLayout s;
@@ -116,7 +118,26 @@ const BadFile badFiles[] = {
          put32(b, frameData(b, 3) - 4, 0xFFFFFFF0);
          return b;
      },
-     AVIERR_OK, 3},
+     AVIERR_OK, 4},
+    {"chunkIdGarbageNoIndex",
+     [] {
+         AviLayout s;
+         s.idx1 = false;
+         Bytes b = buildAvi(s);
+         put32(b, frameData(b, 1) - 8, 0x00FF1300);
+         return b;
+     },
+     AVIERR_OK, 4},
+    // An 'idx1' cut after its fourth entry: the scan finds the fifth frame and keeps the flags the
+    // index still gives for the first four.
+    {"idx1CutShortKeepsItsKeyFlags",
+     [] {
+         AviLayout s;
+         s.keys = {true, false, false, true, false};
+         const Bytes b = buildAvi(s);
+         return cut(b, find(b, "idx1") + 8 + 4 * 16);
+     },
+     AVIERR_OK, 5, "bad.avi", "K__KK"},
     {"zeroLengthFrames",
      [] {
          AviLayout s;
@@ -254,6 +275,12 @@ TEST_P(BadFiles, failOrSkipTheDamage) {
         ASSERT_EQ(chunk.size(), static_cast<std::size_t>(bytes));
         for (std::uint8_t byte : chunk)
             ASSERT_NE(byte, 0);
+    }
+    if (const char* keys = GetParam().keys) {
+        ASSERT_EQ(std::strlen(keys), static_cast<std::size_t>(AVIStreamLength(v)));
+        for (LONG n = 0; n < AVIStreamLength(v); ++n)
+            EXPECT_EQ(AVIStreamFindSample(v, n, FIND_PREV | FIND_KEY) == n, keys[n] == 'K')
+                << "frame " << n;
     }
     LONG bytes = -1;
     EXPECT_EQ(AVIStreamRead(v, AVIStreamLength(v), 1, nullptr, 0, &bytes, nullptr),

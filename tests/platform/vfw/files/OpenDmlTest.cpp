@@ -93,6 +93,7 @@ struct OpenDmlCase {
     OpenDmlSpec layout;
     std::size_t cutFromEnd; // bytes cut off the end of the file
     LONG frames;
+    bool keyFlags = true; // frame 1 keeps its flag as not a key frame (false: every frame scanned)
 };
 
 void PrintTo(const OpenDmlCase& c, std::ostream* os) {
@@ -107,6 +108,8 @@ const OpenDmlCase openDmlCases[] = {
     {"laterSegmentsNotIndexed", {{3, 2, 2}, 1, true}, 0, 7},
     // Cut inside the last frame of the second segment (the ix00 after it is gone too).
     {"cutInLastSegment", {{3, 2}, 1, true}, 44 + 20, 4},
+    // A super index that lists no standard index: the stream is found by a scan of every segment.
+    {"superIndexEmpty", {{3, 2}, 0, true}, 0, 5, false},
 };
 
 class OpenDml : public testing::TestWithParam<OpenDmlCase> {};
@@ -127,8 +130,9 @@ TEST_P(OpenDml, everyFrameOfEverySegment) {
     for (LONG n = 0; n < frames; ++n)
         EXPECT_EQ(readChunk(v, n), frameBytes(static_cast<std::size_t>(n), frameSize)) << n;
     // The standard indexes carry the key-frame flags; frames found by a scan carry none.
-    EXPECT_EQ(AVIStreamFindSample(v, 1, FIND_PREV | FIND_KEY), 0);
-    EXPECT_EQ(AVIStreamFindSample(v, 1, FIND_NEXT | FIND_KEY), 2);
+    const bool flagged = GetParam().keyFlags;
+    EXPECT_EQ(AVIStreamFindSample(v, 1, FIND_PREV | FIND_KEY), flagged ? 0 : 1);
+    EXPECT_EQ(AVIStreamFindSample(v, 1, FIND_NEXT | FIND_KEY), flagged ? 2 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, OpenDml, testing::ValuesIn(openDmlCases),
