@@ -253,6 +253,8 @@ void scanMovi(const riff::ByteSource& source, const std::vector<MoviList>& movi,
         const std::uint64_t end = std::min(list.end, source.size());
         std::uint64_t pos = std::max(list.begin, from);
         std::array<std::uint8_t, 8> header{};
+        // Whether `pos` lies past a pad byte, which some writers leave out after odd sizes.
+        bool padded = false;
         while (pos < end && end - pos >= 8 && source.readAt(pos, header.data(), 8)) {
             const FOURCC id = le32(header.data());
             const std::uint32_t size = le32(header.data() + 4);
@@ -260,17 +262,19 @@ void scanMovi(const riff::ByteSource& source, const std::vector<MoviList>& movi,
             case ChunkKind::List:
                 // 'rec ' and other lists hold chunks of their own: walk into them.
                 pos += 12;
+                padded = false;
                 break;
             case ChunkKind::Data:
                 addChunk(streams[static_cast<std::size_t>(streamOfChunk(id))], id, pos + 8, size,
                          true);
-                pos += 8 + std::uint64_t{size} + (size & 1);
-                break;
+                [[fallthrough]];
             case ChunkKind::Other:
                 pos += 8 + std::uint64_t{size} + (size & 1);
+                padded = (size & 1) != 0;
                 break;
             case ChunkKind::Damaged:
-                pos = resync(source, pos + 1, end, streams.size());
+                pos = resync(source, padded ? pos - 1 : pos + 1, end, streams.size());
+                padded = false;
                 break;
             }
         }

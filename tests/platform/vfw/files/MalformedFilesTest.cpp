@@ -128,6 +128,20 @@ const BadFile badFiles[] = {
          return b;
      },
      AVIERR_OK, 4},
+    // A writer that leaves out the pad byte after an odd-sized chunk.
+    {"padByteMissingNoIndex",
+     [] {
+         AviLayout s;
+         s.sizes = {24, 7, 24, 24, 24};
+         s.idx1 = false;
+         Bytes b = buildAvi(s);
+         const std::size_t pad = find(b, "movi") + 4 + (8 + 24) + 8 + 7;
+         b.erase(b.begin() + static_cast<std::ptrdiff_t>(pad));
+         put32(b, 4, static_cast<std::uint32_t>(b.size() - 8));
+         put32(b, find(b, "movi") - 4, static_cast<std::uint32_t>(b.size() - find(b, "movi")));
+         return b;
+     },
+     AVIERR_OK, 5},
     // An 'idx1' cut after its fourth entry: the scan finds the fifth frame and keeps the flags the
     // index still gives for the first four.
     {"idx1CutShortKeepsItsKeyFlags",
