@@ -20,6 +20,16 @@ std::size_t frameData(const Bytes& bytes, std::size_t k, std::uint32_t size = 24
     return find(bytes, "movi") + 4 + k * (8 + size + (size & 1)) + 8;
 }
 
+// A movie without an index whose frame `k` has `value` at byte `at` of its chunk header (0: the
+// id, 4: the size).
+Bytes damagedHeader(std::size_t k, std::size_t at, std::uint32_t value) {
+    AviLayout s;
+    s.idx1 = false;
+    Bytes b = buildAvi(s);
+    put32(b, frameData(b, k) - 8 + at, value);
+    return b;
+}
+
 Bytes strl(std::uint32_t length) {
     return Riff::list(
         "strl", {streamHeader("vids", 1, 10, length), Riff::chunk("strf", bitmapInfo(4, 2, 24))});
@@ -110,24 +120,8 @@ const BadFile badFiles[] = {
      },
      AVIERR_OK, 5},
     // The scan searches on past the damaged header and finds frame 4.
-    {"chunkSizeAbsurdNoIndex",
-     [] {
-         AviLayout s;
-         s.idx1 = false;
-         Bytes b = buildAvi(s);
-         put32(b, frameData(b, 3) - 4, 0xFFFFFFF0);
-         return b;
-     },
-     AVIERR_OK, 4},
-    {"chunkIdGarbageNoIndex",
-     [] {
-         AviLayout s;
-         s.idx1 = false;
-         Bytes b = buildAvi(s);
-         put32(b, frameData(b, 1) - 8, 0x00FF1300);
-         return b;
-     },
-     AVIERR_OK, 4},
+    {"chunkSizeAbsurdNoIndex", [] { return damagedHeader(3, 4, 0xFFFFFFF0); }, AVIERR_OK, 4},
+    {"chunkIdGarbageNoIndex", [] { return damagedHeader(1, 0, 0x00FF1300); }, AVIERR_OK, 4},
     // A writer that leaves out the pad byte after an odd-sized chunk.
     {"padByteMissingNoIndex",
      [] {
