@@ -1,5 +1,6 @@
-// Every compressed format other than RLE, decoded by libavcodec (chosen from the stream's FourCC)
-// and converted by libswscale as FFmpeg's own tools convert to BGR.
+// Every compressed format other than RLE, decoded by libavcodec (chosen from the stream's FourCC
+// through FFmpeg's own tag tables, as its AVI demuxer chooses) and converted by libswscale as
+// FFmpeg's own tools convert to BGR.
 #pragma once
 
 #include "platform/vfw/decode/Decoder.h"
