@@ -190,23 +190,14 @@ private:
     std::shared_ptr<Converter> m_converter;
 };
 
-} // namespace
-
-std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(std::span<const std::uint8_t> format,
-                                                   FOURCC handler, const OutputFormat& output) {
+// A context of `codec` for a stream of format `format`, its pictures from `pool`; null when it
+// cannot be opened.
+CodecContextPtr openContext(const AVCodec& codec, std::span<const std::uint8_t> format,
+                            PicturePool& pool) {
     const auto header = readHeader(format);
     if (!header)
         return nullptr;
-    // A damaged chunk is a nil frame for the caller, not a line on the program's console.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
-    AVCodecID id = codecFor(header->biCompression);
-    if (id == AV_CODEC_ID_NONE)
-        id = codecFor(handler);
-    const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(id);
-    if (!codec)
-        return nullptr;
-    CodecContextPtr context(avcodec_alloc_context3(codec));
+    CodecContextPtr context(avcodec_alloc_context3(&codec));
     if (!context)
         return nullptr;
     context->codec_tag = header->biCompression;
@@ -228,20 +219,56 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(std::span<const std::uint8_t>
     // with eight, forward gains a little more but a GOP decoded for a step backwards takes longer.
     // MPEG-4 part 2 steps slower with more than four.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned threads = id == AV_CODEC_ID_H264 ? 6u : 4u;
+    const unsigned threads = codec.id == AV_CODEC_ID_H264 ? 6u : 4u;
     context->thread_count = static_cast<int>(std::min(threads, cores));
-    context->thread_type = isIntraCodec(id) ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
+    context->thread_type =
+        isIntraCodec(codec.id) ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
+    pool.install(*context);
+    if (avcodec_open2(context.get(), &codec, nullptr) < 0)
+        return nullptr;
+    return context;
+}
+
+// libavcodec's MPEG-4 decoder keeps the last VOP's time across a flush. Under the FourCC of the
+// encoder whose bug it works round (UMP4) a run that starts before the last one then moves every
+// time on by a second and drops its B-frames: such a stream takes a fresh context for each run.
+bool needsFreshContext(const AVCodecContext& context) {
+    return context.codec_id == AV_CODEC_ID_MPEG4 &&
+           context.codec_tag == mmioFOURCC('U', 'M', 'P', '4');
+}
+
+} // namespace
+
+std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(std::span<const std::uint8_t> format,
+                                                   FOURCC handler, const OutputFormat& output) {
+    const auto header = readHeader(format);
+    if (!header)
+        return nullptr;
+    // A damaged chunk is a nil frame for the caller, not a line on the program's console.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+    AVCodecID id = codecFor(header->biCompression);
+    if (id == AV_CODEC_ID_NONE)
+        id = codecFor(handler);
+    const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(id);
+    if (!codec)
+        return nullptr;
     auto pool = std::make_shared<PicturePool>();
-    pool->install(*context);
-    if (avcodec_open2(context.get(), codec, nullptr) < 0)
+    CodecContextPtr context = openContext(*codec, format, *pool);
+    if (!context)
         return nullptr;
     BsfContextPtr unpack = id == AV_CODEC_ID_MPEG4 ? unpacker(*context) : nullptr;
-    return std::unique_ptr<FfmpegDecoder>(new FfmpegDecoder(
-        std::move(pool), std::move(context), std::move(unpack), bitstreamOf(id), output));
+    std::vector<std::uint8_t> reopenFormat;
+    if (needsFreshContext(*context))
+        reopenFormat.assign(format.begin(), format.end());
+    return std::unique_ptr<FfmpegDecoder>(new FfmpegDecoder(std::move(pool), std::move(context),
+                                                            std::move(unpack), bitstreamOf(id),
+                                                            output, std::move(reopenFormat)));
 }
 
 FfmpegDecoder::FfmpegDecoder(std::shared_ptr<PicturePool> pool, CodecContextPtr context,
-                             BsfContextPtr unpack, Bitstream bitstream, const OutputFormat& output)
+                             BsfContextPtr unpack, Bitstream bitstream, const OutputFormat& output,
+                             std::vector<std::uint8_t> reopenFormat)
     : m_pool(std::move(pool))
     , m_context(std::move(context))
     , m_unpack(std::move(unpack))
@@ -249,14 +276,21 @@ FfmpegDecoder::FfmpegDecoder(std::shared_ptr<PicturePool> pool, CodecContextPtr 
     , m_unpacked(makePacket())
     , m_frame(makeFrame())
     , m_converter(std::make_shared<Converter>(output))
-    , m_bitstream(bitstream) {}
+    , m_bitstream(bitstream)
+    , m_reopenFormat(std::move(reopenFormat)) {}
 
 FfmpegDecoder::~FfmpegDecoder() = default;
 
 void FfmpegDecoder::reset() {
     if (m_unpack)
         av_bsf_flush(m_unpack.get());
-    avcodec_flush_buffers(m_context.get());
+    CodecContextPtr fresh;
+    if (!m_reopenFormat.empty())
+        fresh = openContext(*m_context->codec, m_reopenFormat, *m_pool);
+    if (fresh)
+        m_context = std::move(fresh);
+    else
+        avcodec_flush_buffers(m_context.get());
     m_drained = false;
     m_palette.clear();
 }

@@ -18,7 +18,6 @@ struct MovieCase {
     WORD bitCount;                // of the reader's default output
     double minPsnr;               // infinity: identical
     const char* fourcc = nullptr; // the stream's biCompression, when the case is about it
-    bool randomAccess = true;     // false: asked for in order only (see the UMP4 case)
 };
 
 void PrintTo(const MovieCase& c, std::ostream* os) {
@@ -64,11 +63,8 @@ TEST_P(FfmpegMatch, EveryFrameInRandomOrderAndBackwards) {
     std::shuffle(order.begin(), order.end(), std::mt19937(7));
     std::vector<LONG> backwards(order.size());
     std::iota(backwards.rbegin(), backwards.rend(), 0);
-    std::vector<LONG> forwards(order.size());
-    std::iota(forwards.begin(), forwards.end(), 0);
-    const auto orders = c.randomAccess ? std::vector{&order, &backwards} : std::vector{&forwards};
 
-    for (const auto* positions : orders) {
+    for (const auto* positions : {&order, &backwards}) {
         reader = FrameReader::open(stream, nullptr);
         for (const LONG n : *positions) {
             const void* dib = reader->getFrame(n);
@@ -112,11 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Aliases, FfmpegMatch,
                                          MovieCase{"alias_SLMJ.avi", 24, identical, "SLMJ"},
                                          MovieCase{"alias_M4CC.avi", 24, identical, "M4CC"},
                                          MovieCase{"alias_SEDG.avi", 24, identical, "SEDG"},
-                                         // With this FourCC libavcodec's MPEG-4 decoder works
-                                         // round an encoder's bug and, in a run that starts at
-                                         // an earlier key frame, skips the B-frames after the
-                                         // next one: a jump shows a neighbour's picture.
-                                         MovieCase{"alias_UMP4.avi", 24, identical, "UMP4", false},
+                                         MovieCase{"alias_UMP4.avi", 24, identical, "UMP4"},
                                          MovieCase{"alias_H265.avi", 24, identical, "H265"}),
                          testsupport::PrintedName());
 
