@@ -64,6 +64,8 @@ Bitstream bitstreamOf(AVCodecID codec) {
         return Bitstream::Mpeg4Part2;
     case AV_CODEC_ID_H264:
         return Bitstream::H264;
+    case AV_CODEC_ID_HEVC:
+        return Bitstream::Hevc;
     default:
         return Bitstream::Plain;
     }
