@@ -111,6 +111,76 @@ FOURCC readFourcc(const riff::ByteSource& source, std::uint64_t offset) {
     return source.readAt(offset, b, 4) ? le32(b) : 0;
 }
 
+// What the scan makes of the chunk header (`id`, `size`) with `room` bytes left in its list.
+enum class ChunkKind { Data, List, Other, Damaged };
+
+bool isPrintable(FOURCC id) {
+    for (int i = 0; i < 4; ++i) {
+        const char c = fccChar(id, i);
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    }
+    return true;
+}
+
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A data chunk of one of the `streams` streams: two digits and two letters ('00dc', '01wb').
+bool isStreamChunk(FOURCC id, std::size_t streams) {
+    const int stream = streamOfChunk(id);
+    return stream >= 0 && static_cast<std::size_t>(stream) < streams && isLetter(fccChar(id, 2)) &&
+           isLetter(fccChar(id, 3));
+}
+
+ChunkKind classifyChunk(FOURCC id, std::uint32_t size, std::uint64_t room, std::size_t streams) {
+    if (id == riff::fccLIST)
+        return room >= 12 ? ChunkKind::List : ChunkKind::Damaged;
+    if (std::uint64_t{size} + 8 > room || !isPrintable(id))
+        return ChunkKind::Damaged;
+    return isStreamChunk(id, streams) ? ChunkKind::Data : ChunkKind::Other;
+}
+
+// Chunks a resync may land on besides data chunks: what writers put between them in 'movi'.
+bool isResyncPoint(FOURCC id) {
+    const char a = fccChar(id, 0), b = fccChar(id, 1), c = fccChar(id, 2), d = fccChar(id, 3);
+    return id == riff::fccJUNK || id == fccIdx1 || id == fccIndx ||
+           (a == 'i' && b == 'x' && isDigit(c) && isDigit(d)) ||
+           (isDigit(a) && isDigit(b) && c == 'i' && d == 'x');
+}
+
+// Where the scan goes on after a header it cannot read at `from` - 1: the first position in
+// [from, end) that holds the header of a data chunk of a known stream, an index or padding chunk,
+// or a 'rec ' list, whose data fits in the list (as FFmpeg's demuxer resynchronises); `end` when
+// there is none.
+std::uint64_t resync(const riff::ByteSource& source, std::uint64_t from, std::uint64_t end,
+                     std::size_t streams) {
+    constexpr std::size_t block = 64 * 1024;
+    std::vector<std::uint8_t> bytes;
+    for (std::uint64_t at = from; at < end && end - at >= 8; at += block) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(block + 11, end - at));
+        bytes.resize(n);
+        if (!source.readAt(at, bytes.data(), n))
+            return end;
+        for (std::size_t i = 0; i < block && i + 8 <= n; ++i) {
+            const FOURCC id = le32(bytes.data() + i);
+            const std::uint32_t size = le32(bytes.data() + i + 4);
+            const std::uint64_t room = end - (at + i);
+            if (id == riff::fccLIST) {
+                if (room >= 12 && i + 12 <= n && le32(bytes.data() + i + 8) == fccRec &&
+                    std::uint64_t{size} + 8 <= room)
+                    return at + i;
+                continue;
+            }
+            if (std::uint64_t{size} + 8 <= room &&
+                (isStreamChunk(id, streams) || isResyncPoint(id)))
+                return at + i;
+        }
+    }
+    return end;
+}
+
 } // namespace
 
 int streamOfChunk(FOURCC id) {
@@ -182,22 +252,31 @@ void scanMovi(const riff::ByteSource& source, const std::vector<MoviList>& movi,
             continue;
         const std::uint64_t end = std::min(list.end, source.size());
         std::uint64_t pos = std::max(list.begin, from);
-        std::array<std::uint8_t, 12> header{};
+        std::array<std::uint8_t, 8> header{};
+        // Whether `pos` lies past a pad byte, which some writers leave out after odd sizes.
+        bool padded = false;
         while (pos < end && end - pos >= 8 && source.readAt(pos, header.data(), 8)) {
             const FOURCC id = le32(header.data());
             const std::uint32_t size = le32(header.data() + 4);
-            if (id == riff::fccLIST) {
+            switch (classifyChunk(id, size, end - pos, streams.size())) {
+            case ChunkKind::List:
                 // 'rec ' and other lists hold chunks of their own: walk into them.
                 pos += 12;
-                continue;
-            }
-            const std::uint64_t dataEnd = pos + 8 + size;
-            if (dataEnd > end)
+                padded = false;
                 break;
-            const int stream = streamOfChunk(id);
-            if (stream >= 0 && static_cast<std::size_t>(stream) < streams.size())
-                addChunk(streams[static_cast<std::size_t>(stream)], id, pos + 8, size, true);
-            pos = dataEnd + (size & 1);
+            case ChunkKind::Data:
+                addChunk(streams[static_cast<std::size_t>(streamOfChunk(id))], id, pos + 8, size,
+                         true);
+                [[fallthrough]];
+            case ChunkKind::Other:
+                pos += 8 + std::uint64_t{size} + (size & 1);
+                padded = (size & 1) != 0;
+                break;
+            case ChunkKind::Damaged:
+                pos = resync(source, padded ? pos - 1 : pos + 1, end, streams.size());
+                padded = false;
+                break;
+            }
         }
     }
 }

@@ -54,8 +54,10 @@ bool readOpenDmlIndex(const riff::ByteSource& source, std::span<const std::uint8
                       StreamIndex& stream);
 
 // Appends the data chunks of the 'movi' lists that lie at or after `from` (a chunk boundary),
-// in file order, stopping in each list at the first chunk that is cut short or not a chunk.
-// Chunks found this way carry no key-frame flags; they are all marked as key frames.
+// in file order. A header that cannot be read (not a chunk id, or data past the list's end) is
+// damage: the scan searches on byte by byte for the next plausible chunk of a known stream, so
+// every intact chunk after it is kept too. Chunks found this way carry no key-frame flags; they
+// are all marked as key frames.
 void scanMovi(const riff::ByteSource& source, const std::vector<MoviList>& movi, std::uint64_t from,
               std::vector<StreamIndex>& streams);
 

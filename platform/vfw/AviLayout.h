@@ -14,6 +14,7 @@ constexpr FOURCC fccAVIX = mmioFOURCC('A', 'V', 'I', 'X');
 constexpr FOURCC fccHdrl = mmioFOURCC('h', 'd', 'r', 'l');
 constexpr FOURCC fccStrl = mmioFOURCC('s', 't', 'r', 'l');
 constexpr FOURCC fccMovi = mmioFOURCC('m', 'o', 'v', 'i');
+constexpr FOURCC fccRec = mmioFOURCC('r', 'e', 'c', ' ');
 constexpr FOURCC fccAvih = mmioFOURCC('a', 'v', 'i', 'h');
 constexpr FOURCC fccStrh = mmioFOURCC('s', 't', 'r', 'h');
 constexpr FOURCC fccStrf = mmioFOURCC('s', 't', 'r', 'f');

@@ -29,13 +29,21 @@ void FrameCache::insert(LONG frame, std::shared_ptr<const decode::Picture> pictu
     if (!picture)
         return;
     const std::size_t size = picture->bytes();
+    // Either the picture is kept or, when memory runs out, the cache is as it was.
     if (const auto it = m_entries.find(frame); it != m_entries.end()) {
         m_bytes -= it->second->bytes;
-        m_order.erase(it->second);
-        m_entries.erase(it);
+        it->second->picture = std::move(picture);
+        it->second->bytes = size;
+        m_order.splice(m_order.begin(), m_order, it->second);
+    } else {
+        m_order.push_front({frame, std::move(picture), size});
+        try {
+            m_entries.emplace(frame, m_order.begin());
+        } catch (...) {
+            m_order.pop_front();
+            throw;
+        }
     }
-    m_order.push_front({frame, std::move(picture), size});
-    m_entries[frame] = m_order.begin();
     m_bytes += size;
     while (m_bytes > m_budget && m_order.size() > 1) {
         const Entry& last = m_order.back();

@@ -283,12 +283,21 @@ std::shared_ptr<const decode::Picture> FrameReader::decodeIntra(LONG frame) {
 std::shared_ptr<const decode::Picture> FrameReader::decode(LONG frame) {
     if (m_decoder->intraOnly())
         return decodeIntra(frame);
-    if (!canContinue(frame))
-        startRun(planFor(frame));
-    m_target = frame;
-    m_found.reset();
-    while (!m_found && !m_ended && frame > m_lastAssigned && m_next <= frame + maxDecoderDelay)
-        feedNext();
+    try {
+        if (!canContinue(frame))
+            startRun(planFor(frame));
+        m_target = frame;
+        m_found.reset();
+        while (!m_found && !m_ended && frame > m_lastAssigned && m_next <= frame + maxDecoderDelay)
+            feedNext();
+    } catch (...) {
+        // Memory ran out half way through a chunk: the run's pictures and chunks are out of
+        // step, so the next request starts a new run.
+        m_running = false;
+        m_target = -1;
+        m_found.reset();
+        throw;
+    }
     m_target = -1;
     return std::move(m_found);
 }

@@ -1,6 +1,7 @@
 // The AVIFile surface: argument checks, output parameters cleared before anything can fail,
 // handles looked up in their registries, and the call forwarded to the file or stream object.
 // No exception leaves these functions.
+#include "platform/vfw/ApiGuard.h"
 #include "platform/vfw/FileHandlers.h"
 #include "platform/vfw/Handles.h"
 #include "platform/vfw/IAVIFile.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <new>
 
 namespace vfw {
 namespace {
@@ -22,28 +22,6 @@ struct Registries {
 Registries& registries() {
     static Registries instance;
     return instance;
-}
-
-// Runs `body`, turning an exception into the result code AVIFile uses for it.
-template <class Body>
-HRESULT guarded(Body&& body) noexcept {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return AVIERR_MEMORY;
-    } catch (...) {
-        return AVIERR_INTERNAL;
-    }
-}
-
-// Like `guarded` for calls whose failure value is a number such as -1.
-template <class Body>
-LONG guardedValue(LONG failure, Body&& body) noexcept {
-    try {
-        return body();
-    } catch (...) {
-        return failure;
-    }
 }
 
 template <class Record>

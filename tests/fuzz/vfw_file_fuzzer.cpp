@@ -1,6 +1,8 @@
 // libFuzzer target: the input is written to a file named .wav (when it says WAVE) or .avi, opened
 // through AVIFile, and every stream's information, formats, samples, searches and times are
-// read, and every video frame is decoded. Anything but a clean return is a fault.
+// read; every video frame is decoded forwards, then backwards from the end, and then frames are
+// asked for in an order drawn from the input's bytes (what the frame cache and the key-frame
+// search are for). Anything but a clean return is a fault.
 #include "platform/vfw/avifile.h"
 
 #include <cstdint>
@@ -15,6 +17,9 @@ namespace {
 // Bounds for one input, so that a file claiming millions of tiny samples stays quick.
 constexpr LONG maxSamples = 20000;
 constexpr LONG audioBlock = 4096;
+// Frames asked for backwards and at random, per video stream.
+constexpr LONG maxBackwards = 300;
+constexpr int jumps = 64;
 
 std::string inputPath(bool wave) {
     const char* dir = std::getenv("TMPDIR");
@@ -22,7 +27,40 @@ std::string inputPath(bool wave) {
            (wave ? ".wav" : ".avi");
 }
 
-void readStream(PAVISTREAM stream) {
+// Frame numbers in [0, length) in an order that depends on every byte of the input and on
+// nothing else, so that a finding replays.
+class JumpOrder {
+public:
+    JumpOrder(const std::uint8_t* data, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i)
+            m_state = (m_state ^ data[i]) * 0x100000001B3ull; // FNV-1a
+    }
+    LONG next(LONG length) {
+        m_state = m_state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<LONG>((m_state >> 33) % static_cast<std::uint64_t>(length));
+    }
+
+private:
+    std::uint64_t m_state = 0xCBF29CE484222325ull;
+};
+
+void readFrames(PAVISTREAM stream, LONG length, JumpOrder& order) {
+    if (PGETFRAME frames = AVIStreamGetFrameOpen(stream, nullptr)) {
+        for (LONG pos = 0; pos < length && pos < maxSamples; ++pos)
+            AVIStreamGetFrame(frames, pos);
+        for (LONG pos = length - 1; pos >= 0 && pos >= length - maxBackwards; --pos)
+            AVIStreamGetFrame(frames, pos);
+        AVIStreamGetFrameClose(frames);
+    }
+    // A reader of its own, whose first request may land anywhere.
+    if (PGETFRAME frames = AVIStreamGetFrameOpen(stream, nullptr); frames && length > 0) {
+        for (int i = 0; i < jumps; ++i)
+            AVIStreamGetFrame(frames, order.next(length));
+        AVIStreamGetFrameClose(frames);
+    }
+}
+
+void readStream(PAVISTREAM stream, JumpOrder& order) {
     AVISTREAMINFO info{};
     AVIStreamInfo(stream, &info, sizeof info);
     const LONG length = AVIStreamLength(stream);
@@ -47,13 +85,8 @@ void readStream(PAVISTREAM stream) {
         buffer.resize(static_cast<std::size_t>(bytes));
         AVIStreamRead(stream, pos, step, buffer.data(), bytes, &bytes, &samples);
     }
-    if (info.fccType == streamtypeVIDEO) {
-        if (PGETFRAME frames = AVIStreamGetFrameOpen(stream, nullptr)) {
-            for (LONG pos = 0; pos < length && pos < maxSamples; ++pos)
-                AVIStreamGetFrame(frames, pos);
-            AVIStreamGetFrameClose(frames);
-        }
-    }
+    if (info.fccType == streamtypeVIDEO)
+        readFrames(stream, length, order);
 }
 
 } // namespace
@@ -65,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fwrite(data, 1, size, out);
         std::fclose(out);
     }
+    JumpOrder order(data, size);
     PAVIFILE file = nullptr;
     if (AVIFileOpen(&file, path.c_str(), OF_READ, nullptr) == AVIERR_OK) {
         AVIFILEINFO info{};
@@ -73,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             PAVISTREAM stream = nullptr;
             if (AVIFileGetStream(file, &stream, 0, i) != AVIERR_OK)
                 break;
-            readStream(stream);
+            readStream(stream, order);
             AVIStreamRelease(stream);
         }
         AVIFileRelease(file);

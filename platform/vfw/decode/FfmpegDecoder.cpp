@@ -3,6 +3,7 @@
 #include "platform/vfw/decode/DibFormat.h"
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 }
@@ -19,71 +20,40 @@ namespace vfw::decode {
 
 namespace {
 
-struct CodecTag {
-    char fourcc[5];
+// FourCCs that FFmpeg's AVI demuxer knows beyond the tag tables libavformat publishes, in
+// upper case.
+struct CodecOverride {
+    FOURCC fourcc;
     AVCodecID codec;
 };
-
-// FourCCs as AVI files carry them, compared without regard to case.
-constexpr CodecTag codecTags[] = {
-    {"MJPG", AV_CODEC_ID_MJPEG},      {"AVRN", AV_CODEC_ID_MJPEG},
-    {"LJPG", AV_CODEC_ID_MJPEG},      {"JPGL", AV_CODEC_ID_MJPEG},
-    {"DMB1", AV_CODEC_ID_MJPEG},      {"MJPA", AV_CODEC_ID_MJPEG},
-    {"DIVX", AV_CODEC_ID_MPEG4},      {"DX50", AV_CODEC_ID_MPEG4},
-    {"XVID", AV_CODEC_ID_MPEG4},      {"FMP4", AV_CODEC_ID_MPEG4},
-    {"MP4V", AV_CODEC_ID_MPEG4},      {"MP4S", AV_CODEC_ID_MPEG4},
-    {"M4S2", AV_CODEC_ID_MPEG4},      {"3IV2", AV_CODEC_ID_MPEG4},
-    {"RMP4", AV_CODEC_ID_MPEG4},      {"BLZ0", AV_CODEC_ID_MPEG4},
-    {"DXGM", AV_CODEC_ID_MPEG4},      {"DIV3", AV_CODEC_ID_MSMPEG4V3},
-    {"DIV4", AV_CODEC_ID_MSMPEG4V3},  {"MP43", AV_CODEC_ID_MSMPEG4V3},
-    {"MPG3", AV_CODEC_ID_MSMPEG4V3},  {"AP41", AV_CODEC_ID_MSMPEG4V3},
-    {"MP42", AV_CODEC_ID_MSMPEG4V2},  {"MP41", AV_CODEC_ID_MSMPEG4V1},
-    {"MPG4", AV_CODEC_ID_MSMPEG4V1},  {"H264", AV_CODEC_ID_H264},
-    {"X264", AV_CODEC_ID_H264},       {"AVC1", AV_CODEC_ID_H264},
-    {"DAVC", AV_CODEC_ID_H264},       {"VSSH", AV_CODEC_ID_H264},
-    {"HEVC", AV_CODEC_ID_HEVC},       {"H265", AV_CODEC_ID_HEVC},
-    {"HVC1", AV_CODEC_ID_HEVC},       {"HFYU", AV_CODEC_ID_HUFFYUV},
-    {"FFVH", AV_CODEC_ID_FFVHUFF},    {"FFV1", AV_CODEC_ID_FFV1},
-    {"CRAM", AV_CODEC_ID_MSVIDEO1},   {"MSVC", AV_CODEC_ID_MSVIDEO1},
-    {"WHAM", AV_CODEC_ID_MSVIDEO1},   {"CVID", AV_CODEC_ID_CINEPAK},
-    {"DVSD", AV_CODEC_ID_DVVIDEO},    {"DV25", AV_CODEC_ID_DVVIDEO},
-    {"DV50", AV_CODEC_ID_DVVIDEO},    {"DVHD", AV_CODEC_ID_DVVIDEO},
-    {"DVSL", AV_CODEC_ID_DVVIDEO},    {"DVH1", AV_CODEC_ID_DVVIDEO},
-    {"CDVC", AV_CODEC_ID_DVVIDEO},    {"CDVH", AV_CODEC_ID_DVVIDEO},
-    {"MPG1", AV_CODEC_ID_MPEG1VIDEO}, {"MPG2", AV_CODEC_ID_MPEG2VIDEO},
-    {"MPEG", AV_CODEC_ID_MPEG2VIDEO}, {"MMES", AV_CODEC_ID_MPEG2VIDEO},
-    {"WMV1", AV_CODEC_ID_WMV1},       {"WMV2", AV_CODEC_ID_WMV2},
-    {"WMV3", AV_CODEC_ID_WMV3},       {"WVC1", AV_CODEC_ID_VC1},
-    {"FLV1", AV_CODEC_ID_FLV1},       {"VP80", AV_CODEC_ID_VP8},
-    {"VP90", AV_CODEC_ID_VP9},        {"TSCC", AV_CODEC_ID_TSCC},
-    {"ZMBV", AV_CODEC_ID_ZMBV},       {"MRLE", AV_CODEC_ID_MSRLE},
-    {"IV32", AV_CODEC_ID_INDEO3},     {"IV41", AV_CODEC_ID_INDEO4},
-    {"IV50", AV_CODEC_ID_INDEO5},     {"UYVY", AV_CODEC_ID_RAWVIDEO},
-    {"YUY2", AV_CODEC_ID_RAWVIDEO},   {"YUYV", AV_CODEC_ID_RAWVIDEO},
-    {"YV12", AV_CODEC_ID_RAWVIDEO},   {"I420", AV_CODEC_ID_RAWVIDEO},
-    {"IYUV", AV_CODEC_ID_RAWVIDEO},   {"YV16", AV_CODEC_ID_RAWVIDEO},
-    {"Y41P", AV_CODEC_ID_RAWVIDEO},   {"NV12", AV_CODEC_ID_RAWVIDEO},
-    {"MAGY", AV_CODEC_ID_MAGICYUV},   {"ULRG", AV_CODEC_ID_UTVIDEO},
-    {"ULY0", AV_CODEC_ID_UTVIDEO},    {"ULY2", AV_CODEC_ID_UTVIDEO},
-    {"ULRA", AV_CODEC_ID_UTVIDEO},    {"ULH0", AV_CODEC_ID_UTVIDEO},
-    {"ULH2", AV_CODEC_ID_UTVIDEO},    {"APCN", AV_CODEC_ID_PRORES},
-    {"AVDN", AV_CODEC_ID_DNXHD},      {"CLJR", AV_CODEC_ID_CLJR},
-    {"CUVC", AV_CODEC_ID_HQ_HQA},     {"LAGS", AV_CODEC_ID_LAGARITH},
-    {"MSZH", AV_CODEC_ID_MSZH},       {"ZLIB", AV_CODEC_ID_ZLIB},
-    {"MJ2C", AV_CODEC_ID_JPEG2000},   {"CSCD", AV_CODEC_ID_CSCD},
-    {"QPEG", AV_CODEC_ID_QPEG},       {"AASC", AV_CODEC_ID_AASC},
-    {"FPS1", AV_CODEC_ID_FRAPS},      {"VCR1", AV_CODEC_ID_VCR1},
+constexpr CodecOverride codecOverrides[] = {
+    {mmioFOURCC('H', 'E', 'V', 'C'), AV_CODEC_ID_HEVC},
+    {mmioFOURCC('H', '2', '6', '5'), AV_CODEC_ID_HEVC},
 };
 
+FOURCC upperCase(FOURCC fourcc) {
+    FOURCC upper = 0;
+    for (int i = 0; i < 4; ++i) {
+        const auto c = static_cast<unsigned char>(fourcc >> (8 * i));
+        upper |= FOURCC(static_cast<unsigned char>(std::toupper(c))) << (8 * i);
+    }
+    return upper;
+}
+
+// The decoder FFmpeg chooses for `fourcc`: its RIFF tags, then the QuickTime tags that some AVI
+// writers borrow (ProRes, DNxHD), each compared without regard to case. The DIB compressions
+// (BI_RGB to BI_BITFIELDS) are for our own decoders.
 AVCodecID codecFor(FOURCC fourcc) {
-    if (fourcc == 0)
+    if (fourcc <= BI_BITFIELDS)
         return AV_CODEC_ID_NONE;
-    char text[4];
-    for (int i = 0; i < 4; ++i)
-        text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(fourcc >> (8 * i))));
-    for (const auto& tag : codecTags) {
-        if (std::memcmp(tag.fourcc, text, 4) == 0)
-            return tag.codec;
+    const AVCodecTag* const tables[] = {avformat_get_riff_video_tags(),
+                                        avformat_get_mov_video_tags(), nullptr};
+    if (const AVCodecID id = av_codec_get_id(tables, fourcc); id != AV_CODEC_ID_NONE)
+        return id;
+    const FOURCC upper = upperCase(fourcc);
+    for (const auto& o : codecOverrides) {
+        if (o.fourcc == upper)
+            return o.codec;
     }
     return AV_CODEC_ID_NONE;
 }
@@ -94,6 +64,8 @@ Bitstream bitstreamOf(AVCodecID codec) {
         return Bitstream::Mpeg4Part2;
     case AV_CODEC_ID_H264:
         return Bitstream::H264;
+    case AV_CODEC_ID_HEVC:
+        return Bitstream::Hevc;
     default:
         return Bitstream::Plain;
     }
@@ -220,23 +192,14 @@ private:
     std::shared_ptr<Converter> m_converter;
 };
 
-} // namespace
-
-std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(std::span<const std::uint8_t> format,
-                                                   FOURCC handler, const OutputFormat& output) {
+// A context of `codec` for a stream of format `format`, its pictures from `pool`; null when it
+// cannot be opened.
+CodecContextPtr openContext(const AVCodec& codec, std::span<const std::uint8_t> format,
+                            PicturePool& pool) {
     const auto header = readHeader(format);
     if (!header)
         return nullptr;
-    // A damaged chunk is a nil frame for the caller, not a line on the program's console.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
-    AVCodecID id = codecFor(header->biCompression);
-    if (id == AV_CODEC_ID_NONE)
-        id = codecFor(handler);
-    const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(id);
-    if (!codec)
-        return nullptr;
-    CodecContextPtr context(avcodec_alloc_context3(codec));
+    CodecContextPtr context(avcodec_alloc_context3(&codec));
     if (!context)
         return nullptr;
     context->codec_tag = header->biCompression;
@@ -258,20 +221,56 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(std::span<const std::uint8_t>
     // with eight, forward gains a little more but a GOP decoded for a step backwards takes longer.
     // MPEG-4 part 2 steps slower with more than four.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned threads = id == AV_CODEC_ID_H264 ? 6u : 4u;
+    const unsigned threads = codec.id == AV_CODEC_ID_H264 ? 6u : 4u;
     context->thread_count = static_cast<int>(std::min(threads, cores));
-    context->thread_type = isIntraCodec(id) ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
+    context->thread_type =
+        isIntraCodec(codec.id) ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
+    pool.install(*context);
+    if (avcodec_open2(context.get(), &codec, nullptr) < 0)
+        return nullptr;
+    return context;
+}
+
+// libavcodec's MPEG-4 decoder keeps the last VOP's time across a flush. Under the FourCC of the
+// encoder whose bug it works round (UMP4) a run that starts before the last one then moves every
+// time on by a second and drops its B-frames: such a stream takes a fresh context for each run.
+bool needsFreshContext(const AVCodecContext& context) {
+    return context.codec_id == AV_CODEC_ID_MPEG4 &&
+           context.codec_tag == mmioFOURCC('U', 'M', 'P', '4');
+}
+
+} // namespace
+
+std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(std::span<const std::uint8_t> format,
+                                                   FOURCC handler, const OutputFormat& output) {
+    const auto header = readHeader(format);
+    if (!header)
+        return nullptr;
+    // A damaged chunk is a nil frame for the caller, not a line on the program's console.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+    AVCodecID id = codecFor(header->biCompression);
+    if (id == AV_CODEC_ID_NONE)
+        id = codecFor(handler);
+    const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(id);
+    if (!codec)
+        return nullptr;
     auto pool = std::make_shared<PicturePool>();
-    pool->install(*context);
-    if (avcodec_open2(context.get(), codec, nullptr) < 0)
+    CodecContextPtr context = openContext(*codec, format, *pool);
+    if (!context)
         return nullptr;
     BsfContextPtr unpack = id == AV_CODEC_ID_MPEG4 ? unpacker(*context) : nullptr;
-    return std::unique_ptr<FfmpegDecoder>(new FfmpegDecoder(
-        std::move(pool), std::move(context), std::move(unpack), bitstreamOf(id), output));
+    std::vector<std::uint8_t> reopenFormat;
+    if (needsFreshContext(*context))
+        reopenFormat.assign(format.begin(), format.end());
+    return std::unique_ptr<FfmpegDecoder>(new FfmpegDecoder(std::move(pool), std::move(context),
+                                                            std::move(unpack), bitstreamOf(id),
+                                                            output, std::move(reopenFormat)));
 }
 
 FfmpegDecoder::FfmpegDecoder(std::shared_ptr<PicturePool> pool, CodecContextPtr context,
-                             BsfContextPtr unpack, Bitstream bitstream, const OutputFormat& output)
+                             BsfContextPtr unpack, Bitstream bitstream, const OutputFormat& output,
+                             std::vector<std::uint8_t> reopenFormat)
     : m_pool(std::move(pool))
     , m_context(std::move(context))
     , m_unpack(std::move(unpack))
@@ -279,14 +278,21 @@ FfmpegDecoder::FfmpegDecoder(std::shared_ptr<PicturePool> pool, CodecContextPtr 
     , m_unpacked(makePacket())
     , m_frame(makeFrame())
     , m_converter(std::make_shared<Converter>(output))
-    , m_bitstream(bitstream) {}
+    , m_bitstream(bitstream)
+    , m_reopenFormat(std::move(reopenFormat)) {}
 
 FfmpegDecoder::~FfmpegDecoder() = default;
 
 void FfmpegDecoder::reset() {
     if (m_unpack)
         av_bsf_flush(m_unpack.get());
-    avcodec_flush_buffers(m_context.get());
+    CodecContextPtr fresh;
+    if (!m_reopenFormat.empty())
+        fresh = openContext(*m_context->codec, m_reopenFormat, *m_pool);
+    if (fresh)
+        m_context = std::move(fresh);
+    else
+        avcodec_flush_buffers(m_context.get());
     m_drained = false;
     m_palette.clear();
 }

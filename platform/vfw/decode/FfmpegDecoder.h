@@ -1,5 +1,6 @@
-// Every compressed format other than RLE, decoded by libavcodec (chosen from the stream's FourCC)
-// and converted by libswscale as FFmpeg's own tools convert to BGR.
+// Every compressed format other than RLE, decoded by libavcodec (chosen from the stream's FourCC
+// through FFmpeg's own tag tables, as its AVI demuxer chooses) and converted by libswscale as
+// FFmpeg's own tools convert to BGR.
 #pragma once
 
 #include "platform/vfw/decode/Decoder.h"
@@ -27,7 +28,8 @@ public:
 
 private:
     FfmpegDecoder(std::shared_ptr<PicturePool> pool, CodecContextPtr context, BsfContextPtr unpack,
-                  Bitstream bitstream, const OutputFormat& output);
+                  Bitstream bitstream, const OutputFormat& output,
+                  std::vector<std::uint8_t> reopenFormat);
     int decodePacket(AVPacket* packet, std::vector<DecodedPicture>& out);
     void receive(std::vector<DecodedPicture>& out);
     void attachPalette(AVPacket& packet, std::span<const std::uint8_t> format);
@@ -44,6 +46,9 @@ private:
     Bitstream m_bitstream;
     std::vector<std::uint8_t> m_palette; // the colour table last handed to the decoder
     bool m_drained = false;
+    // The stream's format when each run needs a fresh context rather than a flushed one; empty
+    // otherwise.
+    std::vector<std::uint8_t> m_reopenFormat;
 };
 
 } // namespace vfw::decode

@@ -109,12 +109,30 @@ PictureType vopType(std::uint8_t firstByte) {
     }
 }
 
+// The type in the first byte of a NAL unit's header.
+int nalType(Bitstream kind, std::uint8_t firstByte) {
+    return kind == Bitstream::Hevc ? (firstByte >> 1) & 0x3F : firstByte & 0x1F;
+}
+
+constexpr int h264Idr = 5;
+// H.265 random access pictures: broken links (16 to 18), IDR (19, 20) and clean random access
+// (21), whose skipped leading pictures need the GOP before.
+constexpr int hevcFirstRandomAccess = 16;
+constexpr int hevcCleanRandomAccess = 21;
+
+bool contains(const std::vector<int>& types, int type) {
+    return std::find(types.begin(), types.end(), type) != types.end();
+}
+
 } // namespace
 
 KeyFrameProbe::KeyFrameProbe(Bitstream kind, std::span<const std::uint8_t> extraData)
     : m_kind(kind) {
+    // Length-prefixed NAL units: an avcC or hvcC record gives the size of the prefix.
     if (kind == Bitstream::H264 && extraData.size() >= 7 && extraData[0] == 1)
         m_nalLengthSize = (extraData[4] & 3) + 1;
+    if (kind == Bitstream::Hevc && extraData.size() >= 23 && extraData[0] == 1)
+        m_nalLengthSize = (extraData[21] & 3) + 1;
     if (kind == Bitstream::Mpeg4Part2)
         readVolHeader(extraData);
 }
@@ -193,7 +211,7 @@ std::vector<PictureType> KeyFrameProbe::mpeg4Vops(std::span<const std::uint8_t> 
     return vops;
 }
 
-std::vector<int> KeyFrameProbe::h264NalTypes(std::span<const std::uint8_t> chunk) const {
+std::vector<int> KeyFrameProbe::nalTypes(std::span<const std::uint8_t> chunk) const {
     std::vector<int> types;
     if (m_nalLengthSize > 0) {
         std::size_t at = 0;
@@ -204,14 +222,14 @@ std::vector<int> KeyFrameProbe::h264NalTypes(std::span<const std::uint8_t> chunk
             at += static_cast<std::size_t>(m_nalLengthSize);
             if (length == 0 || length > chunk.size() - at)
                 break;
-            types.push_back(chunk[at] & 0x1F);
+            types.push_back(nalType(m_kind, chunk[at]));
             at += length;
         }
         return types;
     }
     for (std::size_t i = 0; i + 3 < chunk.size(); ++i) {
         if (chunk[i] == 0 && chunk[i + 1] == 0 && chunk[i + 2] == 1) {
-            types.push_back(chunk[i + 3] & 0x1F);
+            types.push_back(nalType(m_kind, chunk[i + 3]));
             i += 3;
         }
     }
@@ -227,10 +245,18 @@ std::optional<bool> KeyFrameProbe::isKeyFrame(std::span<const std::uint8_t> chun
         return vops.front() == PictureType::Intra;
     }
     case Bitstream::H264: {
-        const auto types = h264NalTypes(chunk);
+        const auto types = nalTypes(chunk);
         if (types.empty())
             return std::nullopt;
-        return std::find(types.begin(), types.end(), 5) != types.end();
+        return contains(types, h264Idr);
+    }
+    case Bitstream::Hevc: {
+        const auto types = nalTypes(chunk);
+        if (types.empty())
+            return std::nullopt;
+        return std::any_of(types.begin(), types.end(), [](int t) {
+            return t >= hevcFirstRandomAccess && t <= hevcCleanRandomAccess;
+        });
     }
     case Bitstream::Plain:
         break;
@@ -244,10 +270,18 @@ std::optional<int> KeyFrameProbe::leadingPictures(std::span<const std::uint8_t> 
     case Bitstream::Plain:
         return 0;
     case Bitstream::H264: {
-        const auto types = h264NalTypes(keyChunk);
-        if (std::find(types.begin(), types.end(), 5) != types.end())
+        if (contains(nalTypes(keyChunk), h264Idr))
             return 0; // an IDR picture closes its GOP
         return std::nullopt;
+    }
+    case Bitstream::Hevc: {
+        // Decoding that starts at a clean random access picture skips the leading pictures that
+        // need the GOP before, which a decoding from the start shows; the leading pictures of
+        // IDR pictures decode on their own, and those of broken links are never shown.
+        const auto types = nalTypes(keyChunk);
+        if (types.empty() || contains(types, hevcCleanRandomAccess))
+            return std::nullopt;
+        return 0;
     }
     case Bitstream::Mpeg4Part2: {
         const auto vops = mpeg4Vops(keyChunk);

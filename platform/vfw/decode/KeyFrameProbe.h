@@ -1,5 +1,6 @@
 // What a chunk's bitstream says about itself, where the index's key-frame flags cannot be
-// trusted: MPEG-4 Part 2 VOP types (packed B-frames included) and H.264 IDR pictures; and which
+// trusted: MPEG-4 Part 2 VOP types (packed B-frames included), H.264 IDR pictures and H.265
+// random-access pictures; and which
 // MPEG-4 Part 2 chunks stand for frames the encoder dropped.
 #pragma once
 
@@ -16,6 +17,7 @@ enum class Bitstream {
     Plain, // no reordering; the index's flags are the truth
     Mpeg4Part2,
     H264,
+    Hevc,
 };
 
 enum class PictureType { Intra, Predicted, Bidirectional, Sprite };
@@ -65,8 +67,8 @@ private:
     std::optional<bool> notCoded(std::span<const std::uint8_t> chunk) const;
     void readVolHeader(std::span<const std::uint8_t> data);
 
-    // The NAL unit types of an H.264 chunk.
-    std::vector<int> h264NalTypes(std::span<const std::uint8_t> chunk) const;
+    // The NAL unit types of an H.264 or H.265 chunk.
+    std::vector<int> nalTypes(std::span<const std::uint8_t> chunk) const;
 
     Bitstream m_kind;
     int m_nalLengthSize = 0;     // 0: Annex B start codes

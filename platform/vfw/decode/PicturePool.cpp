@@ -122,9 +122,15 @@ AVBufferRef* PicturePool::take(std::size_t size) {
     }
     if (!memory)
         memory = allocate(size);
-    auto lease = std::make_unique<Lease>(Lease{shared_from_this(), size});
     if (!memory)
         return nullptr;
+    // Called from libavcodec's C code: no exception may pass through it.
+    std::unique_ptr<Lease> lease;
+    try {
+        lease = std::make_unique<Lease>(Lease{shared_from_this(), size});
+    } catch (...) {
+        return nullptr;
+    }
     AVBufferRef* buffer =
         av_buffer_create(memory.get(), size, &PicturePool::giveBack, lease.get(), 0);
     if (!buffer)
@@ -137,7 +143,11 @@ AVBufferRef* PicturePool::take(std::size_t size) {
 void PicturePool::giveBack(void* opaque, std::uint8_t* data) {
     const std::unique_ptr<Lease> lease(static_cast<Lease*>(opaque));
     const std::size_t mapped = lease->size >= mappedFrom ? lease->size : 0;
-    lease->pool->keep(lease->size, Memory(data, Release{mapped}));
+    // Called from libavcodec's C code: when the spare cannot be kept, the memory is released.
+    try {
+        lease->pool->keep(lease->size, Memory(data, Release{mapped}));
+    } catch (...) {
+    }
 }
 
 PicturePool::Memory PicturePool::allocate(std::size_t size) {

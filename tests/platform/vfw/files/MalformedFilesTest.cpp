@@ -20,6 +20,16 @@ std::size_t frameData(const Bytes& bytes, std::size_t k, std::uint32_t size = 24
     return find(bytes, "movi") + 4 + k * (8 + size + (size & 1)) + 8;
 }
 
+// A movie without an index whose frame `k` has `value` at byte `at` of its chunk header (0: the
+// id, 4: the size).
+Bytes damagedHeader(std::size_t k, std::size_t at, std::uint32_t value) {
+    AviLayout s;
+    s.idx1 = false;
+    Bytes b = buildAvi(s);
+    put32(b, frameData(b, k) - 8 + at, value);
+    return b;
+}
+
 Bytes strl(std::uint32_t length) {
     return Riff::list(
         "strl", {streamHeader("vids", 1, 10, length), Riff::chunk("strf", bitmapInfo(4, 2, 24))});
@@ -31,6 +41,7 @@ struct BadFile {
     HRESULT open; // what AVIFileOpen returns
     LONG frames;  // the video stream's length when it opens, -1 when it has none
     const char* fileName = "bad.avi";
+    const char* keys = nullptr; // when set, 'K' or '_' for each frame: a key frame or not
 };
 
 void PrintTo(const BadFile& f, std::ostream* os) {
@@ -108,15 +119,33 @@ const BadFile badFiles[] = {
          return b;
      },
      AVIERR_OK, 5},
-    {"chunkSizeAbsurdNoIndex",
+    // The scan searches on past the damaged header and finds frame 4.
+    {"chunkSizeAbsurdNoIndex", [] { return damagedHeader(3, 4, 0xFFFFFFF0); }, AVIERR_OK, 4},
+    {"chunkIdGarbageNoIndex", [] { return damagedHeader(1, 0, 0x00FF1300); }, AVIERR_OK, 4},
+    // A writer that leaves out the pad byte after an odd-sized chunk.
+    {"padByteMissingNoIndex",
      [] {
          AviLayout s;
+         s.sizes = {24, 7, 24, 24, 24};
          s.idx1 = false;
          Bytes b = buildAvi(s);
-         put32(b, frameData(b, 3) - 4, 0xFFFFFFF0);
+         const std::size_t pad = find(b, "movi") + 4 + (8 + 24) + 8 + 7;
+         b.erase(b.begin() + static_cast<std::ptrdiff_t>(pad));
+         put32(b, 4, static_cast<std::uint32_t>(b.size() - 8));
+         put32(b, find(b, "movi") - 4, static_cast<std::uint32_t>(b.size() - find(b, "movi")));
          return b;
      },
-     AVIERR_OK, 3},
+     AVIERR_OK, 5},
+    // An 'idx1' cut after its fourth entry: the scan finds the fifth frame and keeps the flags the
+    // index still gives for the first four.
+    {"idx1CutShortKeepsItsKeyFlags",
+     [] {
+         AviLayout s;
+         s.keys = {true, false, false, true, false};
+         const Bytes b = buildAvi(s);
+         return cut(b, find(b, "idx1") + 8 + 4 * 16);
+     },
+     AVIERR_OK, 5, "bad.avi", "K__KK"},
     {"zeroLengthFrames",
      [] {
          AviLayout s;
@@ -254,6 +283,12 @@ TEST_P(BadFiles, failOrSkipTheDamage) {
         ASSERT_EQ(chunk.size(), static_cast<std::size_t>(bytes));
         for (std::uint8_t byte : chunk)
             ASSERT_NE(byte, 0);
+    }
+    if (const char* keys = GetParam().keys) {
+        ASSERT_EQ(std::strlen(keys), static_cast<std::size_t>(AVIStreamLength(v)));
+        for (LONG n = 0; n < AVIStreamLength(v); ++n)
+            EXPECT_EQ(AVIStreamFindSample(v, n, FIND_PREV | FIND_KEY) == n, keys[n] == 'K')
+                << "frame " << n;
     }
     LONG bytes = -1;
     EXPECT_EQ(AVIStreamRead(v, AVIStreamLength(v), 1, nullptr, 0, &bytes, nullptr),

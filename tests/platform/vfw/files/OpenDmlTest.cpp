@@ -9,90 +9,14 @@
 namespace vfwtest {
 namespace {
 
-constexpr std::uint32_t frameSize = 24;
-
-struct OpenDmlSpec {
-    std::vector<std::uint32_t> segments = {3, 2}; // frames in each RIFF segment
-    std::size_t indexedSegments = 2;              // how many 'ix00' the super index lists
-    bool idx1 = true;                             // an 'idx1' for the first segment
-};
-
-Bytes standardIndex(std::uint64_t base, const std::vector<std::uint64_t>& dataOffsets,
-                    std::size_t firstFrame) {
-    Bytes entries;
-    for (std::size_t j = 0; j < dataOffsets.size(); ++j) {
-        const bool key = firstFrame + j != 1;
-        entries = Riff::cat({entries, Riff::u32(static_cast<std::uint32_t>(dataOffsets[j] - base)),
-                             Riff::u32(frameSize | (key ? 0 : 0x80000000u))});
-    }
-    return Riff::chunk(
-        "ix00", Riff::cat({Riff::u16(2), Bytes{0, 1},
-                           Riff::u32(static_cast<std::uint32_t>(dataOffsets.size())),
-                           Bytes{'0', '0', 'd', 'b'}, Riff::u64(base), Riff::u32(0), entries}));
-}
-
-// Lays the file out once with the given positions of the 'ix00' chunks, and reports where they
-// ended up: the second pass puts the real positions into the super index.
-Bytes layOut(const OpenDmlSpec& layout, std::vector<std::uint64_t>& ixOffsets) {
-    std::uint32_t total = 0;
-    for (std::uint32_t n : layout.segments)
-        total += n;
-    Bytes super = Riff::cat({Riff::u16(4), Bytes{0, 0},
-                             Riff::u32(static_cast<std::uint32_t>(layout.indexedSegments)),
-                             Bytes{'0', '0', 'd', 'b'}, Bytes(12, 0)});
-    for (std::size_t i = 0; i < layout.indexedSegments; ++i)
-        super = Riff::cat({super, Riff::u64(i < ixOffsets.size() ? ixOffsets[i] : 0),
-                           Riff::u32(32 + 8 * layout.segments[i]), Riff::u32(layout.segments[i])});
-    const Bytes hdrl = Riff::list(
-        "hdrl",
-        {mainHeader(100000, layout.segments[0], 1, 4, 2),
-         Riff::list("strl",
-                    {streamHeader("vids", 1, 10, total), Riff::chunk("strf", bitmapInfo(4, 2, 24)),
-                     Riff::chunk("indx", super)}),
-         Riff::list("odml", {Riff::chunk("dmlh", Riff::cat({Riff::u32(total), Bytes(244, 0)}))})});
-    Bytes file;
-    std::vector<std::uint64_t> foundIx;
-    std::size_t frame = 0;
-    for (std::size_t s = 0; s < layout.segments.size(); ++s) {
-        const std::uint64_t riffAt = file.size();
-        const std::uint64_t moviAt = riffAt + 12 + (s == 0 ? hdrl.size() : 0);
-        std::vector<Bytes> chunks;
-        std::vector<std::uint64_t> data;
-        Bytes idx1;
-        std::uint64_t at = moviAt + 12;
-        for (std::uint32_t j = 0; j < layout.segments[s]; ++j, ++frame) {
-            chunks.push_back(Riff::chunk("00db", frameBytes(frame, frameSize)));
-            data.push_back(at + 8);
-            idx1 = Riff::cat({idx1, Bytes{'0', '0', 'd', 'b'}, Riff::u32(frame == 1 ? 0 : 0x10),
-                              Riff::u32(static_cast<std::uint32_t>(at - (moviAt + 8))),
-                              Riff::u32(frameSize)});
-            at += chunks.back().size();
-        }
-        foundIx.push_back(at);
-        chunks.push_back(standardIndex(moviAt, data, frame - layout.segments[s]));
-        std::vector<Bytes> body;
-        if (s == 0)
-            body.push_back(hdrl);
-        body.push_back(Riff::list("movi", chunks));
-        if (s == 0 && layout.idx1)
-            body.push_back(Riff::chunk("idx1", idx1));
-        file = Riff::cat({file, Riff::list(s == 0 ? "AVI " : "AVIX", body, "RIFF")});
-    }
-    ixOffsets = foundIx;
-    return file;
-}
-
-Bytes buildOpenDml(const OpenDmlSpec& layout) {
-    std::vector<std::uint64_t> ixOffsets;
-    layOut(layout, ixOffsets);
-    return layOut(layout, ixOffsets);
-}
+constexpr std::uint32_t frameSize = openDmlFrameSize;
 
 struct OpenDmlCase {
     const char* name;
     OpenDmlSpec layout;
     std::size_t cutFromEnd; // bytes cut off the end of the file
     LONG frames;
+    bool keyFlags = true; // frame 1 keeps its flag as not a key frame (false: every frame scanned)
 };
 
 void PrintTo(const OpenDmlCase& c, std::ostream* os) {
@@ -107,6 +31,8 @@ const OpenDmlCase openDmlCases[] = {
     {"laterSegmentsNotIndexed", {{3, 2, 2}, 1, true}, 0, 7},
     // Cut inside the last frame of the second segment (the ix00 after it is gone too).
     {"cutInLastSegment", {{3, 2}, 1, true}, 44 + 20, 4},
+    // A super index that lists no standard index: the stream is found by a scan of every segment.
+    {"superIndexEmpty", {{3, 2}, 0, true}, 0, 5, false},
 };
 
 class OpenDml : public testing::TestWithParam<OpenDmlCase> {};
@@ -127,8 +53,9 @@ TEST_P(OpenDml, everyFrameOfEverySegment) {
     for (LONG n = 0; n < frames; ++n)
         EXPECT_EQ(readChunk(v, n), frameBytes(static_cast<std::size_t>(n), frameSize)) << n;
     // The standard indexes carry the key-frame flags; frames found by a scan carry none.
-    EXPECT_EQ(AVIStreamFindSample(v, 1, FIND_PREV | FIND_KEY), 0);
-    EXPECT_EQ(AVIStreamFindSample(v, 1, FIND_NEXT | FIND_KEY), 2);
+    const bool flagged = GetParam().keyFlags;
+    EXPECT_EQ(AVIStreamFindSample(v, 1, FIND_PREV | FIND_KEY), flagged ? 0 : 1);
+    EXPECT_EQ(AVIStreamFindSample(v, 1, FIND_NEXT | FIND_KEY), flagged ? 2 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, OpenDml, testing::ValuesIn(openDmlCases),

@@ -239,4 +239,81 @@ Bytes buildAvi(const AviLayout& layout) {
     return Riff::list("AVI ", {body}, "RIFF");
 }
 
+namespace {
+
+constexpr std::uint32_t frameSize = openDmlFrameSize;
+
+Bytes standardIndex(std::uint64_t base, const std::vector<std::uint64_t>& dataOffsets,
+                    std::size_t firstFrame) {
+    Bytes entries;
+    for (std::size_t j = 0; j < dataOffsets.size(); ++j) {
+        const bool key = firstFrame + j != 1;
+        entries = Riff::cat({entries, Riff::u32(static_cast<std::uint32_t>(dataOffsets[j] - base)),
+                             Riff::u32(frameSize | (key ? 0 : 0x80000000u))});
+    }
+    return Riff::chunk(
+        "ix00", Riff::cat({Riff::u16(2), Bytes{0, 1},
+                           Riff::u32(static_cast<std::uint32_t>(dataOffsets.size())),
+                           Bytes{'0', '0', 'd', 'b'}, Riff::u64(base), Riff::u32(0), entries}));
+}
+
+// Lays the file out once with the given positions of the 'ix00' chunks, and reports where they
+// ended up: the second pass puts the real positions into the super index.
+Bytes layOut(const OpenDmlSpec& layout, std::vector<std::uint64_t>& ixOffsets) {
+    std::uint32_t total = 0;
+    for (std::uint32_t n : layout.segments)
+        total += n;
+    Bytes super = Riff::cat({Riff::u16(4), Bytes{0, 0},
+                             Riff::u32(static_cast<std::uint32_t>(layout.indexedSegments)),
+                             Bytes{'0', '0', 'd', 'b'}, Bytes(12, 0)});
+    for (std::size_t i = 0; i < layout.indexedSegments; ++i)
+        super = Riff::cat({super, Riff::u64(i < ixOffsets.size() ? ixOffsets[i] : 0),
+                           Riff::u32(32 + 8 * layout.segments[i]), Riff::u32(layout.segments[i])});
+    const Bytes hdrl = Riff::list(
+        "hdrl",
+        {mainHeader(100000, layout.segments[0], 1, 4, 2),
+         Riff::list("strl",
+                    {streamHeader("vids", 1, 10, total), Riff::chunk("strf", bitmapInfo(4, 2, 24)),
+                     Riff::chunk("indx", super)}),
+         Riff::list("odml", {Riff::chunk("dmlh", Riff::cat({Riff::u32(total), Bytes(244, 0)}))})});
+    Bytes file;
+    std::vector<std::uint64_t> foundIx;
+    std::size_t frame = 0;
+    for (std::size_t s = 0; s < layout.segments.size(); ++s) {
+        const std::uint64_t riffAt = file.size();
+        const std::uint64_t moviAt = riffAt + 12 + (s == 0 ? hdrl.size() : 0);
+        std::vector<Bytes> chunks;
+        std::vector<std::uint64_t> data;
+        Bytes idx1;
+        std::uint64_t at = moviAt + 12;
+        for (std::uint32_t j = 0; j < layout.segments[s]; ++j, ++frame) {
+            chunks.push_back(Riff::chunk("00db", frameBytes(frame, frameSize)));
+            data.push_back(at + 8);
+            idx1 = Riff::cat({idx1, Bytes{'0', '0', 'd', 'b'}, Riff::u32(frame == 1 ? 0 : 0x10),
+                              Riff::u32(static_cast<std::uint32_t>(at - (moviAt + 8))),
+                              Riff::u32(frameSize)});
+            at += chunks.back().size();
+        }
+        foundIx.push_back(at);
+        chunks.push_back(standardIndex(moviAt, data, frame - layout.segments[s]));
+        std::vector<Bytes> body;
+        if (s == 0)
+            body.push_back(hdrl);
+        body.push_back(Riff::list("movi", chunks));
+        if (s == 0 && layout.idx1)
+            body.push_back(Riff::chunk("idx1", idx1));
+        file = Riff::cat({file, Riff::list(s == 0 ? "AVI " : "AVIX", body, "RIFF")});
+    }
+    ixOffsets = foundIx;
+    return file;
+}
+
+} // namespace
+
+Bytes buildOpenDml(const OpenDmlSpec& layout) {
+    std::vector<std::uint64_t> ixOffsets;
+    layOut(layout, ixOffsets);
+    return layOut(layout, ixOffsets);
+}
+
 } // namespace vfwtest

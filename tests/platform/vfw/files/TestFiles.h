@@ -108,4 +108,16 @@ struct AviLayout {
 Bytes buildAvi(const AviLayout& layout);
 Bytes frameBytes(std::size_t k, std::uint32_t size);
 
+// A small OpenDML file built byte by byte: a RIFF 'AVI ' segment and 'AVIX' segments, each with its
+// own 'movi' and 'ix00' standard index, found through the stream's 'indx' super index. Frame k is
+// `openDmlFrameSize` bytes of the value k + 1 (4x2 pixels, 24 bits); frame 1 is marked as not a
+// key frame.
+constexpr std::uint32_t openDmlFrameSize = 24;
+struct OpenDmlSpec {
+    std::vector<std::uint32_t> segments = {3, 2}; // frames in each RIFF segment
+    std::size_t indexedSegments = 2;              // how many 'ix00' the super index lists
+    bool idx1 = true;                             // an 'idx1' for the first segment
+};
+Bytes buildOpenDml(const OpenDmlSpec& layout);
+
 } // namespace vfwtest

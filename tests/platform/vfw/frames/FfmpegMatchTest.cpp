@@ -15,8 +15,9 @@ namespace {
 
 struct MovieCase {
     const char* movie;
-    WORD bitCount;  // of the reader's default output
-    double minPsnr; // infinity: identical
+    WORD bitCount;                // of the reader's default output
+    double minPsnr;               // infinity: identical
+    const char* fourcc = nullptr; // the stream's biCompression, when the case is about it
 };
 
 void PrintTo(const MovieCase& c, std::ostream* os) {
@@ -34,6 +35,15 @@ TEST_P(FfmpegMatch, EveryFrameInRandomOrderAndBackwards) {
     ASSERT_TRUE(stream);
     const LONG length = static_cast<LONG>(stream->info().dwLength);
     ASSERT_GT(length, 0);
+    if (c.fourcc) {
+        LONG size = 0;
+        ASSERT_EQ(stream->readFormat(0, nullptr, &size), AVIERR_OK);
+        std::vector<std::uint8_t> format(static_cast<std::size_t>(size));
+        ASSERT_EQ(stream->readFormat(0, format.data(), &size), AVIERR_OK);
+        const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(format.data());
+        ASSERT_EQ(header->biCompression,
+                  mmioFOURCC(c.fourcc[0], c.fourcc[1], c.fourcc[2], c.fourcc[3]));
+    }
 
     auto reader = FrameReader::open(stream, nullptr);
     ASSERT_TRUE(reader);
@@ -88,6 +98,18 @@ INSTANTIATE_TEST_SUITE_P(Movies, FfmpegMatch,
                                          MovieCase{"frames_msvideo1.avi", 24, identical},
                                          MovieCase{"frames_cinepak.avi", 24, identical},
                                          MovieCase{"frames_dv.avi", 24, identical}),
+                         testsupport::PrintedName());
+
+// The same codecs under the FourCCs other writers give them.
+INSTANTIATE_TEST_SUITE_P(Aliases, FfmpegMatch,
+                         testing::Values(MovieCase{"alias_Q264.avi", 24, identical, "Q264"},
+                                         MovieCase{"alias_V264.avi", 24, identical, "V264"},
+                                         MovieCase{"alias_IJPG.avi", 24, identical, "IJPG"},
+                                         MovieCase{"alias_SLMJ.avi", 24, identical, "SLMJ"},
+                                         MovieCase{"alias_M4CC.avi", 24, identical, "M4CC"},
+                                         MovieCase{"alias_SEDG.avi", 24, identical, "SEDG"},
+                                         MovieCase{"alias_UMP4.avi", 24, identical, "UMP4"},
+                                         MovieCase{"alias_H265.avi", 24, identical, "H265"}),
                          testsupport::PrintedName());
 
 // 8-bit grey sources, under each FourCC they go by: 8-bit DIBs whose colour table is the grey
