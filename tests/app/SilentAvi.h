@@ -1,6 +1,7 @@
 // An AVI movie of any length with nothing but silence: 16-bit stereo PCM at 44.1 kHz in chunks of
-// one second, with an 'idx1' index. The sound is never written: it is a hole of the sparse file,
-// so even an hour takes no room on disk and no time to make.
+// one second. The sound is never written: it is a hole of the sparse file, so even hours of it
+// take no room on disk and no time to make. Past 1 GiB the chunks go on in OpenDML 'AVIX'
+// segments. There is no index: readers find the chunks by walking the 'movi' lists.
 #pragma once
 
 #include <cstdint>

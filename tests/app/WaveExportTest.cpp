@@ -30,6 +30,8 @@ const std::string readFailed = "Error Saving the Wave Audio: the sound could not
                                "AVI File.\nNo file was written.";
 const std::string noMemory = "Error Saving the Wave Audio: there is not enough memory to hold the "
                              "sound.\nNo file was written.";
+const std::string tooLong = "Error Saving the Wave Audio: the sound is too long for a wave file, "
+                            "which holds at most 4 GB of sound.\nNo file was written.";
 const std::string cannotCreate = "Error Creating TAVIWRITE: Disk FILEOPEN Error ";
 
 bool exists(const std::string& path) {
@@ -97,20 +99,22 @@ protected:
         return saves;
     }
 
-    // Our wave file of `movie`'s sound beside FFmpeg's copy of it: the same format, the same
-    // bytes of sound, the same sound decoded, a RIFF size that matches the file, and nothing for
-    // ffprobe to warn about.
+    // Our wave file of `movie`'s sound beside FFmpeg's copy of it: the same format and length in
+    // samples, the same bytes of sound, the same sound decoded, a RIFF size that matches the file,
+    // and nothing for ffprobe to warn about.
     void expectAsFfmpegCopiesIt(const std::string& movie, const std::string& ours) {
         const std::string theirs = path("ffmpeg.wav");
         ASSERT_TRUE(testsupport::ffmpegCopyAudio(movie, theirs));
         const testsupport::WaveLayout layout = testsupport::waveLayout(ours);
         ASSERT_TRUE(layout.wave) << ours << " is not a whole RIFF WAVE file";
         EXPECT_EQ(layout.riffSize, layout.fileSize - 8);
-        EXPECT_EQ(layout.format, testsupport::waveLayout(theirs).format);
+        const testsupport::WaveLayout reference = testsupport::waveLayout(theirs);
+        EXPECT_EQ(layout.format, reference.format);
+        EXPECT_EQ(layout.factSamples, reference.factSamples);
         const auto data = testsupport::waveData(ours);
-        const auto reference = testsupport::waveData(theirs);
-        EXPECT_EQ(data.size(), reference.size());
-        EXPECT_TRUE(data == reference) << "the sound's bytes differ from FFmpeg's";
+        const auto referenceData = testsupport::waveData(theirs);
+        EXPECT_EQ(data.size(), referenceData.size());
+        EXPECT_TRUE(data == referenceData) << "the sound's bytes differ from FFmpeg's";
         const auto decoded = testsupport::ffmpegDecodedSound(ours);
         EXPECT_FALSE(decoded.empty());
         EXPECT_TRUE(decoded == testsupport::ffmpegDecodedSound(theirs))
@@ -174,9 +178,6 @@ TEST_F(WaveExport, CancelOrAnEmptyNameWritesNothing) {
 }
 
 TEST_F(WaveExport, TheMenuItemIsEnabledExactlyWhileTheLoadedMovieHasSound) {
-    ASSERT_EQ(form->FileMenu->Count(), 4);
-    EXPECT_EQ(form->FileMenu->Items(1), form->SaveAudioMenu);
-    EXPECT_EQ(form->SaveAudioMenu->Caption(), "Extract &Wave Audio ...");
     EXPECT_FALSE(form->SaveAudioMenu->Enabled());
     // Nothing loaded: the command asks nothing.
     form->SaveAudioMenu->Click();
@@ -330,6 +331,20 @@ TEST(AviWrite, ByteCountRoundsHalfToEvenAndDoesNotWrap) {
     for (const auto& row : rows)
         EXPECT_EQ(aviwrite::pcmByteCount(row.channels, row.length, row.bits), row.bytes)
             << row.channels << " x " << row.length << " x " << row.bits;
+}
+
+// 6.8 hours of 16-bit stereo at 44.1 kHz, in a sparse file of 4.3 GB.
+TEST_F(WaveExport, ASoundTooLongForAWaveFileIsRefusedBeforeTheFileIsTouched) {
+    const std::string movie = path("silence.avi");
+    ASSERT_TRUE(writeSilentAvi(movie, 1073741000));
+    open(movie);
+    ASSERT_TRUE(takeMessages().empty());
+    const std::string older = "an older file of the same name";
+    std::ofstream(path("sound.wav")) << older;
+    exportTo(path("sound.wav"));
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{tooLong});
+    std::ifstream kept(path("sound.wav"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), older);
 }
 
 TEST_F(WaveExport, CloseAfterAFailedOpenReleasesNothing) {

@@ -43,6 +43,10 @@ WaveLayout waveLayout(const std::string& path) {
         if (std::memcmp(chunk, "fmt ", 4) == 0 && inside) {
             layout.format.resize(size);
             in.read(reinterpret_cast<char*>(layout.format.data()), size);
+        } else if (std::memcmp(chunk, "fact", 4) == 0 && inside && size >= 4) {
+            char count[4];
+            if (in.read(count, sizeof count))
+                layout.factSamples = le32(count);
         } else if (std::memcmp(chunk, "data", 4) == 0 && !layout.hasData) {
             layout.hasData = true;
             layout.dataOffset = body;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,9 @@ namespace testsupport {
 struct WaveLayout {
     bool wave = false; // "RIFF" ... "WAVE", every chunk inside the file
     std::uint64_t fileSize = 0;
-    std::uint32_t riffSize = 0;       // the RIFF chunk's own size field
-    std::vector<std::uint8_t> format; // the 'fmt ' chunk's bytes
+    std::uint32_t riffSize = 0;               // the RIFF chunk's own size field
+    std::vector<std::uint8_t> format;         // the 'fmt ' chunk's bytes
+    std::optional<std::uint32_t> factSamples; // the 'fact' chunk's count of samples, if any
     bool hasData = false;
     std::uint64_t dataOffset = 0; // where the 'data' chunk's bytes start
     std::uint32_t dataSize = 0;
