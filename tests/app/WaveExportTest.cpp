@@ -9,10 +9,10 @@
 #include "export/AviWrite.h"
 #include "tests/app/MovieFormFixture.h"
 #include "tests/app/SilentAvi.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestNames.h"
 #include "tests/support/WaveReference.h"
 
-#include <QTemporaryDir>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -79,9 +79,7 @@ protected:
         MovieForm::SetUp();
         ASSERT_TRUE(dir.isValid());
     }
-    std::string path(const std::string& name) const {
-        return (dir.path() + "/").toStdString() + name;
-    }
+    std::string path(const std::string& name) const { return dir.path(name); }
 
     // File > Extract Wave Audio, the dialog answered with `target` (nullopt: Cancel).
     void exportTo(const std::optional<std::string>& target) {
@@ -122,7 +120,7 @@ protected:
         EXPECT_EQ(testsupport::ffprobeWarnings(ours), "");
     }
 
-    QTemporaryDir dir;
+    testsupport::TempFolder dir;
 };
 
 class WaveOfMovie : public WaveExport, public testing::WithParamInterface<const char*> {};
@@ -174,7 +172,7 @@ TEST_F(WaveExport, CancelOrAnEmptyNameWritesNothing) {
     exportTo("");
     EXPECT_EQ(saveRequests().size(), 2u);
     EXPECT_TRUE(takeMessages().empty());
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path().toStdString()));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST_F(WaveExport, TheMenuItemIsEnabledExactlyWhileTheLoadedMovieHasSound) {
@@ -214,7 +212,7 @@ TEST_F(WaveExport, ATargetThatCannotBeCreatedShowsTheOpenMessageAlone) {
     open(everydayMovie());
     exportTo(path("no such folder/sound.wav"));
     EXPECT_EQ(takeMessages(), std::vector<std::string>{cannotCreate});
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path().toStdString()));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 // A failure after the target was opened: what is in place while the export runs, and the message.
@@ -237,7 +235,7 @@ TEST_P(WaveFailure, IsToldAndLeavesNoFile) {
     const FailureCase& c = GetParam();
     std::string movie = everydayMovie();
     std::string target = path("sound.wav");
-    c.prepare(dir.path().toStdString() + "/", movie, target);
+    c.prepare(dir.path() + "/", movie, target);
     open(movie);
     ASSERT_TRUE(takeMessages().empty());
     {

@@ -3,6 +3,7 @@
 // what FFmpeg's own copy of the stream holds.
 #include "tests/e2e/ProgramWindow.h"
 #include "tests/support/FfmpegReference.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/WaveReference.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,7 @@ protected:
         ProgramWindow::SetUp();
         ASSERT_TRUE(m_out.isValid());
     }
-    std::string path(const std::string& name) const {
-        return (m_out.path() + "/").toStdString() + name;
-    }
+    std::string path(const std::string& name) const { return m_out.path(name); }
 
     // The wave file at `path` once it is complete (its RIFF size matches the file), or false when
     // it is not within `timeout`.
@@ -36,7 +35,7 @@ protected:
         return false;
     }
 
-    QTemporaryDir m_out;
+    testsupport::TempFolder m_out;
 };
 
 TEST_F(WaveWindow, TheFileMenuWritesTheSoundThroughTheSaveDialog) {
