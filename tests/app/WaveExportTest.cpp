@@ -149,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Movies, WaveOfMovie,
 
 TEST_F(WaveExport, TheDialogHasItsTitleAndFilterAndOffersTheLastNameAgain) {
     open(everydayMovie());
-    exportTo(path("first.wav"));
+    // The extension in any case makes a wave file.
+    exportTo(path("first.WAV"));
     ASSERT_EQ(saveRequests().size(), 1u);
     const FileDialogRequest first = saveRequests()[0];
     EXPECT_EQ(first.title, "Extract Wave Audio ");
@@ -161,8 +162,9 @@ TEST_F(WaveExport, TheDialogHasItsTitleAndFilterAndOffersTheLastNameAgain) {
     std::ofstream(path("second.wav")) << "an older file, longer than the header of a wave file";
     exportTo(path("second.wav"));
     ASSERT_EQ(saveRequests().size(), 2u);
-    EXPECT_EQ(saveRequests()[1].fileName, path("first.wav"));
+    EXPECT_EQ(saveRequests()[1].fileName, path("first.WAV"));
     EXPECT_TRUE(takeMessages().empty());
+    expectAsFfmpegCopiesIt(everydayMovie(), path("first.WAV"));
     expectAsFfmpegCopiesIt(everydayMovie(), path("second.wav"));
 }
 
