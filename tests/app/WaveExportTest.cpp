@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     nothing},
         // Writing stops part of the way into the sound: the file would be cut short.
-        FailureCase{"a file size limit reached half way", writeFailed, keep,
+        FailureCase{"a file size limit reached part way", writeFailed, keep,
                     [](const std::string&) {
                         return std::make_unique<ResourceLimit>(RLIMIT_FSIZE, 64 * 1024);
                     }},
