@@ -64,6 +64,7 @@ TExtractWnd::TExtractWnd(TComponent* AOwner)
     bindings.field("MainMenu1", MainMenu1);
     bindings.field("FileMenu", FileMenu);
     bindings.field("Open1", Open1);
+    bindings.field("SaveAudioMenu", SaveAudioMenu);
     bindings.field("N2", N2);
     bindings.field("Exit1", Exit1);
     bindings.field("FrameMenu", FrameMenu);

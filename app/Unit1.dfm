@@ -285,6 +285,11 @@ object ExtractWnd: TExtractWnd
         Caption = '&Open AVI'
         OnClick = Open1Click
       end
+      object SaveAudioMenu: TMenuItem
+        Caption = 'Extract &Wave Audio ...'
+        Enabled = False
+        OnClick = SaveAudioClick
+      end
       object N2: TMenuItem
         Caption = '-'
       end

@@ -50,6 +50,7 @@ public:
     vcl::TMainMenu* MainMenu1 = nullptr;
     vcl::TMenuItem* FileMenu = nullptr;
     vcl::TMenuItem* Open1 = nullptr;
+    vcl::TMenuItem* SaveAudioMenu = nullptr; // enabled while the loaded movie has sound
     vcl::TMenuItem* N2 = nullptr;
     vcl::TMenuItem* Exit1 = nullptr;
     vcl::TMenuItem* FrameMenu = nullptr;

@@ -23,6 +23,8 @@ void showCut(const std::string& message) {
 bool TExtractWnd::OpenMovie(const std::string& FileName) {
     MciStop();
     EnableMovieControls(false);
+    // The wave export needs AudioInfo, which is read only once the new file is loaded.
+    SaveAudioMenu->SetEnabled(false);
     FileLoaded = false;
     ReleaseMovie();
     DrawDibHandle = DrawDibOpen();
@@ -79,6 +81,7 @@ bool TExtractWnd::OpenMovie(const std::string& FileName) {
 
     if (HasAudio)
         AVIStreamInfo(AudioStream, &AudioInfo, sizeof AudioInfo);
+    SaveAudioMenu->SetEnabled(HasAudio);
 
     FileLoaded = true;
     EnableMovieControls(true);

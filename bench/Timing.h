@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <numeric>
+#include <string>
 #include <sys/resource.h>
 #include <vector>
 
@@ -21,6 +23,21 @@ inline long minorFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
+}
+
+// The process's resident high-water mark, what getrusage reports as ru_maxrss, since the last
+// resetPeak(). (Once reset, ru_maxrss itself still holds the marks of threads that ended, so the
+// kernel's VmHWM is read.)
+inline double peakSinceResetMiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
+inline void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 inline double median(std::vector<double> values) {

@@ -5,6 +5,8 @@
 #include "bench/RandomAccessBench.h"
 #include "bench/StepButtonsBench.h"
 #include "bench/SteppingBench.h"
+#include "bench/Timing.h"
+#include "bench/WaveExportBench.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,7 +22,7 @@ namespace {
 using namespace bench;
 
 constexpr const char* usage =
-    "usage: stillpick_bench [--large] [--only open,random,stepping,buttons] [--media DIR]\n"
+    "usage: stillpick_bench [--large] [--only open,random,stepping,wave,buttons] [--media DIR]\n"
     "  --large      also open a 2.3 GB OpenDML movie (made once, kept in the media directory)\n"
     "  --only LIST  run only these benchmarks\n"
     "  --media DIR  where the movies are made and kept (default: " STILLPICK_BENCH_MEDIA_DIR ")\n";
@@ -48,21 +50,6 @@ bool parse(int argc, char** argv, Options& options) {
         }
     }
     return true;
-}
-
-// Our side's memory: the process's resident high-water mark, what getrusage reports as
-// ru_maxrss, reset before each AVIFile part so that every part shows its own. (Once reset,
-// ru_maxrss itself still holds the marks of threads that ended, so the kernel's VmHWM is read.)
-double peakSinceResetMiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024;
-    return 0;
-}
-
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 struct Entry {
@@ -110,6 +97,10 @@ int main(int argc, char** argv) {
         if (stepping)
             entries.push_back({"stepping", std::make_unique<SteppingBench>(m, path, tools, 300)});
     }
+    if (options.wants("wave"))
+        if (const auto path = movie(waveMovie()); !path.empty())
+            entries.push_back(
+                {"wave", std::make_unique<WaveExportBench>(waveMovie(), path, tools.ffmpeg, 2)});
     // Last, because it brings Qt into the process.
     if (options.wants("buttons"))
         if (const auto path = movie(mpeg4Movie()); !path.empty())

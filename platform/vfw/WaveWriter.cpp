@@ -12,8 +12,20 @@ namespace {
 constexpr FOURCC fccWAVE = mmioFOURCC('W', 'A', 'V', 'E');
 constexpr FOURCC fccFmt = mmioFOURCC('f', 'm', 't', ' ');
 constexpr FOURCC fccData = mmioFOURCC('d', 'a', 't', 'a');
+constexpr FOURCC fccFact = mmioFOURCC('f', 'a', 'c', 't');
 // RIFF sizes are 32 bits; the header takes the rest.
 constexpr std::uint64_t maxDataSize = 0xFFFFFFFFull - 4096;
+
+// The stream's length in samples of its sample rate, which a 'fact' chunk gives for compressed
+// sound: its header counts blocks or chunks of dwScale / dwRate seconds each.
+std::uint32_t soundSamples(const WrittenStream& s) {
+    if (s.info.dwRate == 0 || s.format.size() < 8)
+        return 0;
+    const unsigned __int128 ticks =
+        static_cast<unsigned __int128>(s.info.dwLength) * s.info.dwScale * riff::le32(&s.format[4]);
+    return static_cast<std::uint32_t>(
+        std::min<unsigned __int128>((ticks + s.info.dwRate / 2) / s.info.dwRate, 0xFFFFFFFFu));
+}
 
 } // namespace
 
@@ -32,6 +44,11 @@ WaveWriter::~WaveWriter() {
     sizes.u32(static_cast<std::uint32_t>(m_out->size() - 8));
     m_out->writeAt(m_dataSizeAt, sizes.data().data(), 4);
     m_out->writeAt(4, sizes.data().data() + 4, 4);
+    if (m_factAt != 0) {
+        riff::ByteWriter fact;
+        fact.u32(soundSamples(m_streams.front()));
+        m_out->writeAt(m_factAt, fact.data().data(), 4);
+    }
 }
 
 HRESULT WaveWriter::canAddStream(const AVISTREAMINFO& info) const {
@@ -74,6 +91,13 @@ bool WaveWriter::writeHeader() {
     w.bytes(format.data(), format.size());
     if (format.size() & 1)
         w.zeros(1);
+    // Compressed sound says how many samples it decodes to; players need it to tell the length.
+    if (wave.wFormatTag != WAVE_FORMAT_PCM) {
+        w.u32(fccFact);
+        w.u32(4);
+        m_factAt = w.size();
+        w.u32(0);
+    }
     w.u32(fccData);
     m_dataSizeAt = w.size();
     w.u32(0);

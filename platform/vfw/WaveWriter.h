@@ -1,6 +1,7 @@
-// The WAVE file handler's writer: one 'auds' stream written as a RIFF WAVE file ('fmt ' and
-// 'data'). The header goes out with the first data; the sizes are completed when the writer is
-// destroyed, that is when the file and its stream have both been released.
+// The WAVE file handler's writer: one 'auds' stream written as a RIFF WAVE file ('fmt ', for
+// compressed sound 'fact', and 'data'). The header goes out with the first data; the sizes are
+// completed when the writer is destroyed, that is when the file and its stream have both been
+// released.
 #pragma once
 
 #include "platform/vfw/FileWriter.h"
@@ -24,6 +25,7 @@ private:
 
     bool m_headerWritten = false;
     std::uint64_t m_dataSizeAt = 0; // where the 'data' chunk's size field sits
+    std::uint64_t m_factAt = 0;     // where the 'fact' chunk's sample count sits, if there is one
 };
 
 } // namespace vfw

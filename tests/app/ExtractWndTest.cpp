@@ -242,7 +242,10 @@ TEST_F(MainForm, MenuCaptionsAndInitialStates) {
     }
 
     const std::vector<std::vector<Item>> menus{
-        {{form->Open1, "&Open AVI", true}, {form->N2, "-", true}, {form->Exit1, "E&xit", true}},
+        {{form->Open1, "&Open AVI", true},
+         {form->SaveAudioMenu, "Extract &Wave Audio ...", false},
+         {form->N2, "-", true},
+         {form->Exit1, "E&xit", true}},
         {{form->CopyImageMenu, "&Copy Image", false},
          {form->N3, "-", true},
          {form->SaveImageMenu, "&Save Image", true},

@@ -69,6 +69,37 @@ void ProgramWindow::chooseMenuItem(const char* letter, int index) {
     std::this_thread::sleep_for(300ms);
 }
 
+bool ProgramWindow::chooseFileThroughMenu(const char* letter, int index, const std::string& title,
+                                          const std::string& path) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        chooseMenuItem(letter, index);
+        const auto dialog = m_x.waitForWindow(title, 10s);
+        if (dialog) {
+            // Typing before the dialog has listed its folder races with the listing.
+            waitUntilStill(*dialog);
+            m_x.focus(*dialog);
+            m_x.type({"Control_L", "a"});
+            m_x.typeText(path);
+            m_x.type({"Return"});
+            if (m_x.waitForNoWindow(title, 3s)) {
+                m_x.focus(m_window);
+                return true;
+            }
+        }
+        // Escape closes a message box of the dialog first, then the dialog.
+        for (int i = 0; i < 3; ++i) {
+            const auto open = m_x.findWindow(title);
+            if (!open)
+                break;
+            m_x.focus(*open);
+            m_x.type({"Escape"});
+            m_x.waitForNoWindow(title, 1s);
+        }
+        m_x.focus(m_window);
+    }
+    return false;
+}
+
 void ProgramWindow::save(const QImage& image, const std::string& name) {
     image.save(QStringLiteral(STILLPICK_E2E_OUTPUT_DIR "/") + QString::fromStdString(name));
 }
