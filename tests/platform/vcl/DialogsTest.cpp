@@ -8,6 +8,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractProxyModel>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -30,6 +31,7 @@ TEST(Filter, SplitsNamesAndPatternLists) {
         {"Bitmap (*.BMP)|*.BMP|All files|*.*",
          {{"Bitmap (*.BMP)", {"*.BMP"}}, {"All files", {"*.*"}}}},
         {"Movies|*.avi; *.AVI;*.mov", {{"Movies", {"*.avi", "*.AVI", "*.mov"}}}},
+        {"Pictures|*.bmp *.DIB", {{"Pictures", {"*.bmp", "*.DIB"}}}},
         {"", {}},
         {"A name without a pattern", {}},
     };
@@ -99,6 +101,56 @@ TEST_F(DialogsTest, TheRealOpenDialogListsFilesWhosePatternDiffersInCase) {
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
         EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
     }
+}
+
+TEST_F(DialogsTest, AWildcardInTheNameBoxFiltersTheRealSaveDialogInsteadOfNamingAFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"frame.bmp", "SHOT.BMP", "sound.WAV", "notes.txt"})
+        std::ofstream(dir.filePath(name).toStdString()) << "x";
+    TSaveDialog save(nullptr);
+    save.SetFilter("Bitmap (*.BMP)|*.BMP");
+    save.SetFileName("*.BMP");
+    save.SetInitialDir(dir.path().toStdString());
+    auto dialog = save.createQtDialog();
+    QString chosen;
+    QObject::connect(dialog.get(), &QFileDialog::fileSelected,
+                     [&](const QString& file) { chosen = file; });
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    auto* nameBox = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(nameBox, nullptr);
+    EXPECT_EQ(nameBox->text(), "*.BMP");
+    EXPECT_EQ(listed(*dialog, dir.path(), 4), QStringList({"SHOT.BMP", "frame.bmp"}));
+
+    struct Case {
+        const char* typed;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"*.BMP", {"SHOT.BMP", "frame.bmp"}},
+        {"*.wav", {"sound.WAV"}},
+        {"*.TXT;*.bmp", {"SHOT.BMP", "frame.bmp", "notes.txt"}},
+        {"?????.*", {"frame.bmp", "sound.WAV", "notes.txt"}},
+    };
+    for (const Case& c : cases) {
+        nameBox->setFocus();
+        nameBox->selectAll();
+        QTest::keyClicks(nameBox, c.typed);
+        QTest::keyClick(nameBox, Qt::Key_Return);
+        QStringList names = listed(*dialog, dir.path(), 4);
+        QStringList expected = c.names;
+        expected.sort();
+        EXPECT_EQ(names, expected) << c.typed;
+        EXPECT_TRUE(dialog->isVisible()) << c.typed << " closed the dialog";
+        EXPECT_TRUE(chosen.isEmpty()) << c.typed << " was taken for a file name";
+    }
+
+    nameBox->selectAll();
+    QTest::keyClicks(nameBox, "still");
+    QTest::keyClick(nameBox, Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(QFileInfo(chosen).fileName(), "still");
 }
 
 TEST_F(DialogsTest, TheRealDialogShowsTitleFolderNameAndSuffix) {
