@@ -1,6 +1,7 @@
 #include "platform/vcl/Dialogs.h"
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Printers.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -214,8 +215,9 @@ bool TOpenDialog::Execute() {
 bool TPrintDialog::Execute() {
     if (DialogResponder* responder = dialogResponder())
         return responder->printDialog();
-    static QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    if (!Printer)
+        return false;
+    QPrintDialog dialog(&Printer->qprinter(), QApplication::activeWindow());
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -76,7 +76,8 @@ protected:
     bool isSave() const override { return true; }
 };
 
-// The print dialog, on a Qt printer that every print dialog shares.
+// The print dialog, on the global printer object: the printer and settings accepted stay there
+// for the next print.
 class TPrintDialog : public TCommonDialog {
 public:
     using TCommonDialog::TCommonDialog;
