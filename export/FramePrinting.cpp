@@ -1,13 +1,10 @@
 // Printing the current frame, as seen on screen or fitted to the page.
-//
-// The page geometry is computed in 32 bits: on a printer of high resolution the sizes and offsets
-// outgrow 16 bits, and every result that fits in 16 bits is the same either way.
 #include "app/Unit1.h"
 #include "export/FrameBitmap.h"
 #include "export/HourGlass.h"
+#include "export/PageGeometry.h"
 #include "platform/vcl/Printers.h"
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,8 +16,6 @@ using vcl::TBitmap;
 using vcl::TPrintDialog;
 using vcl::TPrinterOrientation;
 
-enum class Scaling { ToFit, AsSeen };
-
 std::int32_t PageWidth() {
     return GetDeviceCaps(Printer->Handle(), HORZRES);
 }
@@ -30,39 +25,19 @@ std::int32_t PageHeight() {
 }
 
 std::int32_t PageCenterLeft(std::int32_t Width) {
-    return (PageWidth() - Width) / 2;
+    return PageCenterOffset(PageWidth(), Width);
 }
 
 std::int32_t PageCenterTop(std::int32_t Height) {
-    return (PageHeight() - Height) / 2;
+    return PageCenterOffset(PageHeight(), Height);
 }
 
 // Prints `Bitmap` scaled as `Mode` says and centred, as the one page of a job of its own, after
 // assigning `Orientation` to the printer.
-void PrintPage(TBitmap& Bitmap, TPrinterOrientation Orientation, Scaling Mode) {
+void PrintPage(TBitmap& Bitmap, TPrinterOrientation Orientation, PrintScaling Mode) {
     Printer->SetOrientation(Orientation);
-    const std::int32_t PW = PageWidth();
-    const std::int32_t PH = PageHeight();
-    const std::int32_t bw = Bitmap.Width();
-    const std::int32_t bh = Bitmap.Height();
-    std::int32_t W = 0;
-    std::int32_t H = 0;
-    if (Mode == Scaling::ToFit) {
-        // Halves round to even (the default rounding mode).
-        if (bh < bw) {
-            const double r = static_cast<double>(PW) / bw;
-            W = PW;
-            H = static_cast<std::int32_t>(std::nearbyint(bh * r));
-        } else {
-            const double r = static_cast<double>(PH) / bh;
-            H = PH;
-            W = static_cast<std::int32_t>(std::nearbyint(bw * r));
-        }
-    } else {
-        const double r = static_cast<double>(PW) / vcl::Screen->Width();
-        W = static_cast<std::int32_t>(std::trunc(bw * r));
-        H = static_cast<std::int32_t>(std::trunc(bh * r));
-    }
+    const auto [W, H] = ScaledFrameSize(Mode, Bitmap.Width(), Bitmap.Height(), PageWidth(),
+                                        PageHeight(), vcl::Screen->Width());
     const std::int32_t X = PageCenterLeft(W);
     const std::int32_t Y = PageCenterTop(H);
 
@@ -83,19 +58,19 @@ void PrintPage(TBitmap& Bitmap, TPrinterOrientation Orientation, Scaling Mode) {
 }
 
 void PrintToFitPortrait(TBitmap& Bitmap) {
-    PrintPage(Bitmap, vcl::poPortrait, Scaling::ToFit);
+    PrintPage(Bitmap, vcl::poPortrait, PrintScaling::ToFit);
 }
 
 void PrintToFitLandscape(TBitmap& Bitmap) {
-    PrintPage(Bitmap, vcl::poLandscape, Scaling::ToFit);
+    PrintPage(Bitmap, vcl::poLandscape, PrintScaling::ToFit);
 }
 
 void PrintAsSeenPortrait(TBitmap& Bitmap) {
-    PrintPage(Bitmap, vcl::poPortrait, Scaling::AsSeen);
+    PrintPage(Bitmap, vcl::poPortrait, PrintScaling::AsSeen);
 }
 
 void PrintAsSeenLandscape(TBitmap& Bitmap) {
-    PrintPage(Bitmap, vcl::poLandscape, Scaling::AsSeen);
+    PrintPage(Bitmap, vcl::poLandscape, PrintScaling::AsSeen);
 }
 
 void PrintFrameToFit(TPrintDialog& Dialog, TBitmap& Bitmap) {
