@@ -1,6 +1,7 @@
 // Image > Save Image on the real form: the menu's captions, the save dialog's title and name, the
 // saved bitmap against FFmpeg's decoding of the same frame (read back by our own reader and by
 // ImageMagick), the frame stretched to the file's frame size, and the errors of writing the file.
+#include "tests/app/FrameSize.h"
 #include "tests/app/MovieFormFixture.h"
 #include "tests/support/BmpFile.h"
 #include "tests/support/Process.h"
@@ -17,11 +18,6 @@ using namespace vcl;
 
 namespace movietest {
 namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class SaveImage : public MovieForm {
 protected:
@@ -213,18 +209,6 @@ INSTANTIATE_TEST_SUITE_P(Movies, SavedFrame,
                                          SavedCase{"frames_pal8_changes.avi", 5, 64, 48, 8, "pal8"},
                                          SavedCase{"frames_gray.avi", 6, 67, 43, 8, "gray"}),
                          testsupport::PrintedName());
-
-// A copy of `from` whose main header gives the frame size `width` x `height`.
-void copyWithFrameSize(const std::string& from, const std::string& to, DWORD width, DWORD height) {
-    std::string bytes = readAll(from);
-    const std::size_t avih = bytes.find("avih");
-    ASSERT_NE(avih, std::string::npos);
-    // The header's data starts 8 bytes after its name; dwWidth and dwHeight are its 9th and 10th
-    // 32-bit fields.
-    std::memcpy(bytes.data() + avih + 8 + 32, &width, 4);
-    std::memcpy(bytes.data() + avih + 8 + 36, &height, 4);
-    std::ofstream(to, std::ios::binary) << bytes;
-}
 
 TEST_F(SaveImage, TheFrameIsStretchedToTheFileFrameSize) {
     const std::string movie = path("twice.avi");
