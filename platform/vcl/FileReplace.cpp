@@ -71,7 +71,8 @@ Descriptor createTemporary(const std::filesystem::path& dir, const std::string& 
 
 } // namespace
 
-void replaceFile(const std::string& fileName, std::span<const std::uint8_t> bytes) {
+void replaceFile(const std::string& fileName,
+                 const std::function<bool(const FileSink& sink)>& produce) {
     namespace fs = std::filesystem;
     struct stat existing {};
     const bool exists = ::stat(fileName.c_str(), &existing) == 0;
@@ -80,7 +81,9 @@ void replaceFile(const std::string& fileName, std::span<const std::uint8_t> byte
         Descriptor file(::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
         if (file.get() < 0)
             cannotCreate(fileName);
-        if (!writeAll(file.get(), bytes) || !file.close())
+        if (!produce(
+                [&](std::span<const std::uint8_t> bytes) { return writeAll(file.get(), bytes); }) ||
+            !file.close())
             writeFailed();
         return;
     }
@@ -96,7 +99,9 @@ void replaceFile(const std::string& fileName, std::span<const std::uint8_t> byte
         cannotCreate(fileName);
     if (exists)
         ::fchmod(file.get(), existing.st_mode & 07777);
-    if (!writeAll(file.get(), bytes) || !file.close()) {
+    if (!produce(
+            [&](std::span<const std::uint8_t> bytes) { return writeAll(file.get(), bytes); }) ||
+        !file.close()) {
         ::unlink(temporary.c_str());
         writeFailed();
     }

@@ -86,16 +86,23 @@ std::size_t DibConversion::infoSize() const {
 }
 
 std::size_t DibConversion::imageSize() const {
-    return dibRowBytes(m_image.width(), bitCount()) * static_cast<std::size_t>(m_image.height());
+    return rowBytes() * static_cast<std::size_t>(m_image.height());
+}
+
+std::size_t DibConversion::rowBytes() const {
+    return dibRowBytes(m_image.width(), bitCount());
 }
 
 void DibConversion::write(void* info, void* bits) const {
-    const int width = m_image.width();
-    const int height = m_image.height();
+    writeInfo(info);
+    writeRows(0, m_image.height(), bits);
+}
+
+void DibConversion::writeInfo(void* info) const {
     BITMAPINFOHEADER header{};
     header.biSize = sizeof(BITMAPINFOHEADER);
-    header.biWidth = width;
-    header.biHeight = height;
+    header.biWidth = m_image.width();
+    header.biHeight = m_image.height();
     header.biPlanes = 1;
     header.biBitCount = bitCount();
     header.biCompression = BI_RGB;
@@ -112,12 +119,16 @@ void DibConversion::write(void* info, void* bits) const {
         std::memcpy(out, &entry, sizeof entry);
         out += sizeof entry;
     }
+}
 
-    const std::size_t rowBytes = dibRowBytes(width, bitCount());
-    auto* rows = static_cast<std::uint8_t*>(bits);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = rows + static_cast<std::size_t>(height - 1 - y) * rowBytes;
-        std::memset(row, 0, rowBytes);
+void DibConversion::writeRows(int first, int count, void* bits) const {
+    const int width = m_image.width();
+    const int height = m_image.height();
+    const std::size_t stride = rowBytes();
+    auto* row = static_cast<std::uint8_t*>(bits);
+    for (int stored = first; stored < first + count; ++stored, row += stride) {
+        const int y = height - 1 - stored;
+        std::memset(row + stride - 4, 0, 4); // the padding (a row with a pixel has 4 bytes)
         if (m_indices) {
             std::memcpy(row, m_indices->data() + static_cast<std::size_t>(y) * width,
                         static_cast<std::size_t>(width));

@@ -30,8 +30,13 @@ public:
     // The header and its colour table.
     std::size_t infoSize() const;
     std::size_t imageSize() const;
+    std::size_t rowBytes() const;
     // Fills `info` (infoSize() bytes) and `bits` (imageSize() bytes).
     void write(void* info, void* bits) const;
+    // The header and its colour table alone, into `info`.
+    void writeInfo(void* info) const;
+    // `count` rows in the order they are stored (bottom-up), from stored row `first`, into `bits`.
+    void writeRows(int first, int count, void* bits) const;
 
 private:
     const QImage& m_image;
