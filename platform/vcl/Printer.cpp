@@ -7,25 +7,40 @@ namespace vcl {
 
 TPrinter* Printer = nullptr;
 
-TPrinter::TPrinter()
-    : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
-    , m_dc(std::make_unique<win::PageDeviceContext>(*m_printer))
-    , m_canvas(m_dc.get()) {}
+TPrinter::TPrinter() = default;
 
 TPrinter::~TPrinter() {
-    if (m_dc->active())
+    if (Printing())
         m_printer->abort();
 }
 
+QPrinter& TPrinter::qprinter() const {
+    page();
+    return *m_printer;
+}
+
+win::PageDeviceContext& TPrinter::page() const {
+    if (!m_dc) {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_dc = std::make_unique<win::PageDeviceContext>(*m_printer);
+    }
+    return *m_dc;
+}
+
+TCanvas* TPrinter::Canvas() {
+    m_canvas.setHandle(&page());
+    return &m_canvas;
+}
+
 TPrinterOrientation TPrinter::Orientation() const {
-    return m_printer->pageLayout().orientation() == QPageLayout::Landscape ? poLandscape
+    return qprinter().pageLayout().orientation() == QPageLayout::Landscape ? poLandscape
                                                                            : poPortrait;
 }
 
 void TPrinter::SetOrientation(TPrinterOrientation orientation) {
     if (Printing())
         throw EPrinter("Printing in progress");
-    m_printer->setPageOrientation(orientation == poLandscape ? QPageLayout::Landscape
+    qprinter().setPageOrientation(orientation == poLandscape ? QPageLayout::Landscape
                                                              : QPageLayout::Portrait);
 }
 
@@ -38,11 +53,11 @@ int TPrinter::PageHeight() const {
 }
 
 bool TPrinter::Printing() const {
-    return m_dc->active();
+    return m_dc && m_dc->active();
 }
 
 HDC TPrinter::Handle() const {
-    return m_dc.get();
+    return &page();
 }
 
 namespace {
@@ -61,11 +76,12 @@ std::string destination(const QPrinter& printer) {
 void TPrinter::BeginDoc() {
     if (Printing())
         throw EPrinter("Printing in progress");
-    if (printsToFile(*m_printer) ? m_printer->outputFileName().isEmpty() : !m_printer->isValid())
+    const QPrinter& printer = qprinter();
+    if (printsToFile(printer) ? printer.outputFileName().isEmpty() : !printer.isValid())
         throw EPrinter("There is no printer to print on: choose a printer or a PDF file");
     m_printer->setDocName(QString::fromStdString(m_title));
-    if (!m_dc->begin())
-        throw EPrinter("Cannot start printing on " + destination(*m_printer));
+    if (!page().begin())
+        throw EPrinter("Cannot start printing on " + destination(printer));
 }
 
 void TPrinter::EndDoc() {

@@ -56,14 +56,18 @@ public:
     // The printer's device context: GetDeviceCaps at any time, drawing during a job.
     HDC Handle() const;
     // Draws on the page of the job that is printing.
-    TCanvas* Canvas() { return &m_canvas; }
+    TCanvas* Canvas();
 
     // The Qt printer behind the object, for the print dialog (and tests).
-    QPrinter& qprinter() { return *m_printer; }
+    QPrinter& qprinter() const;
 
 private:
-    std::unique_ptr<QPrinter> m_printer;
-    std::unique_ptr<win::PageDeviceContext> m_dc;
+    // The Qt printer asks the printing system for its printers: made at the first use, not when
+    // the program starts.
+    win::PageDeviceContext& page() const;
+
+    mutable std::unique_ptr<QPrinter> m_printer;
+    mutable std::unique_ptr<win::PageDeviceContext> m_dc;
     TCanvas m_canvas;
     std::string m_title;
 };

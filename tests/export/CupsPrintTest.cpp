@@ -5,6 +5,7 @@
 #include "platform/vcl/Printers.h"
 #include "tests/export/CupsServer.h"
 #include "tests/export/PrintedPage.h"
+#include "tests/support/Process.h"
 
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -38,16 +39,21 @@ protected:
         MovieForm::TearDown();
     }
 
-    // The PDF cups-pdf wrote for the job titled `title`; empty when none came within `timeout`.
+    // The PDF cups-pdf wrote for the job titled `title`, once the queue has finished every job
+    // (cups-pdf writes the file while the job runs); empty when that takes longer than `timeout`.
     static std::string waitForOutput(const std::string& title, std::chrono::seconds timeout) {
         namespace fs = std::filesystem;
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
-            std::error_code error;
-            for (const auto& entry : fs::directory_iterator(CupsServer::outputDir(), error))
-                if (entry.path().filename().string().rfind(title, 0) == 0 &&
-                    entry.path().extension() == ".pdf")
-                    return entry.path().string();
+            const auto pending =
+                testsupport::runProcess({"lpstat", "-W", "not-completed", "-o", queue});
+            if (pending.exitCode == 0 && pending.output.empty()) {
+                std::error_code error;
+                for (const auto& entry : fs::directory_iterator(CupsServer::outputDir(), error))
+                    if (entry.path().filename().string().rfind(title, 0) == 0 &&
+                        entry.path().extension() == ".pdf")
+                        return entry.path().string();
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return {};
