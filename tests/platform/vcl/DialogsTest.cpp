@@ -4,14 +4,19 @@
 #include "platform/vcl/Dialogs.h"
 
 #include "ToolkitFixture.h"
+#include "platform/vcl/Printers.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractProxyModel>
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <fstream>
 
 using namespace vcl;
@@ -217,6 +222,43 @@ TEST_F(DialogsTest, ExecuteAsksTheResponderAndAppendsTheDefaultExtension) {
     EXPECT_TRUE(open.Execute());
     EXPECT_EQ(open.FileName(), "/tmp/movie");
     EXPECT_FALSE(responder.fileRequests.back().save);
+}
+
+TEST_F(DialogsTest, TheRealPrintDialogEditsThePrinterObjectsSettings) {
+    QPrinter& printer = Printer->qprinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName("/tmp/stillpick-dialog-test.pdf");
+    const auto orientation = Printer->Orientation();
+    struct Case {
+        bool accept;
+        TPrinterOrientation chosen;
+    };
+    const Case cases[] = {{true, poLandscape}, {false, poLandscape}, {true, poPortrait}};
+    for (const Case& c : cases) {
+        QPrinter* shown = nullptr;
+        // The dialog is modal: it is answered from the event loop it runs. The orientation is set
+        // on the printer it edits, as its own orientation buttons would.
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = dialog->printer();
+            if (!c.accept) {
+                dialog->reject();
+                return;
+            }
+            shown->setPageOrientation(c.chosen == poLandscape ? QPageLayout::Landscape
+                                                              : QPageLayout::Portrait);
+            dialog->QDialog::accept();
+        });
+        TPrintDialog print(nullptr);
+        EXPECT_EQ(print.Execute(), c.accept);
+        EXPECT_EQ(shown, &printer) << "the dialog shows the printer object's printer";
+        // The settings accepted stay with the printer object for the next print.
+        EXPECT_EQ(Printer->Orientation(), c.chosen);
+    }
+    Printer->SetOrientation(orientation);
+    printer.setOutputFileName({});
 }
 
 TEST_F(DialogsTest, ThePrintDialogTakesTheRespondersAnswer) {
