@@ -32,8 +32,9 @@ std::int32_t PageCenterTop(std::int32_t Height) {
     return PageCenterOffset(PageHeight(), Height);
 }
 
-// Prints `Bitmap` scaled as `Mode` says and centred, as the one page of a job of its own, after
-// assigning `Orientation` to the printer.
+// The page routine of each mode and orientation: assigns `Orientation` to the printer (the one
+// just read from it), then prints `Bitmap` scaled as `Mode` says and centred, as the one page of
+// a job of its own.
 void PrintPage(TBitmap& Bitmap, TPrinterOrientation Orientation, PrintScaling Mode) {
     Printer->SetOrientation(Orientation);
     const auto [W, H] = ScaledFrameSize(Mode, Bitmap.Width(), Bitmap.Height(), PageWidth(),
@@ -57,38 +58,20 @@ void PrintPage(TBitmap& Bitmap, TPrinterOrientation Orientation, PrintScaling Mo
     Printer->EndDoc();
 }
 
-void PrintToFitPortrait(TBitmap& Bitmap) {
-    PrintPage(Bitmap, vcl::poPortrait, PrintScaling::ToFit);
-}
-
-void PrintToFitLandscape(TBitmap& Bitmap) {
-    PrintPage(Bitmap, vcl::poLandscape, PrintScaling::ToFit);
-}
-
-void PrintAsSeenPortrait(TBitmap& Bitmap) {
-    PrintPage(Bitmap, vcl::poPortrait, PrintScaling::AsSeen);
-}
-
-void PrintAsSeenLandscape(TBitmap& Bitmap) {
-    PrintPage(Bitmap, vcl::poLandscape, PrintScaling::AsSeen);
+// Runs the print dialog and, once the user accepts it, prints the page in the mode given for the
+// orientation the printer then has.
+void PrintFrame(TPrintDialog& Dialog, TBitmap& Bitmap, PrintScaling Mode) {
+    if (!Dialog.Execute())
+        return;
+    PrintPage(Bitmap, Printer->Orientation(), Mode);
 }
 
 void PrintFrameToFit(TPrintDialog& Dialog, TBitmap& Bitmap) {
-    if (!Dialog.Execute())
-        return;
-    if (Printer->Orientation() == vcl::poLandscape)
-        PrintToFitLandscape(Bitmap);
-    else
-        PrintToFitPortrait(Bitmap);
+    PrintFrame(Dialog, Bitmap, PrintScaling::ToFit);
 }
 
 void PrintFrameAsSeen(TPrintDialog& Dialog, TBitmap& Bitmap) {
-    if (!Dialog.Execute())
-        return;
-    if (Printer->Orientation() == vcl::poLandscape)
-        PrintAsSeenLandscape(Bitmap);
-    else
-        PrintAsSeenPortrait(Bitmap);
+    PrintFrame(Dialog, Bitmap, PrintScaling::AsSeen);
 }
 
 } // namespace

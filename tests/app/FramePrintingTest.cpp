@@ -5,6 +5,7 @@
 #include "platform/vcl/Printers.h"
 #include "tests/app/FrameSize.h"
 #include "tests/app/MovieFormFixture.h"
+#include "tests/app/PdfPrinting.h"
 #include "tests/support/Process.h"
 
 #include <QPrinter>
@@ -32,13 +33,6 @@ protected:
     void SetUp() override {
         MovieForm::SetUp();
         ASSERT_TRUE(dir.isValid());
-        QPrinter& printer = Printer->qprinter();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf));
-    }
-    void TearDown() override {
-        Printer->qprinter().setOutputFileName({});
-        MovieForm::TearDown();
     }
     // File > Open AVI, answered by the probe, which stands in for the form's responder.
     void open(const std::string& path) {
@@ -55,6 +49,7 @@ protected:
 
     QTemporaryDir dir;
     const std::string pdf = (dir.path() + "/page.pdf").toStdString();
+    const PdfPrinting pdfPrinting{pdf};
     // Declared after the form's responder: it answers first and goes first.
     PrintDialogProbe probe;
 };

@@ -2,6 +2,7 @@
 // Letter paper with quarter-inch margins (a printable area of 2400 x 3150 pixels), in both
 // orientations: Poppler's rendering of the page shows FFmpeg's frame where the geometry puts it.
 #include "platform/vcl/Printers.h"
+#include "tests/app/PdfPrinting.h"
 #include "tests/export/PrintedPage.h"
 #include "tests/support/TestNames.h"
 
@@ -34,20 +35,18 @@ protected:
         MovieForm::SetUp();
         ASSERT_TRUE(dir.isValid());
         QPrinter& printer = Printer->qprinter();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf));
         printer.setResolution(dpi);
         printer.setPageSize(QPageSize(QPageSize::Letter));
         printer.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
     }
     void TearDown() override {
-        Printer->qprinter().setOutputFileName({});
         Printer->SetOrientation(poPortrait);
         MovieForm::TearDown();
     }
 
     QTemporaryDir dir;
     const std::string pdf = (dir.path() + "/page.pdf").toStdString();
+    const movietest::PdfPrinting pdfPrinting{pdf};
 };
 
 TEST_P(PdfPage, ShowsTheFrameWhereTheGeometryPutsIt) {
