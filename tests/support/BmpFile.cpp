@@ -37,8 +37,9 @@ BmpFile readBmp(const std::string& path) {
     if (h.biSizeImage != rowBytes * height || bytes.size() != tableEnd + rowBytes * height)
         return fail("the rows do not fill the file");
     bmp.colours.resize(colours);
-    std::memcpy(bmp.colours.data(), bytes.data() + sizeof bmp.file + h.biSize,
-                colours * sizeof(RGBQUAD));
+    if (colours > 0)
+        std::memcpy(bmp.colours.data(), bytes.data() + sizeof bmp.file + h.biSize,
+                    colours * sizeof(RGBQUAD));
 
     const auto width = static_cast<std::size_t>(h.biWidth);
     for (std::size_t y = 0; y < height; ++y) {

@@ -166,13 +166,14 @@ TEST(StretchDIBits, DrawsTheSourceRectangleStretchedWithoutSmoothing) {
     surface.fill(Qt::white);
     win::ImageDeviceContext dc(surface);
     EXPECT_EQ(StretchDIBits(&dc, 1, 1, 4, 4, 0, 0, 2, 2, rows, &info, DIB_RGB_COLORS, SRCCOPY), 2);
-    const QRgb top[2] = {qRgb(0, 0, 255), qRgb(255, 255, 255)};
-    const QRgb bottom[2] = {qRgb(255, 0, 0), qRgb(0, 255, 0)};
+    // The picture top-down: blue and white over red and green.
+    const QRgb seen[2][2] = {{qRgb(0, 0, 255), qRgb(255, 255, 255)},
+                             {qRgb(255, 0, 0), qRgb(0, 255, 0)}};
+    const QRgb* const bottom = seen[1];
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x) {
             const bool inside = x >= 1 && x < 5 && y >= 1 && y < 5;
-            const QRgb expected =
-                !inside ? qRgb(255, 255, 255) : (y < 3 ? top : bottom)[(x - 1) / 2];
+            const QRgb expected = inside ? seen[(y - 1) / 2][(x - 1) / 2] : qRgb(255, 255, 255);
             EXPECT_EQ(surface.pixel(x, y), expected) << x << ", " << y;
         }
     // The bottom row alone: the source's origin is its lower left corner.
