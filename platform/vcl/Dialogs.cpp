@@ -125,7 +125,14 @@ public:
             QFileDialog::accept();
             return;
         }
-        m_proxy->setPatterns(splitPatterns(typed));
+        // "takes/*.bmp" also goes to the folder named before the wildcard.
+        const std::filesystem::path path(typed);
+        if (path.has_parent_path()) {
+            const QString folder = QString::fromStdString(path.parent_path().string());
+            setDirectory(directory().absoluteFilePath(folder));
+            nameBox->setText(QString::fromStdString(path.filename().string()));
+        }
+        m_proxy->setPatterns(splitPatterns(path.filename().string()));
         nameBox->selectAll();
     }
 

@@ -151,11 +151,23 @@ TEST_F(DialogsTest, AWildcardInTheNameBoxFiltersTheRealSaveDialogInsteadOfNaming
         EXPECT_TRUE(chosen.isEmpty()) << c.typed << " was taken for a file name";
     }
 
+    // A folder before the wildcard is gone to.
+    QDir(dir.path()).mkdir("takes");
+    std::ofstream(dir.filePath("takes/TAKE1.BMP").toStdString()) << "x";
+    nameBox->selectAll();
+    QTest::keyClicks(nameBox, "takes/*.bmp");
+    QTest::keyClick(nameBox, Qt::Key_Return);
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(),
+              QDir(dir.filePath("takes")).canonicalPath());
+    EXPECT_EQ(nameBox->text(), "*.bmp");
+    EXPECT_EQ(listed(*dialog, dir.filePath("takes"), 1), QStringList({"TAKE1.BMP"}));
+    EXPECT_TRUE(chosen.isEmpty());
+
     nameBox->selectAll();
     QTest::keyClicks(nameBox, "still");
     QTest::keyClick(nameBox, Qt::Key_Return);
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(QFileInfo(chosen).fileName(), "still");
+    EXPECT_EQ(QFileInfo(chosen).absoluteFilePath(), QDir(dir.filePath("takes")).filePath("still"));
 }
 
 TEST_F(DialogsTest, TheRealDialogShowsTitleFolderNameAndSuffix) {
