@@ -225,6 +225,8 @@ bool TPrintDialog::Execute() {
     if (!Printer)
         return false;
     QPrintDialog dialog(&Printer->qprinter(), QApplication::activeWindow());
+    // A job of one page: no page ranges to offer; printing to a PDF file stays.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     return dialog.exec() == QDialog::Accepted;
 }
 

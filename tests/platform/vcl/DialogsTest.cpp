@@ -255,6 +255,8 @@ TEST_F(DialogsTest, TheRealPrintDialogEditsThePrinterObjectsSettings) {
             if (!dialog)
                 return;
             shown = dialog->printer();
+            EXPECT_TRUE(dialog->testOption(QAbstractPrintDialog::PrintToFile));
+            EXPECT_FALSE(dialog->testOption(QAbstractPrintDialog::PrintPageRange));
             if (!c.accept) {
                 dialog->reject();
                 return;
