@@ -1,6 +1,7 @@
 // stillpick_bench: the AVIFile layer beside FFmpeg and OpenCV, in one run. See README.md.
 #include "bench/AviMovie.h"
 #include "bench/BenchMedia.h"
+#include "bench/BmpSaveBench.h"
 #include "bench/OpenBench.h"
 #include "bench/RandomAccessBench.h"
 #include "bench/StepButtonsBench.h"
@@ -22,7 +23,7 @@ namespace {
 using namespace bench;
 
 constexpr const char* usage =
-    "usage: stillpick_bench [--large] [--only open,random,stepping,wave,buttons] [--media DIR]\n"
+    "usage: stillpick_bench [--large] [--only open,random,stepping,wave,bmp,buttons] [--media DIR]\n"
     "  --large      also open a 2.3 GB OpenDML movie (made once, kept in the media directory)\n"
     "  --only LIST  run only these benchmarks\n"
     "  --media DIR  where the movies are made and kept (default: " STILLPICK_BENCH_MEDIA_DIR ")\n";
@@ -101,6 +102,9 @@ int main(int argc, char** argv) {
         if (const auto path = movie(waveMovie()); !path.empty())
             entries.push_back(
                 {"wave", std::make_unique<WaveExportBench>(waveMovie(), path, tools.ffmpeg, 2)});
+    if (options.wants("bmp"))
+        if (const auto path = movie(mpeg4Movie()); !path.empty())
+            entries.push_back({"bmp", std::make_unique<BmpSaveBench>(mpeg4Movie(), path, 0, 10)});
     // Last, because it brings Qt into the process.
     if (options.wants("buttons"))
         if (const auto path = movie(mpeg4Movie()); !path.empty())

@@ -1,6 +1,7 @@
 #include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/DialogResponder.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Printers.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -105,6 +106,7 @@ ApplicationScope::ApplicationScope(int& argc, char** argv) {
         m_qt = std::make_unique<QApplication>(argc, argv);
     Application = new TApplication(nullptr);
     Screen = new TScreen(nullptr);
+    Printer = new TPrinter;
     m_focusWatch = std::make_unique<QObject>();
     QObject::connect(qApp, &QApplication::focusChanged, m_focusWatch.get(),
                      [](QWidget*, QWidget* now) { detail::focusChanged(now); });
@@ -114,6 +116,7 @@ ApplicationScope::~ApplicationScope() {
     m_focusWatch.reset();
     FreeAndNil(Application);
     FreeAndNil(Screen);
+    FreeAndNil(Printer);
     m_qt.reset();
 }
 

@@ -1,10 +1,9 @@
+#include "platform/vcl/FileReplace.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/dib.h"
 
-#include <QFile>
 #include <cstring>
-#include <fstream>
-#include <unordered_map>
+#include <vector>
 
 namespace vcl {
 
@@ -32,23 +31,24 @@ void TBitmap::resize(int width, int height) {
     if (width > 0 && height > 0) {
         next = QImage(width, height, QImage::Format_RGB32);
         next.fill(Qt::white);
-        if (!m_image.isNull()) {
+        if (!m_bitmap.image.isNull()) {
             QPainter p(&next);
-            p.drawImage(0, 0, m_image);
+            p.drawImage(0, 0, m_bitmap.image);
         }
     }
-    m_image = std::move(next);
-    m_dc = std::make_unique<win::ImageDeviceContext>(m_image);
-    m_canvas.setHandle(m_dc.get());
-    if (OnChange)
-        OnChange(this);
+    m_bitmap.image = std::move(next);
+    attachCanvas();
 }
 
 void TBitmap::setImage(const QImage& image) {
-    m_image = image.convertToFormat(QImage::Format_RGB32);
-    m_width = m_image.width();
-    m_height = m_image.height();
-    m_dc = std::make_unique<win::ImageDeviceContext>(m_image);
+    m_bitmap.image = image.convertToFormat(QImage::Format_RGB32);
+    m_width = m_bitmap.image.width();
+    m_height = m_bitmap.image.height();
+    attachCanvas();
+}
+
+void TBitmap::attachCanvas() {
+    m_dc = std::make_unique<win::ImageDeviceContext>(m_bitmap.image);
     m_canvas.setHandle(m_dc.get());
     if (OnChange)
         OnChange(this);
@@ -56,104 +56,52 @@ void TBitmap::setImage(const QImage& image) {
 
 void TBitmap::SetPalette(HPALETTE palette) {
     m_palette = palette ? std::make_unique<win::Palette>(*palette) : nullptr;
+    m_bitmap.palette = m_palette.get();
 }
-
-namespace {
-
-template <class T>
-void put(std::vector<std::uint8_t>& out, const T& value) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
-    out.insert(out.end(), bytes, bytes + sizeof(T));
-}
-
-// The palette index of every pixel, when every pixel's colour is in the palette.
-std::optional<std::vector<std::uint8_t>> paletteIndices(const QImage& image,
-                                                        const win::Palette& palette) {
-    if (palette.entries.empty() || palette.entries.size() > 256)
-        return std::nullopt;
-    std::unordered_map<QRgb, std::uint8_t> lookup;
-    for (std::size_t i = palette.entries.size(); i-- > 0;) {
-        const RGBQUAD& e = palette.entries[i];
-        lookup[qRgb(e.rgbRed, e.rgbGreen, e.rgbBlue)] = static_cast<std::uint8_t>(i);
-    }
-    std::vector<std::uint8_t> indices;
-    indices.reserve(static_cast<std::size_t>(image.width()) * image.height());
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const auto it = lookup.find(row[x] | 0xFF000000u);
-            if (it == lookup.end())
-                return std::nullopt;
-            indices.push_back(it->second);
-        }
-    }
-    return indices;
-}
-
-} // namespace
 
 void TBitmap::SaveToFile(const std::string& fileName) const {
-    const int w = m_width;
-    const int h = m_height;
-    const std::optional<std::vector<std::uint8_t>> indices =
-        m_palette && !m_image.isNull() ? paletteIndices(m_image, *m_palette) : std::nullopt;
-    const WORD bits = indices ? 8 : 24;
-    const std::size_t colors = indices ? m_palette->entries.size() : 0;
-    const std::size_t rowBytes = win::dibRowBytes(w, bits);
-    const std::size_t imageBytes = rowBytes * static_cast<std::size_t>(h);
-    const std::size_t offBits =
-        sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + colors * sizeof(RGBQUAD);
-
-    std::vector<std::uint8_t> out;
-    out.reserve(offBits + imageBytes);
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfSize = static_cast<DWORD>(offBits + imageBytes);
-    file.bfOffBits = static_cast<DWORD>(offBits);
-    put(out, file);
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof(BITMAPINFOHEADER);
-    info.biWidth = w;
-    info.biHeight = h;
-    info.biPlanes = 1;
-    info.biBitCount = bits;
-    info.biCompression = BI_RGB;
-    info.biSizeImage = static_cast<DWORD>(imageBytes);
-    info.biXPelsPerMeter = 3780;
-    info.biYPelsPerMeter = 3780;
-    info.biClrUsed = static_cast<DWORD>(colors);
-    put(out, info);
-    for (std::size_t i = 0; i < colors; ++i) {
-        RGBQUAD q = m_palette->entries[i];
-        q.rgbReserved = 0;
-        put(out, q);
-    }
-    // Rows bottom-up, each padded to 32 bits.
-    std::vector<std::uint8_t> row(rowBytes, 0);
-    for (int y = h - 1; y >= 0; --y) {
-        std::fill(row.begin(), row.end(), 0);
-        if (indices) {
-            std::memcpy(row.data(), indices->data() + static_cast<std::size_t>(y) * w,
-                        static_cast<std::size_t>(w));
-        } else if (!m_image.isNull()) {
-            const auto* src = reinterpret_cast<const QRgb*>(m_image.constScanLine(y));
-            for (int x = 0; x < w; ++x) {
-                row[3 * x] = static_cast<std::uint8_t>(qBlue(src[x]));
-                row[3 * x + 1] = static_cast<std::uint8_t>(qGreen(src[x]));
-                row[3 * x + 2] = static_cast<std::uint8_t>(qRed(src[x]));
-            }
+    const win::DibConversion dib(m_bitmap.image, m_palette.get());
+    replaceFile(fileName, [&](const FileSink& sink) {
+        std::vector<std::uint8_t> head(sizeof(BITMAPFILEHEADER) + dib.infoSize());
+        BITMAPFILEHEADER header{};
+        header.bfType = 0x4D42; // 'BM'
+        header.bfSize = static_cast<DWORD>(head.size() + dib.imageSize());
+        header.bfOffBits = static_cast<DWORD>(head.size());
+        std::memcpy(head.data(), &header, sizeof header);
+        dib.writeInfo(head.data() + sizeof header);
+        if (!sink(head))
+            return false;
+        // The rows go out a few hundred kilobytes at a time rather than as one copy of the file.
+        const std::size_t rowBytes = dib.rowBytes();
+        const int height = m_bitmap.image.height();
+        const int rowsAtOnce = static_cast<int>(
+            std::max<std::size_t>(1, (256 << 10) / std::max<std::size_t>(rowBytes, 1)));
+        std::vector<std::uint8_t> rows(rowBytes * std::min(rowsAtOnce, height));
+        for (int first = 0; first < height; first += rowsAtOnce) {
+            const int count = std::min(rowsAtOnce, height - first);
+            dib.writeRows(first, count, rows.data());
+            if (!sink({rows.data(), rowBytes * count}))
+                return false;
         }
-        out.insert(out.end(), row.begin(), row.end());
-    }
+        return true;
+    });
+}
 
-    std::ofstream stream(fileName, std::ios::binary | std::ios::trunc);
-    if (!stream)
-        throw EFCreateError("Cannot create file " + fileName);
-    stream.write(reinterpret_cast<const char*>(out.data()),
-                 static_cast<std::streamsize>(out.size()));
-    stream.close();
-    if (!stream)
-        throw EWriteError("Stream write error");
+void GetDIBSizes(HBITMAP bitmap, int& InfoHeaderSize, DWORD& ImageSize) {
+    InfoHeaderSize = 0;
+    ImageSize = 0;
+    if (!bitmap)
+        return;
+    const win::DibConversion dib(bitmap->image, bitmap->palette);
+    InfoHeaderSize = static_cast<int>(dib.infoSize());
+    ImageSize = static_cast<DWORD>(dib.imageSize());
+}
+
+bool GetDIB(HBITMAP bitmap, HPALETTE palette, void* BitmapInfo, void* Bits) {
+    if (!bitmap || !BitmapInfo || !Bits)
+        return false;
+    win::DibConversion(bitmap->image, palette).write(BitmapInfo, Bits);
+    return true;
 }
 
 void TBitmap::LoadFromFile(const std::string& fileName) {

@@ -1,10 +1,12 @@
 #include "platform/vcl/Dialogs.h"
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Printers.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSortFilterProxyModel>
@@ -27,21 +29,28 @@ parseFilter(const std::string& filter) {
     }
     parts.push_back(current);
     std::vector<std::pair<std::string, std::vector<std::string>>> out;
-    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
-        std::vector<std::string> patterns;
-        std::string pattern;
-        for (const char ch : parts[i + 1] + ";") {
-            if (ch == ';') {
-                if (!pattern.empty())
-                    patterns.push_back(pattern);
-                pattern.clear();
-            } else if (ch != ' ') {
-                pattern += ch;
-            }
-        }
-        out.emplace_back(parts[i], patterns);
-    }
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2)
+        out.emplace_back(parts[i], splitPatterns(parts[i + 1]));
     return out;
+}
+
+std::vector<std::string> splitPatterns(const std::string& list) {
+    std::vector<std::string> patterns;
+    std::string pattern;
+    for (const char ch : list + ";") {
+        if (ch == ';' || ch == ' ') {
+            if (!pattern.empty())
+                patterns.push_back(pattern);
+            pattern.clear();
+        } else {
+            pattern += ch;
+        }
+    }
+    return patterns;
+}
+
+bool isWildcard(const std::string& name) {
+    return name.find_first_of("*?") != std::string::npos;
 }
 
 bool matchesPattern(const std::string& fileName, const std::string& pattern) {
@@ -99,6 +108,38 @@ private:
     std::vector<std::string> m_patterns;
 };
 
+// Qt's dialog, except that a wildcard in the file-name box is a filter to list by, not a name to
+// accept: confirming "*.BMP" lists the bitmaps (in any letter case) and the dialog stays open.
+class FileDialog final : public QFileDialog {
+public:
+    FileDialog(QWidget* parent, PatternProxy* proxy)
+        : QFileDialog(parent)
+        , m_proxy(proxy) {
+        setProxyModel(proxy);
+    }
+
+    void accept() override {
+        auto* nameBox = findChild<QLineEdit*>("fileNameEdit");
+        const std::string typed = nameBox ? nameBox->text().trimmed().toStdString() : std::string();
+        if (!isWildcard(typed)) {
+            QFileDialog::accept();
+            return;
+        }
+        // "takes/*.bmp" also goes to the folder named before the wildcard.
+        const std::filesystem::path path(typed);
+        if (path.has_parent_path()) {
+            const QString folder = QString::fromStdString(path.parent_path().string());
+            setDirectory(directory().absoluteFilePath(folder));
+            nameBox->setText(QString::fromStdString(path.filename().string()));
+        }
+        m_proxy->setPatterns(splitPatterns(path.filename().string()));
+        nameBox->selectAll();
+    }
+
+private:
+    PatternProxy* m_proxy;
+};
+
 // Qt's filter text for one entry. Qt would read the name's own "(*.X)" as a case-sensitive
 // pattern list; the entry gets "(*)", which the dialog hides, and the proxy does the matching.
 QString entryText(const std::string& name) {
@@ -111,7 +152,8 @@ TOpenDialog::TOpenDialog(TComponent* owner)
     : TCommonDialog(owner) {}
 
 std::unique_ptr<QFileDialog> TOpenDialog::createQtDialog(QWidget* parent) const {
-    auto dialog = std::make_unique<QFileDialog>(parent);
+    auto* proxy = new PatternProxy;
+    auto dialog = std::make_unique<FileDialog>(parent, proxy);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     dialog->setOption(QFileDialog::HideNameFilterDetails);
@@ -123,8 +165,6 @@ std::unique_ptr<QFileDialog> TOpenDialog::createQtDialog(QWidget* parent) const 
         dialog->setWindowTitle(isSave() ? "Save As" : "Open");
 
     const auto entries = parseFilter(m_filter);
-    auto* proxy = new PatternProxy;
-    dialog->setProxyModel(proxy);
     QStringList names;
     for (const auto& [name, patterns] : entries)
         names << entryText(name);
@@ -150,9 +190,11 @@ std::unique_ptr<QFileDialog> TOpenDialog::createQtDialog(QWidget* parent) const 
     }
     if (!initial.empty())
         dialog->setDirectory(QString::fromStdString(initial.string()));
-    // A wildcard name is the filter the dialog starts with, not a name to offer.
+    // A wildcard name stands in the name box as the filter the dialog starts with.
     if (!name.empty())
         dialog->selectFile(QString::fromStdString(name));
+    if (isWildcard(name))
+        proxy->setPatterns(splitPatterns(name));
     if (!m_defaultExt.empty())
         dialog->setDefaultSuffix(QString::fromStdString(m_defaultExt));
     return dialog;
@@ -180,8 +222,11 @@ bool TOpenDialog::Execute() {
 bool TPrintDialog::Execute() {
     if (DialogResponder* responder = dialogResponder())
         return responder->printDialog();
-    static QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    if (!Printer)
+        return false;
+    QPrintDialog dialog(&Printer->qprinter(), QApplication::activeWindow());
+    // A job of one page: no page ranges to offer; printing to a PDF file stays.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -2,7 +2,9 @@
 //
 // File dialogs are Qt's own (not the desktop's native ones), so that a user or a test can type
 // a path into the file-name box and press Enter. Filters use the "Name|pattern[;pattern]|..."
-// form; patterns match regardless of case, so "*.AVI" lists movie.avi.
+// form; patterns match regardless of case, so "*.AVI" lists movie.avi. A wildcard file name
+// ("*.BMP") shows in the name box and filters the list the same way; confirming a wildcard typed
+// there filters by it instead of choosing a file.
 #pragma once
 
 #include "platform/vcl/Classes.h"
@@ -74,7 +76,8 @@ protected:
     bool isSave() const override { return true; }
 };
 
-// The print dialog, on a Qt printer that every print dialog shares.
+// The print dialog, on the global printer object: the printer and settings accepted stay there
+// for the next print.
 class TPrintDialog : public TCommonDialog {
 public:
     using TCommonDialog::TCommonDialog;
@@ -86,6 +89,10 @@ public:
 // A filter string split into (name, patterns) pairs.
 std::vector<std::pair<std::string, std::vector<std::string>>>
 parseFilter(const std::string& filter);
+// The patterns of a list such as "*.bmp;*.dib" (separated by semicolons or blanks).
+std::vector<std::string> splitPatterns(const std::string& list);
+// Whether `name` holds a wildcard (* or ?), which makes it a filter rather than a file name.
+bool isWildcard(const std::string& name);
 // Whether `fileName` matches a wildcard pattern (* and ?), ignoring case.
 bool matchesPattern(const std::string& fileName, const std::string& pattern);
 

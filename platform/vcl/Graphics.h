@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/vcl/Classes.h"
+#include "platform/win/BitmapDib.h"
 #include "platform/win/gdi.h"
 
 #include <QColor>
@@ -175,7 +176,8 @@ private:
 };
 
 // An off-screen picture with a canvas. Setting a size keeps the overlapping pixels; new pixels
-// are white. `Palette` is the palette handed to the bitmap (it keeps its own copy).
+// are white. `Palette` is the palette handed to the bitmap (it keeps its own copy). `Handle` names
+// the picture with that palette for GetDIBSizes and GetDIB; it lives as long as the bitmap.
 class TBitmap : public TPersistent {
 public:
     TBitmap();
@@ -188,14 +190,15 @@ public:
     bool Empty() const { return m_width == 0 || m_height == 0; }
 
     TCanvas* Canvas() { return &m_canvas; }
+    HBITMAP Handle() const { return &m_bitmap; }
 
-    HPALETTE Palette() const { return m_palette ? m_palette.get() : nullptr; }
+    HPALETTE Palette() const { return m_palette.get(); }
     // Takes a copy of `palette` (null clears it).
     void SetPalette(HPALETTE palette);
 
-    // A Windows BMP file: 8-bit with the palette's colour table when the bitmap has a palette
-    // and its colours fit it, 24-bit otherwise. Throws EFCreateError when the file cannot be
-    // created or written.
+    // A Windows BMP file holding exactly the bitmap's pixels: 8-bit with the palette's colour table
+    // when the palette holds every pixel's colour, 24-bit otherwise. The file is replaced whole or
+    // not at all: throws EFCreateError when it cannot be created, EWriteError when writing fails.
     void SaveToFile(const std::string& fileName) const;
     // Loads a BMP (or any image format Qt reads); throws EReadError when it cannot.
     void LoadFromFile(const std::string& fileName);
@@ -203,21 +206,30 @@ public:
     // length before the file header.
     void LoadFromData(std::span<const std::uint8_t> data);
 
-    const QImage& image() const { return m_image; }
+    const QImage& image() const { return m_bitmap.image; }
     void setImage(const QImage& image);
 
     TNotifyEvent OnChange;
 
 private:
     void resize(int width, int height);
+    void attachCanvas();
 
     int m_width = 0;
     int m_height = 0;
-    QImage m_image;
+    std::unique_ptr<win::Palette> m_palette;
+    win::Bitmap m_bitmap;
     std::unique_ptr<win::ImageDeviceContext> m_dc;
     TCanvas m_canvas;
-    std::unique_ptr<win::Palette> m_palette;
 };
+
+// The sizes of the uncompressed DIB that GetDIB makes of `bitmap` with its own palette: the header
+// with its colour table, and the rows.
+void GetDIBSizes(HBITMAP bitmap, int& InfoHeaderSize, DWORD& ImageSize);
+// Converts `bitmap` into an uncompressed DIB: 8-bit with `palette`'s colour table when it holds
+// every pixel's colour, 24-bit otherwise. `BitmapInfo` and `Bits` must have the sizes GetDIBSizes
+// gives for the same bitmap and palette. False for a null bitmap.
+bool GetDIB(HBITMAP bitmap, HPALETTE palette, void* BitmapInfo, void* Bits);
 
 // A window icon: a picture, nothing more.
 class TIcon : public TPersistent {

@@ -1,5 +1,7 @@
 #include "platform/win/gdi.h"
 
+#include "platform/win/DibImage.h"
+
 namespace win {
 
 void ImageDeviceContext::paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) {
@@ -36,4 +38,26 @@ int ImageDeviceContext::deviceCaps(int index) const {
 
 int GetDeviceCaps(HDC dc, int index) {
     return dc ? dc->deviceCaps(index) : 0;
+}
+
+int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
+                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
+                  DWORD rop) {
+    if (!dc || !info || !bits || usage != DIB_RGB_COLORS || rop != SRCCOPY || destWidth <= 0 ||
+        destHeight <= 0 || srcWidth <= 0 || srcHeight <= 0)
+        return 0;
+    const BITMAPINFOHEADER& header = info->bmiHeader;
+    QImage image;
+    if (!win::convertDib(header, win::packedDibColours(header), bits, image))
+        return 0;
+    const int top = header.biHeight < 0 ? ySrc : image.height() - ySrc - srcHeight;
+    const QRect source = QRect(xSrc, top, srcWidth, srcHeight) & image.rect();
+    if (source.isEmpty())
+        return 0;
+    const QRect destination(xDest, yDest, destWidth, destHeight);
+    dc->paint(destination, [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(destination, image, source);
+    });
+    return source.height();
 }

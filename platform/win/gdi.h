@@ -79,7 +79,15 @@ constexpr int LOGPIXELSY = 90;
 constexpr int SIZEPALETTE = 104;
 
 constexpr int RC_PALETTE = 0x0100;
+constexpr int RC_STRETCHDIB = 0x2000;
 
 constexpr DWORD SRCCOPY = 0x00CC0020;
 
 int GetDeviceCaps(HDC dc, int index);
+
+// Draws the DIB `info` with rows `bits` onto `dc`, its source rectangle (origin at the lower left
+// of a bottom-up DIB) stretched over the destination rectangle. Only DIB_RGB_COLORS and SRCCOPY are
+// supported. Returns the number of rows drawn, 0 on failure.
+int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
+                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
+                  DWORD rop);

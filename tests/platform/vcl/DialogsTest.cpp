@@ -4,13 +4,19 @@
 #include "platform/vcl/Dialogs.h"
 
 #include "ToolkitFixture.h"
+#include "platform/vcl/Printers.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractProxyModel>
+#include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <fstream>
 
 using namespace vcl;
@@ -30,6 +36,7 @@ TEST(Filter, SplitsNamesAndPatternLists) {
         {"Bitmap (*.BMP)|*.BMP|All files|*.*",
          {{"Bitmap (*.BMP)", {"*.BMP"}}, {"All files", {"*.*"}}}},
         {"Movies|*.avi; *.AVI;*.mov", {{"Movies", {"*.avi", "*.AVI", "*.mov"}}}},
+        {"Pictures|*.bmp *.DIB", {{"Pictures", {"*.bmp", "*.DIB"}}}},
         {"", {}},
         {"A name without a pattern", {}},
     };
@@ -101,6 +108,68 @@ TEST_F(DialogsTest, TheRealOpenDialogListsFilesWhosePatternDiffersInCase) {
     }
 }
 
+TEST_F(DialogsTest, AWildcardInTheNameBoxFiltersTheRealSaveDialogInsteadOfNamingAFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"frame.bmp", "SHOT.BMP", "sound.WAV", "notes.txt"})
+        std::ofstream(dir.filePath(name).toStdString()) << "x";
+    TSaveDialog save(nullptr);
+    save.SetFilter("Bitmap (*.BMP)|*.BMP");
+    save.SetFileName("*.BMP");
+    save.SetInitialDir(dir.path().toStdString());
+    auto dialog = save.createQtDialog();
+    QString chosen;
+    QObject::connect(dialog.get(), &QFileDialog::fileSelected,
+                     [&](const QString& file) { chosen = file; });
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    auto* nameBox = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(nameBox, nullptr);
+    EXPECT_EQ(nameBox->text(), "*.BMP");
+    EXPECT_EQ(listed(*dialog, dir.path(), 4), QStringList({"SHOT.BMP", "frame.bmp"}));
+
+    struct Case {
+        const char* typed;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"*.BMP", {"SHOT.BMP", "frame.bmp"}},
+        {"*.wav", {"sound.WAV"}},
+        {"*.TXT;*.bmp", {"SHOT.BMP", "frame.bmp", "notes.txt"}},
+        {"?????.*", {"frame.bmp", "sound.WAV", "notes.txt"}},
+    };
+    for (const Case& c : cases) {
+        nameBox->setFocus();
+        nameBox->selectAll();
+        QTest::keyClicks(nameBox, c.typed);
+        QTest::keyClick(nameBox, Qt::Key_Return);
+        QStringList names = listed(*dialog, dir.path(), 4);
+        QStringList expected = c.names;
+        expected.sort();
+        EXPECT_EQ(names, expected) << c.typed;
+        EXPECT_TRUE(dialog->isVisible()) << c.typed << " closed the dialog";
+        EXPECT_TRUE(chosen.isEmpty()) << c.typed << " was taken for a file name";
+    }
+
+    // A folder before the wildcard is gone to.
+    QDir(dir.path()).mkdir("takes");
+    std::ofstream(dir.filePath("takes/TAKE1.BMP").toStdString()) << "x";
+    nameBox->selectAll();
+    QTest::keyClicks(nameBox, "takes/*.bmp");
+    QTest::keyClick(nameBox, Qt::Key_Return);
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(),
+              QDir(dir.filePath("takes")).canonicalPath());
+    EXPECT_EQ(nameBox->text(), "*.bmp");
+    EXPECT_EQ(listed(*dialog, dir.filePath("takes"), 1), QStringList({"TAKE1.BMP"}));
+    EXPECT_TRUE(chosen.isEmpty());
+
+    nameBox->selectAll();
+    QTest::keyClicks(nameBox, "still");
+    QTest::keyClick(nameBox, Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(QFileInfo(chosen).absoluteFilePath(), QDir(dir.filePath("takes")).filePath("still"));
+}
+
 TEST_F(DialogsTest, TheRealDialogShowsTitleFolderNameAndSuffix) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -165,6 +234,45 @@ TEST_F(DialogsTest, ExecuteAsksTheResponderAndAppendsTheDefaultExtension) {
     EXPECT_TRUE(open.Execute());
     EXPECT_EQ(open.FileName(), "/tmp/movie");
     EXPECT_FALSE(responder.fileRequests.back().save);
+}
+
+TEST_F(DialogsTest, TheRealPrintDialogEditsThePrinterObjectsSettings) {
+    QPrinter& printer = Printer->qprinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName("/tmp/stillpick-dialog-test.pdf");
+    const auto orientation = Printer->Orientation();
+    struct Case {
+        bool accept;
+        TPrinterOrientation chosen;
+    };
+    const Case cases[] = {{true, poLandscape}, {false, poLandscape}, {true, poPortrait}};
+    for (const Case& c : cases) {
+        QPrinter* shown = nullptr;
+        // The dialog is modal: it is answered from the event loop it runs. The orientation is set
+        // on the printer it edits, as its own orientation buttons would.
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = dialog->printer();
+            EXPECT_TRUE(dialog->testOption(QAbstractPrintDialog::PrintToFile));
+            EXPECT_FALSE(dialog->testOption(QAbstractPrintDialog::PrintPageRange));
+            if (!c.accept) {
+                dialog->reject();
+                return;
+            }
+            shown->setPageOrientation(c.chosen == poLandscape ? QPageLayout::Landscape
+                                                              : QPageLayout::Portrait);
+            dialog->QDialog::accept();
+        });
+        TPrintDialog print(nullptr);
+        EXPECT_EQ(print.Execute(), c.accept);
+        EXPECT_EQ(shown, &printer) << "the dialog shows the printer object's printer";
+        // The settings accepted stay with the printer object for the next print.
+        EXPECT_EQ(Printer->Orientation(), c.chosen);
+    }
+    Printer->SetOrientation(orientation);
+    printer.setOutputFileName({});
 }
 
 TEST_F(DialogsTest, ThePrintDialogTakesTheRespondersAnswer) {

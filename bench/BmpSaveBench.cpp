@@ -1,0 +1,71 @@
+#include "bench/BmpSaveBench.h"
+
+#include "bench/AviMovie.h"
+#include "bench/Timing.h"
+#include "export/FrameBitmap.h"
+
+#include <exception>
+#include <filesystem>
+#include <unistd.h>
+
+namespace bench {
+
+BmpSaveBench::BmpSaveBench(const Movie& movie, std::string path, int frame, int repeats)
+    : m_movie(movie)
+    , m_path(std::move(path))
+    , m_frame(frame)
+    , m_repeats(repeats) {}
+
+void BmpSaveBench::runOurs() {
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("stillpick_bench_" + std::to_string(getpid()) + ".bmp"))
+                                 .string();
+    try {
+        const AviMovie movie(m_path);
+        PAVIFILE aviFile = nullptr;
+        if (AVIFileOpen(&aviFile, m_path.c_str(), OF_READ, nullptr) != 0)
+            throw std::runtime_error("AVIFileOpen failed");
+        AVIFILEINFO info{};
+        AVIFileInfo(aviFile, &info, sizeof info);
+        AVIFileRelease(aviFile);
+        std::vector<double> times;
+        for (int i = 0; i <= m_repeats; ++i) { // the first run only warms the caches
+            const auto start = Clock::now();
+            SaveFrameBitmap(file, info, movie.stream(), m_frame);
+            if (i > 0)
+                times.push_back(secondsSince(start) * 1000);
+        }
+        m_save.value = median(times);
+    } catch (const std::exception& e) {
+        m_save.why = e.what();
+    }
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+}
+
+void BmpSaveBench::runPeers() {
+    try {
+        const AviMovie movie(m_path);
+        std::vector<double> times;
+        for (int i = 0; i <= m_repeats; ++i) {
+            const auto start = Clock::now();
+            AviFrameReader reader(movie);
+            reader.frame(m_frame);
+            if (i > 0)
+                times.push_back(secondsSince(start) * 1000);
+        }
+        m_decode.value = median(times);
+    } catch (const std::exception& e) {
+        m_decode.why = e.what();
+    }
+}
+
+void BmpSaveBench::report(const Report& report) const {
+    report.section(
+        "Saving frame " + std::to_string(m_frame) + " of " + m_movie.description +
+        " as a BMP file, beside decoding it alone with a fresh frame reader (median of " +
+        std::to_string(m_repeats) + ")");
+    report.compare("save (decode, draw, write)", m_save, m_decode, Unit::Milliseconds);
+}
+
+} // namespace bench

@@ -1,0 +1,53 @@
+// The frame bitmap: one frame of a video stream decoded afresh and drawn at the file's frame size
+// into an off-screen bitmap, by a DrawDib context and a frame reader of its own. Saving and
+// printing the current frame both render through it.
+//
+// Everything it opens lives exactly as long as the object and is released, also when rendering
+// fails part way, in the order: the bitmap, the frame reader, the DrawDib context. Nothing of the
+// form's own movie state (its DrawDib context, frame reader or current image) is used or touched.
+// User-interface thread only.
+#pragma once
+
+#include "platform/vcl/Graphics.h"
+#include "platform/vfw/avifile.h"
+#include "platform/vfw/drawdib.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class FrameBitmap {
+public:
+    // Renders frame `Frame` of `Stream` into a bitmap of FileInfo's dwWidth by dwHeight (each
+    // taken as a 16-bit signed integer), the frame stretched to it, with a copy of the DrawDib
+    // palette. A frame that cannot be decoded leaves the bitmap white.
+    FrameBitmap(const AVIFILEINFO& FileInfo, PAVISTREAM Stream, std::int32_t Frame);
+
+    vcl::TBitmap& Bitmap() { return *m_bitmap; }
+
+private:
+    struct DrawDibContext {
+        HDRAWDIB Handle = DrawDibOpen();
+        DrawDibContext() = default;
+        DrawDibContext(const DrawDibContext&) = delete;
+        DrawDibContext& operator=(const DrawDibContext&) = delete;
+        ~DrawDibContext() {
+            if (Handle != 0)
+                DrawDibClose(Handle);
+        }
+    };
+    struct FrameReaderClose {
+        void operator()(IGetFrame* Reader) const { AVIStreamGetFrameClose(Reader); }
+    };
+
+    // Declared in the reverse of the order of release.
+    DrawDibContext m_drawDib;
+    std::unique_ptr<IGetFrame, FrameReaderClose> m_frameReader;
+    std::unique_ptr<vcl::TBitmap> m_bitmap;
+};
+
+// Renders frame `Frame` of `Stream` as FrameBitmap does and writes it to `FileName` as a Windows
+// bitmap file, creating or replacing it. Raises EFCreateError or EWriteError when the file cannot
+// be created or written; everything rendered is released first.
+void SaveFrameBitmap(const std::string& FileName, AVIFILEINFO FileInfo, PAVISTREAM Stream,
+                     std::int32_t Frame);

@@ -1,0 +1,13 @@
+// The hourglass for the whole run of a command: the application-wide cursor is crHourGlass while
+// the object lives and crDefault once it goes, also when the command ends with an error.
+#pragma once
+
+#include "platform/vcl/Forms.h"
+
+class HourGlass {
+public:
+    HourGlass() { vcl::Screen->SetCursor(vcl::crHourGlass); }
+    HourGlass(const HourGlass&) = delete;
+    HourGlass& operator=(const HourGlass&) = delete;
+    ~HourGlass() { vcl::Screen->SetCursor(vcl::crDefault); }
+};

@@ -1,0 +1,56 @@
+#include "platform/win/PageDeviceContext.h"
+
+#include <cmath>
+
+namespace win {
+
+bool PageDeviceContext::begin() {
+    if (!m_painter.begin(&m_device))
+        return false;
+    // Pictures keep their pixels: no JPEG for images, and scaling takes the nearest pixel.
+    m_painter.setRenderHint(QPainter::LosslessImageRendering, true);
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    return true;
+}
+
+bool PageDeviceContext::end() {
+    return m_painter.isActive() && m_painter.end();
+}
+
+void PageDeviceContext::paint(const QRect&, const std::function<void(QPainter&)>& draw) {
+    if (!m_painter.isActive())
+        return;
+    m_painter.save();
+    draw(m_painter);
+    m_painter.restore();
+}
+
+int PageDeviceContext::deviceCaps(int index) const {
+    const auto millimetres = [&](int pixels, int dpi) {
+        return static_cast<int>(std::lround(pixels * 25.4 / std::max(dpi, 1)));
+    };
+    switch (index) {
+    case HORZRES:
+        return m_device.width();
+    case VERTRES:
+        return m_device.height();
+    case HORZSIZE:
+        return millimetres(m_device.width(), m_device.logicalDpiX());
+    case VERTSIZE:
+        return millimetres(m_device.height(), m_device.logicalDpiY());
+    case LOGPIXELSX:
+        return m_device.logicalDpiX();
+    case LOGPIXELSY:
+        return m_device.logicalDpiY();
+    case BITSPIXEL:
+        return 24;
+    case PLANES:
+        return 1;
+    case RASTERCAPS:
+        return RC_STRETCHDIB;
+    default:
+        return 0;
+    }
+}
+
+} // namespace win

@@ -1,0 +1,125 @@
+// Image > Print Image and Print Image to Fit on the real form, printing to PDF files through the
+// real printer object: the hourglass for the whole command, the dialog's Cancel, the printer's own
+// errors in the standard error box, and a frame without pixels. Where the frame lands on the page
+// is tested in tests/export.
+#include "platform/vcl/Printers.h"
+#include "tests/app/FrameSize.h"
+#include "tests/app/MovieFormFixture.h"
+#include "tests/app/PdfPrinting.h"
+#include "tests/support/Process.h"
+
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <regex>
+
+using namespace vcl;
+
+namespace movietest {
+namespace {
+
+// Answers the print dialog as queued and notes the cursor it was shown under.
+class PrintDialogProbe : public RecordingResponder {
+public:
+    bool printDialog() override {
+        cursors.push_back(Screen->Cursor());
+        return RecordingResponder::printDialog();
+    }
+    std::vector<TCursor> cursors;
+};
+
+class PrintImage : public MovieForm {
+protected:
+    void SetUp() override {
+        MovieForm::SetUp();
+        ASSERT_TRUE(dir.isValid());
+    }
+    // File > Open AVI, answered by the probe, which stands in for the form's responder.
+    void open(const std::string& path) {
+        probe.fileAnswers.push_back(path);
+        form->Open1->Click();
+        pump();
+    }
+    // The command of `item`, as choosing it runs it, with the dialog answered `accept`.
+    void print(TMenuItem* item, bool accept) {
+        probe.printAnswers.push_back(accept);
+        guarded([&] { item->Click(); });
+    }
+    bool printed() const { return std::filesystem::exists(pdf); }
+
+    QTemporaryDir dir;
+    const std::string pdf = (dir.path() + "/page.pdf").toStdString();
+    const PdfPrinting pdfPrinting{pdf};
+    // Declared after the form's responder: it answers first and goes first.
+    PrintDialogProbe probe;
+};
+
+TEST_F(PrintImage, BothCommandsShowTheHourglassWhileTheDialogIsOpenAndPrintOnePage) {
+    open(everydayMovie());
+    for (TMenuItem* item : {form->PrintAsSeenMenu, form->PrinttoFitMenu}) {
+        std::filesystem::remove(pdf);
+        print(item, true);
+        EXPECT_TRUE(probe.boxes.empty()) << item->Name();
+        EXPECT_EQ(Screen->Cursor(), crDefault) << item->Name();
+        ASSERT_TRUE(printed()) << item->Name();
+        const auto info = testsupport::runProcess({"pdfinfo", pdf});
+        EXPECT_TRUE(std::regex_search(info.output, std::regex("\nPages: +1\n"))) << info.output;
+    }
+    EXPECT_EQ(probe.cursors, std::vector<TCursor>({crHourGlass, crHourGlass}));
+}
+
+TEST_F(PrintImage, CancellingTheDialogPrintsNothing) {
+    open(everydayMovie());
+    for (TMenuItem* item : {form->PrintAsSeenMenu, form->PrinttoFitMenu}) {
+        print(item, false);
+        EXPECT_FALSE(printed()) << item->Name();
+        EXPECT_TRUE(probe.boxes.empty()) << item->Name();
+        EXPECT_EQ(Screen->Cursor(), crDefault) << item->Name();
+    }
+    EXPECT_EQ(probe.printAnswers.size(), 0u) << "both commands ask the dialog";
+}
+
+TEST_F(PrintImage, APrinterThatCannotStartAJobIsReportedInTheErrorBox) {
+    open(everydayMovie());
+    const std::string unwritable = (dir.path() + "/no such folder/page.pdf").toStdString();
+    struct Case {
+        std::string fileName;
+        std::string message;
+    };
+    const Case cases[] = {
+        {unwritable, "Cannot start printing on " + unwritable + "."},
+        {"", "There is no printer to print on: choose a printer or a PDF file."},
+    };
+    for (const Case& c : cases) {
+        Printer->qprinter().setOutputFileName(QString::fromStdString(c.fileName));
+        for (TMenuItem* item : {form->PrintAsSeenMenu, form->PrinttoFitMenu}) {
+            print(item, true);
+            ASSERT_EQ(probe.boxes.size(), 1u) << item->Name();
+            EXPECT_EQ(probe.boxes[0].text, c.message);
+            EXPECT_EQ(probe.boxes[0].flags, MB_OK | MB_ICONSTOP);
+            probe.boxes.clear();
+            EXPECT_EQ(Screen->Cursor(), crDefault) << item->Name();
+            EXPECT_FALSE(Printer->Printing());
+        }
+    }
+}
+
+TEST_F(PrintImage, AFrameOfNoPixelsIsNotPrintedAndTheUserIsToldWhy) {
+    const std::string movie = (dir.path() + "/empty.avi").toStdString();
+    copyWithFrameSize(testsupport::mediaPath("rawvideo_bgr24.avi"), movie, 0, 0, true);
+    open(movie);
+    for (TMenuItem* item : {form->PrintAsSeenMenu, form->PrinttoFitMenu}) {
+        print(item, true);
+        ASSERT_EQ(probe.boxes.size(), 1u) << item->Name();
+        EXPECT_EQ(probe.boxes[0].text,
+                  "The frame is 0 x 0 pixels, so there is no picture to print.");
+        EXPECT_EQ(probe.boxes[0].flags, MB_OK);
+        probe.boxes.clear();
+        EXPECT_FALSE(printed());
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+    }
+    EXPECT_EQ(probe.printAnswers.size(), 2u) << "no dialog was shown";
+}
+
+} // namespace
+} // namespace movietest

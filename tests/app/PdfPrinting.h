@@ -1,0 +1,24 @@
+// The printer object pointed at a PDF file, as if chosen in the print dialog, for as long as the
+// object lives; then at no file again.
+#pragma once
+
+#include "platform/vcl/Printers.h"
+
+#include <QPrinter>
+#include <string>
+
+namespace movietest {
+
+class PdfPrinting {
+public:
+    explicit PdfPrinting(const std::string& pdf) {
+        QPrinter& printer = vcl::Printer->qprinter();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+    }
+    PdfPrinting(const PdfPrinting&) = delete;
+    PdfPrinting& operator=(const PdfPrinting&) = delete;
+    ~PdfPrinting() { vcl::Printer->qprinter().setOutputFileName({}); }
+};
+
+} // namespace movietest
