@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 
 #include "platform/vcl/FormReader.h"
+#include "platform/vcl/HourGlass.h"
 
 #include <filesystem>
 
@@ -19,15 +20,6 @@ void registerFormClasses() {
     RegisterClass(TABitbtn::classInfo());
     RegisterClass(TASpinEdit::classInfo());
 }
-
-// Shows the hourglass for as long as it lives, however the command ends.
-class HourGlass {
-public:
-    HourGlass() { Screen->SetCursor(crHourGlass); }
-    ~HourGlass() { Screen->SetCursor(crDefault); }
-    HourGlass(const HourGlass&) = delete;
-    HourGlass& operator=(const HourGlass&) = delete;
-};
 
 // A file that exists and is not a directory; an empty name never exists.
 bool fileExists(const std::string& name) {

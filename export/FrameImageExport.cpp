@@ -1,7 +1,7 @@
 // The Image menu's captions and saving the current frame as a bitmap file.
 #include "app/Unit1.h"
 #include "export/FrameBitmap.h"
-#include "export/HourGlass.h"
+#include "platform/vcl/HourGlass.h"
 
 #include <string>
 
@@ -18,7 +18,7 @@ void TExtractWnd::SaveFrameClick(vcl::TObject*) {
     SaveFrameDlg->SetFileName("*.BMP");
     if (!SaveFrameDlg->Execute() || SaveFrameDlg->FileName().empty())
         return;
-    const HourGlass hourGlass;
+    const vcl::HourGlass hourGlass;
     SaveFrameBitmap(SaveFrameDlg->FileName(), FileInfo, VideoStream, CurrentFrame);
 }
 

@@ -1,8 +1,8 @@
 // Printing the current frame, as seen on screen or fitted to the page.
 #include "app/Unit1.h"
 #include "export/FrameBitmap.h"
-#include "export/HourGlass.h"
 #include "export/PageGeometry.h"
+#include "platform/vcl/HourGlass.h"
 #include "platform/vcl/Printers.h"
 
 #include <cstdint>
@@ -32,9 +32,9 @@ std::int32_t PageCenterTop(std::int32_t Height) {
     return PageCenterOffset(PageHeight(), Height);
 }
 
-// The page routine of each mode and orientation: assigns `Orientation` to the printer (the one
-// just read from it), then prints `Bitmap` scaled as `Mode` says and centred, as the one page of
-// a job of its own.
+// The body of the four page routines: assigns `Orientation` to the printer (the one just read
+// from it), then prints `Bitmap` scaled as `Mode` says and centred, as the one page of a job of its
+// own.
 void PrintPage(TBitmap& Bitmap, TPrinterOrientation Orientation, PrintScaling Mode) {
     Printer->SetOrientation(Orientation);
     const auto [W, H] = ScaledFrameSize(Mode, Bitmap.Width(), Bitmap.Height(), PageWidth(),
@@ -58,20 +58,40 @@ void PrintPage(TBitmap& Bitmap, TPrinterOrientation Orientation, PrintScaling Mo
     Printer->EndDoc();
 }
 
-// Runs the print dialog and, once the user accepts it, prints the page in the mode given for the
-// orientation the printer then has.
-void PrintFrame(TPrintDialog& Dialog, TBitmap& Bitmap, PrintScaling Mode) {
-    if (!Dialog.Execute())
-        return;
-    PrintPage(Bitmap, Printer->Orientation(), Mode);
+void PrintToFitPortrait(TBitmap& Bitmap) {
+    PrintPage(Bitmap, vcl::poPortrait, PrintScaling::ToFit);
 }
 
+void PrintToFitLandscape(TBitmap& Bitmap) {
+    PrintPage(Bitmap, vcl::poLandscape, PrintScaling::ToFit);
+}
+
+void PrintAsSeenPortrait(TBitmap& Bitmap) {
+    PrintPage(Bitmap, vcl::poPortrait, PrintScaling::AsSeen);
+}
+
+void PrintAsSeenLandscape(TBitmap& Bitmap) {
+    PrintPage(Bitmap, vcl::poLandscape, PrintScaling::AsSeen);
+}
+
+// Each runs the print dialog and, once the user accepts it, prints the page of its mode for the
+// orientation the printer then has.
 void PrintFrameToFit(TPrintDialog& Dialog, TBitmap& Bitmap) {
-    PrintFrame(Dialog, Bitmap, PrintScaling::ToFit);
+    if (!Dialog.Execute())
+        return;
+    if (Printer->Orientation() == vcl::poPortrait)
+        PrintToFitPortrait(Bitmap);
+    else
+        PrintToFitLandscape(Bitmap);
 }
 
 void PrintFrameAsSeen(TPrintDialog& Dialog, TBitmap& Bitmap) {
-    PrintFrame(Dialog, Bitmap, PrintScaling::AsSeen);
+    if (!Dialog.Execute())
+        return;
+    if (Printer->Orientation() == vcl::poPortrait)
+        PrintAsSeenPortrait(Bitmap);
+    else
+        PrintAsSeenLandscape(Bitmap);
 }
 
 } // namespace
@@ -83,7 +103,7 @@ void TExtractWnd::PrintAsSeenMenuClick(vcl::TObject*) {
 }
 
 void TExtractWnd::PrinttoFitMenuClick(vcl::TObject* Sender) {
-    const HourGlass hourGlass;
+    const vcl::HourGlass hourGlass;
     FrameBitmap Frame(FileInfo, VideoStream, CurrentFrame);
     TBitmap& Bitmap = Frame.Bitmap();
     // A frame without pixels has no scale to print at.

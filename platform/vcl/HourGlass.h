@@ -4,10 +4,14 @@
 
 #include "platform/vcl/Forms.h"
 
+namespace vcl {
+
 class HourGlass {
 public:
-    HourGlass() { vcl::Screen->SetCursor(vcl::crHourGlass); }
+    HourGlass() { Screen->SetCursor(crHourGlass); }
     HourGlass(const HourGlass&) = delete;
     HourGlass& operator=(const HourGlass&) = delete;
-    ~HourGlass() { vcl::Screen->SetCursor(vcl::crDefault); }
+    ~HourGlass() { Screen->SetCursor(crDefault); }
 };
+
+} // namespace vcl
