@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSortFilterProxyModel>
@@ -99,10 +100,37 @@ private:
     std::vector<std::string> m_patterns;
 };
 
+// Runs `shown` once the watched widget has been shown and has set its focus.
+class ShowWatcher final : public QObject {
+public:
+    explicit ShowWatcher(std::function<void()> shown)
+        : m_shown(std::move(shown)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(watched, m_shown, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    std::function<void()> m_shown;
+};
+
 // Qt's filter text for one entry. Qt would read the name's own "(*.X)" as a case-sensitive
 // pattern list; the entry gets "(*)", which the dialog hides, and the proxy does the matching.
 QString entryText(const std::string& name) {
     return QString::fromStdString(name) + " (*)";
+}
+
+// Once the dialog shows, the name it offers is selected, so that typing replaces it.
+void selectNameOnShow(QFileDialog& dialog) {
+    auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    if (!edit)
+        return;
+    auto* watcher = new ShowWatcher([edit] { edit->selectAll(); });
+    watcher->setParent(&dialog);
+    dialog.installEventFilter(watcher);
 }
 
 } // namespace
@@ -116,7 +144,9 @@ std::unique_ptr<QFileDialog> TOpenDialog::createQtDialog(QWidget* parent) const 
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     dialog->setOption(QFileDialog::HideNameFilterDetails);
     dialog->setAcceptMode(isSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog->setFileMode(isSave() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Any name is accepted, as the library's dialogs do by default: a name that does not exist is
+    // for the program to report.
+    dialog->setFileMode(QFileDialog::AnyFile);
     if (!m_title.empty())
         dialog->setWindowTitle(QString::fromStdString(m_title));
     else
@@ -151,8 +181,10 @@ std::unique_ptr<QFileDialog> TOpenDialog::createQtDialog(QWidget* parent) const 
     if (!initial.empty())
         dialog->setDirectory(QString::fromStdString(initial.string()));
     // A wildcard name is the filter the dialog starts with, not a name to offer.
-    if (!name.empty())
+    if (!name.empty()) {
         dialog->selectFile(QString::fromStdString(name));
+        selectNameOnShow(*dialog);
+    }
     if (!m_defaultExt.empty())
         dialog->setDefaultSuffix(QString::fromStdString(m_defaultExt));
     return dialog;

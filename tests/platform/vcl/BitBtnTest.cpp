@@ -105,7 +105,7 @@ TEST_F(BitBtnTest, GlyphRightPutsTheGlyphAfterTheCaption) {
     };
     const auto textColumns = [&] {
         std::vector<int> columns;
-        for (int x = 3; x < button->Width() - 3; ++x) // inside the edges
+        for (int x = 4; x < button->Width() - 4; ++x) // inside the edges and the focus mark
             for (int y = 4; y < 22; ++y)
                 if (button->surface().pixelColor(x, y) == toQColor(clBtnText)) {
                     columns.push_back(x);
@@ -135,9 +135,8 @@ TEST_F(BitBtnTest, AMouseDownHandlerCanLoopOnProcessMessagesUntilTheRelease) {
     button->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
         events.push_back("down");
         held = true;
-        QTimer::singleShot(50, [&] {
-            QTest::mouseRelease(button->widget(), Qt::LeftButton, {}, QPoint(10, 10));
-        });
+        QTimer::singleShot(
+            50, [&] { QTest::mouseRelease(button->widget(), Qt::LeftButton, {}, QPoint(10, 10)); });
         while (held && steps < 100000) {
             ++steps;
             EXPECT_TRUE(button->Down());
