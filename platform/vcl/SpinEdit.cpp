@@ -30,6 +30,7 @@ public:
         , m_edit(edit) {
         setFocusPolicy(Qt::NoFocus);
         m_repeat.setSingleShot(true);
+        m_repeat.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_repeat, &QTimer::timeout, this, [this] {
             m_repeat.start(repeatPause);
             if (m_over)
