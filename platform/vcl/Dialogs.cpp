@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSortFilterProxyModel>
@@ -199,6 +200,10 @@ bool TOpenDialog::Execute() {
         auto dialog = createQtDialog(QApplication::activeWindow());
         if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
             chosen = dialog->selectedFiles().front().toStdString();
+        // Each Qt dialog makes icons of its own, whose scaled pictures Qt's pixmap cache would
+        // keep, never asked for again, up to its limit: the memory of every run would stay.
+        dialog.reset();
+        QPixmapCache::clear();
     }
     if (!chosen)
         return false;
