@@ -337,7 +337,8 @@ public:
     // null when there is none. Without `current` the search starts from the end.
     TWinControl* FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
                                  bool checkParent) const;
-    // Focuses the control FindNextControl finds; false when there is none.
+    // Focuses the control FindNextControl finds, as Tab does (an edit selects its text); false
+    // when there is none.
     bool SelectNext(TWinControl* current, bool goForward, bool checkTabStop);
 
     // Places the aligned children by their alignment, in the area AdjustClientRect leaves.

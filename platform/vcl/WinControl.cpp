@@ -183,7 +183,8 @@ bool TWinControl::SelectNext(TWinControl* current, bool goForward, bool checkTab
     TWinControl* next = FindNextControl(current, goForward, checkTabStop, !checkTabStop);
     if (!next)
         return false;
-    next->SetFocus();
+    // As a move by Tab, so that an edit selects its text on the way in.
+    next->focusWidget()->setFocus(goForward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

@@ -35,6 +35,10 @@ TEST_F(Keyboard, TabGoesRoundTheButtonsThenTheSpinEditsAndShiftTabBack) {
     EXPECT_EQ(backward,
               (std::vector<std::string>{"FrameEdit", "ToEdit", "FromEdit", "EndBtn", "FFBtn",
                                         "RRBtn", "StartBtn", "StopBtn", "PlayBtn", "LoopBtn"}));
+    // A spin edit reached by Tab has its text selected, so that typing replaces it.
+    form->FrameEdit->SetValue(12);
+    ASSERT_EQ(press(Qt::Key_Backtab), "FrameEdit");
+    EXPECT_EQ(form->FrameEdit->lineEdit()->selectedText(), "12");
 }
 
 TEST_F(Keyboard, SpaceOnEndAndStartGoesToTheLastAndTheFirstFrame) {
