@@ -200,8 +200,8 @@ bool TOpenDialog::Execute() {
         auto dialog = createQtDialog(QApplication::activeWindow());
         if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
             chosen = dialog->selectedFiles().front().toStdString();
-        // Each Qt dialog makes icons of its own, whose scaled pictures Qt's pixmap cache would
-        // keep, never asked for again, up to its limit: the memory of every run would stay.
+        // Each Qt dialog makes icons of its own; Qt's pixmap cache would keep their scaled
+        // pictures, never asked for again, up to its limit, so every run would leave memory behind.
         dialog.reset();
         QPixmapCache::clear();
     }
