@@ -31,9 +31,14 @@ void TExtractWnd::DisplayPaint(vcl::TObject*) {
 
     if (DrawDibHandle == 0)
         return;
-    // A frame the reader could not supply leaves the panel as it is.
-    if (!CurrentDib)
+    // A frame the reader could not supply shows the panel's own colour where a frame goes, not
+    // the picture of the frame drawn before it.
+    if (!CurrentDib) {
+        Display->Canvas()->Brush()->SetColor(Display->Color());
+        Display->Canvas()->Brush()->SetStyle(vcl::TBrushStyle::bsSolid);
+        Display->Canvas()->FillRect(vcl::Rect(x, y, x + width, y + height));
         return;
+    }
     DrawDibDraw(DrawDibHandle, Display->Canvas()->Handle(), static_cast<INT16>(x),
                 static_cast<INT16>(y), static_cast<INT16>(width), static_cast<INT16>(height),
                 CurrentDib, nullptr, 0, 0, -1, -1, DDF_BACKGROUNDPAL | DDF_NOTKEYFRAME);

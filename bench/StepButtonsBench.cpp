@@ -10,8 +10,11 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace bench {
@@ -70,14 +73,20 @@ public:
 
     // Presses `button` with the mouse and holds it; the release is delivered from inside the
     // stepping loop's message handling once the readout shows `releaseAt`, so that the pass
-    // handling it steps once more. Timed from the press until the loop has ended.
-    HoldRun hold(TABitbtn& button, int releaseAt, int steps) {
+    // handling it steps once more. After its first step the loop waits for the desktop's
+    // press-and-hold delay; held stepping is timed from the moment the readout shows the second
+    // step until the loop has ended, and counted in the frames stepped meanwhile.
+    HoldRun hold(TABitbtn& button, int releaseAt) {
         QWidget* const widget = button.widget();
         const QPoint centre = widget->rect().center();
+        const int pressedAt = readoutFrame(*m_form);
         bool released = false;
         int passes = 0;
         double slowest = 0;
+        std::optional<Clock::time_point> heldFrom;
+        int heldFromFrame = 0;
         auto passStart = Clock::now();
+        const auto giveUp = passStart + Application->pressAndHoldDelay() + std::chrono::seconds(30);
         QTimer watch;
         watch.setInterval(0);
         QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -85,21 +94,29 @@ public:
             if (passes++ > 0)
                 slowest = std::max(slowest, std::chrono::duration<double>(now - passStart).count());
             passStart = now;
+            const int shown = readoutFrame(*m_form);
+            if (!heldFrom && std::abs(shown - pressedAt) >= 2) {
+                heldFrom = now;
+                heldFromFrame = shown;
+            }
             // A readout that never arrives must not hold the button for ever.
-            if (!released && (readoutFrame(*m_form) == releaseAt || passes > 4 * steps + 8)) {
+            if (!released && (shown == releaseAt || now > giveUp)) {
                 released = true;
                 QTest::mouseRelease(widget, Qt::LeftButton, {}, centre);
             }
         });
         watch.start();
         const long faults = minorFaults();
-        const auto start = Clock::now();
         QTest::mousePress(widget, Qt::LeftButton, {}, centre);
-        const double seconds = secondsSince(start);
+        const auto end = Clock::now();
         const long faulted = minorFaults() - faults;
         watch.stop();
         Application->ProcessMessages();
-        return {steps / seconds, slowest * 1000, readoutFrame(*m_form), faulted};
+        const int last = readoutFrame(*m_form);
+        const double seconds =
+            heldFrom ? std::chrono::duration<double>(end - *heldFrom).count() : 0;
+        const double perSecond = seconds > 0 ? std::abs(last - heldFromFrame) / seconds : 0;
+        return {perSecond, slowest * 1000, last, faulted};
     }
 
 private:
@@ -108,7 +125,7 @@ private:
 
 HoldRun holdForward(const std::string& path, int last) {
     Program program(path);
-    return program.hold(*program.form().FFBtn, last - 1, last);
+    return program.hold(*program.form().FFBtn, last - 1);
 }
 
 HoldRun holdBackward(const std::string& path, int last) {
@@ -118,7 +135,7 @@ HoldRun holdBackward(const std::string& path, int last) {
     Application->ProcessMessages();
     if (readoutFrame(program.form()) != last)
         throw std::runtime_error("the frame spin edit did not go to frame " + std::to_string(last));
-    return program.hold(*program.form().RRBtn, 1, last);
+    return program.hold(*program.form().RRBtn, 1);
 }
 
 // For a HoldRun or a SteppingRun.
@@ -176,7 +193,9 @@ void StepButtonsBench::report(const Report& report) const {
     const std::string last = std::to_string(m_frames - 1);
     report.section("Holding the step buttons of the main form (offscreen Qt) on " +
                    m_movie.description + ": press, steps, release after frame " + last +
-                   " (forward) or 0 (backward); best of " + std::to_string(runs) +
+                   " (forward) or 0 (backward), timed from the second step, which comes after "
+                   "the press-and-hold delay; best of " +
+                   std::to_string(runs) +
                    " after one uncounted pass, in turn with the frame reader");
     const bool ran = m_failure.empty();
     const auto figure = [&](const std::string& who, double value) {

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QStyleHints>
+#include <QTimer>
 
 namespace vcl {
 
@@ -38,6 +40,18 @@ int TApplication::Run() {
 
 void TApplication::ProcessMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::HandleMessage(std::chrono::milliseconds timeout) {
+    // The timer's event ends the wait when nothing else comes first.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(std::max(timeout, std::chrono::milliseconds(0)));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+std::chrono::milliseconds TApplication::pressAndHoldDelay() const {
+    return std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval());
 }
 
 void TApplication::Terminate(int exitCode) {

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace vcl {
@@ -78,10 +79,43 @@ void TBitBtn::MouseMove(TShiftState shift, int x, int y) {
     TWinControl::MouseMove(shift, x, y);
 }
 
+// Space presses the focused button and its release clicks it; the focus leaving first, or
+// Escape meanwhile, lets it go without a click.
 bool TBitBtn::widgetEvent(QEvent* event) {
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+    switch (event->type()) {
+    case QEvent::FocusIn:
         Invalidate();
-    return false;
+        return false;
+    case QEvent::FocusOut:
+        m_spaceDown = false;
+        Invalidate();
+        return false;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool press = event->type() == QEvent::KeyPress;
+        if (key->key() == Qt::Key_Escape && press && m_spaceDown) {
+            m_spaceDown = false;
+            Repaint();
+            return true;
+        }
+        if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier)
+            return false;
+        if (key->isAutoRepeat())
+            return true;
+        if (press) {
+            m_spaceDown = true;
+            Repaint();
+        } else if (m_spaceDown) {
+            m_spaceDown = false;
+            Repaint();
+            Click();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 QImage TBitBtn::glyphImage(int index) const {
@@ -234,6 +268,15 @@ void TBitBtn::Paint() {
         }
         if (!glyph.isNull())
             p.drawImage(glyphAt + shift, glyph);
+        // The focus mark: a dotted rectangle inside the bevels.
+        if (Focused()) {
+            QPen dotted(black, 0);
+            dotted.setDashPattern({1, 1});
+            p.setPen(dotted);
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(
+                all.adjusted(win31 ? 4 : 3, win31 ? 4 : 3, win31 ? -5 : -4, win31 ? -5 : -4));
+        }
         if (!text.isEmpty()) {
             p.setFont(font);
             const QRect tr(textAt + shift, textSize);

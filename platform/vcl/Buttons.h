@@ -32,7 +32,8 @@ extern const EnumNames bitBtnKindNames;
 // (black outline, double bevel); bsNew and bsAutoDetect the later flat-edged one.
 //
 // Any mouse button raises OnMouseDown/OnMouseUp; the left button presses the button and a
-// release over it raises OnClick.
+// release over it raises OnClick. With the focus, Space presses it and its release raises OnClick
+// (no mouse events); the focused button shows a dotted focus rectangle.
 class TBitBtn : public TWinControl {
 public:
     explicit TBitBtn(TComponent* owner);
@@ -61,8 +62,8 @@ public:
     int ModalResult() const { return m_modalResult; }
     void SetModalResult(int result) { m_modalResult = result; }
 
-    // Whether the button is drawn pressed (the left button is down over it).
-    bool Down() const { return m_pressed && m_mouseInside; }
+    // Whether the button is drawn pressed (the left button is down over it, or Space is held).
+    bool Down() const { return (m_pressed && m_mouseInside) || m_spaceDown; }
 
     // Presses the button programmatically: raises OnClick.
     void Click() override;
@@ -88,6 +89,7 @@ private:
     bool m_cancel = false;
     int m_modalResult = 0;
     bool m_pressed = false;
+    bool m_spaceDown = false;
 };
 
 } // namespace vcl

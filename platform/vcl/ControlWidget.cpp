@@ -60,6 +60,17 @@ void ControlWidget::leaveEvent(QEvent*) {
     m_control.m_mouseInside = false;
 }
 
+// Tab and Shift+Tab, and Qt moving the focus off a control being disabled, reach the window's
+// widget: the form picks the next control by its controls' tab orders, not by Qt's focus chain.
+bool ControlWidget::focusNextPrevChild(bool next) {
+    auto* form = dynamic_cast<TForm*>(&m_control);
+    if (!form || !isWindow())
+        return QWidget::focusNextPrevChild(next);
+    bool moved = false;
+    guarded([&] { moved = form->SelectNext(form->ActiveControl(), next, true); });
+    return moved;
+}
+
 void SurfaceDeviceContext::paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) {
     QImage& surface = m_control.m_surface;
     if (surface.isNull())

@@ -330,6 +330,17 @@ public:
     bool CanFocus() const;
     virtual void SetFocus();
 
+    // The windowed descendants in tab order: each child (by TabOrder) followed by its own.
+    void GetTabOrderList(std::vector<TWinControl*>& list) const;
+    // The control after (or before) `current` in the tab order list, round the end, that can
+    // take the focus, is a tab stop when `checkTabStop` and a direct child when `checkParent`;
+    // null when there is none. Without `current` the search starts from the end.
+    TWinControl* FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
+                                 bool checkParent) const;
+    // Focuses the control FindNextControl finds, as Tab does (an edit selects its text); false
+    // when there is none.
+    bool SelectNext(TWinControl* current, bool goForward, bool checkTabStop);
+
     // Places the aligned children by their alignment, in the area AdjustClientRect leaves.
     void Realign() { AlignControls(nullptr); }
     void DisableAlign() { ++m_alignDisabled; }
@@ -391,7 +402,6 @@ private:
     void removeControl(TControl* control);
     void destroyHandle();
     void rankAligned(const std::vector<std::pair<TControl*, std::size_t>>& sorted);
-    void applyTabOrder();
 
     std::vector<TControl*> m_controls;
     WindowEntry m_entry{*this};

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSortFilterProxyModel>
@@ -140,10 +141,37 @@ private:
     PatternProxy* m_proxy;
 };
 
+// Runs `shown` once the watched widget has been shown and has set its focus.
+class ShowWatcher final : public QObject {
+public:
+    explicit ShowWatcher(std::function<void()> shown)
+        : m_shown(std::move(shown)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(watched, m_shown, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    std::function<void()> m_shown;
+};
+
 // Qt's filter text for one entry. Qt would read the name's own "(*.X)" as a case-sensitive
 // pattern list; the entry gets "(*)", which the dialog hides, and the proxy does the matching.
 QString entryText(const std::string& name) {
     return QString::fromStdString(name) + " (*)";
+}
+
+// Once the dialog shows, the name it offers is selected, so that typing replaces it.
+void selectNameOnShow(QFileDialog& dialog) {
+    auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    if (!edit)
+        return;
+    auto* watcher = new ShowWatcher([edit] { edit->selectAll(); });
+    watcher->setParent(&dialog);
+    dialog.installEventFilter(watcher);
 }
 
 } // namespace
@@ -158,7 +186,9 @@ std::unique_ptr<QFileDialog> TOpenDialog::createQtDialog(QWidget* parent) const 
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     dialog->setOption(QFileDialog::HideNameFilterDetails);
     dialog->setAcceptMode(isSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog->setFileMode(isSave() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Any name is accepted, as the library's dialogs do by default: a name that does not exist is
+    // for the program to report.
+    dialog->setFileMode(QFileDialog::AnyFile);
     if (!m_title.empty())
         dialog->setWindowTitle(QString::fromStdString(m_title));
     else
@@ -190,9 +220,12 @@ std::unique_ptr<QFileDialog> TOpenDialog::createQtDialog(QWidget* parent) const 
     }
     if (!initial.empty())
         dialog->setDirectory(QString::fromStdString(initial.string()));
-    // A wildcard name stands in the name box as the filter the dialog starts with.
-    if (!name.empty())
+    // The offered name is selected, so that typing replaces it; a wildcard name stands in the
+    // name box as the filter the dialog starts with.
+    if (!name.empty()) {
         dialog->selectFile(QString::fromStdString(name));
+        selectNameOnShow(*dialog);
+    }
     if (isWildcard(name))
         proxy->setPatterns(splitPatterns(name));
     if (!m_defaultExt.empty())
@@ -209,6 +242,10 @@ bool TOpenDialog::Execute() {
         auto dialog = createQtDialog(QApplication::activeWindow());
         if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
             chosen = dialog->selectedFiles().front().toStdString();
+        // Each Qt dialog makes icons of its own; Qt's pixmap cache would keep their scaled
+        // pictures, never asked for again, up to its limit, so every run would leave memory behind.
+        dialog.reset();
+        QPixmapCache::clear();
     }
     if (!chosen)
         return false;

@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -150,6 +151,12 @@ public:
     // Handles every pending event, then returns. Mouse releases, paints and posted messages
     // are delivered from inside it, so a handler may loop on it.
     void ProcessMessages();
+    // Handles the pending events; when there are none, waits for the next one, at most
+    // `timeout`, and handles it. A loop that has nothing to do meanwhile waits here, idle.
+    void HandleMessage(std::chrono::milliseconds timeout);
+    // The desktop's press-and-hold delay: how long a press lasts before it is held rather than
+    // part of a click.
+    std::chrono::milliseconds pressAndHoldDelay() const;
     // Ends the message loop with `exitCode`; takes effect when control returns to it.
     void Terminate(int exitCode = 0);
     bool Terminated() const { return m_terminated; }

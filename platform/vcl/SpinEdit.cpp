@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QTimer>
 #include <QWidget>
 #include <charconv>
 #include <limits>
@@ -16,32 +17,58 @@ namespace vcl {
 
 namespace detail {
 
-// The two stacked arrow buttons at the right of a spin edit, drawn by us.
+// The two stacked arrow buttons at the right of a spin edit, drawn by us. A press steps once; held
+// down over its button, the step repeats, first after a longer pause, as the library's own spin
+// buttons do.
 class SpinButtons final : public QWidget {
 public:
+    static constexpr int initialRepeatPause = 400;
+    static constexpr int repeatPause = 100;
+
     explicit SpinButtons(TSpinEdit& edit, QWidget* parent)
         : QWidget(parent)
         , m_edit(edit) {
         setFocusPolicy(Qt::NoFocus);
+        m_repeat.setSingleShot(true);
+        m_repeat.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_repeat, &QTimer::timeout, this, [this] {
+            m_repeat.start(repeatPause);
+            if (m_over)
+                stepOnce();
+        });
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const int half = height() / 2;
-        drawButton(p, QRect(0, 0, width(), half), true, m_pressed == 1);
-        drawButton(p, QRect(0, half, width(), height() - half), false, m_pressed == -1);
+        drawButton(p, QRect(0, 0, width(), half), true, m_over && m_pressed == 1);
+        drawButton(p, QRect(0, half, width(), height() - half), false, m_over && m_pressed == -1);
     }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton)
             return;
         m_pressed = event->position().y() < height() / 2 ? 1 : -1;
+        m_over = true;
         update();
-        guarded([&] { m_edit.step(m_pressed * static_cast<std::int64_t>(m_edit.Increment())); });
+        m_repeat.start(initialRepeatPause);
+        stepOnce();
     }
-    void mouseReleaseEvent(QMouseEvent*) override {
-        m_pressed = 0;
-        update();
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (m_pressed == 0)
+            return;
+        const bool over = pressedHalf().contains(event->position().toPoint());
+        if (over != m_over) {
+            m_over = over;
+            update();
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { release(); }
+    void hideEvent(QHideEvent*) override { release(); }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange && !isEnabled())
+            release();
+        QWidget::changeEvent(event);
     }
 
 private:
@@ -67,8 +94,26 @@ private:
         p.drawPolygon(arrow);
     }
 
+    QRect pressedHalf() const {
+        const int half = height() / 2;
+        return m_pressed == 1 ? QRect(0, 0, width(), half)
+                              : QRect(0, half, width(), height() - half);
+    }
+    void stepOnce() {
+        guarded([&] { m_edit.step(m_pressed * static_cast<std::int64_t>(m_edit.Increment())); });
+    }
+    void release() {
+        m_repeat.stop();
+        m_pressed = 0;
+        m_over = false;
+        update();
+    }
+
     TSpinEdit& m_edit;
+    QTimer m_repeat;
+    // +1 while the up button is held, -1 for the down button; whether the pointer is over it.
     int m_pressed = 0;
+    bool m_over = false;
 };
 
 namespace {

@@ -111,7 +111,6 @@ void TWinControl::createHandleTree() {
     for (TControl* c : m_controls)
         if (auto* w = dynamic_cast<TWinControl*>(c))
             w->createHandleTree();
-    applyTabOrder();
 }
 
 LRESULT TWinControl::WindowEntry::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -136,8 +135,6 @@ void TWinControl::SetBorderWidth(int width) {
 
 void TWinControl::SetTabOrder(int order) {
     m_tabOrder = order;
-    if (Parent())
-        Parent()->applyTabOrder();
 }
 
 void TWinControl::SetTabStop(bool tabStop) {
@@ -145,16 +142,50 @@ void TWinControl::SetTabStop(bool tabStop) {
     widget()->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
-void TWinControl::applyTabOrder() {
-    std::vector<TWinControl*> order;
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) const {
+    std::vector<TWinControl*> children;
     for (TControl* c : m_controls)
-        if (auto* w = dynamic_cast<TWinControl*>(c); w && w->m_tabStop)
-            order.push_back(w);
-    std::stable_sort(order.begin(), order.end(), [](const TWinControl* a, const TWinControl* b) {
-        return static_cast<unsigned>(a->m_tabOrder) < static_cast<unsigned>(b->m_tabOrder);
-    });
-    for (std::size_t i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1]->focusWidget(), order[i]->focusWidget());
+        if (auto* w = dynamic_cast<TWinControl*>(c))
+            children.push_back(w);
+    // Controls without a tab order (-1) come last, in the order they were made.
+    std::stable_sort(
+        children.begin(), children.end(), [](const TWinControl* a, const TWinControl* b) {
+            return static_cast<unsigned>(a->m_tabOrder) < static_cast<unsigned>(b->m_tabOrder);
+        });
+    for (TWinControl* child : children) {
+        list.push_back(child);
+        child->GetTabOrderList(list);
+    }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
+                                          bool checkParent) const {
+    std::vector<TWinControl*> list;
+    GetTabOrderList(list);
+    if (list.empty())
+        return nullptr;
+    const auto n = static_cast<std::ptrdiff_t>(list.size());
+    auto found = std::find(list.begin(), list.end(), current);
+    // Without a current control the search starts at the first (or the last) one.
+    const std::ptrdiff_t start = found != list.end() ? found - list.begin() : goForward ? n - 1 : 0;
+    std::ptrdiff_t i = start;
+    do {
+        i = (i + (goForward ? 1 : n - 1)) % n;
+        TWinControl* candidate = list[static_cast<std::size_t>(i)];
+        if (candidate->CanFocus() && (!checkTabStop || candidate->m_tabStop) &&
+            (!checkParent || candidate->Parent() == this))
+            return candidate;
+    } while (i != start);
+    return nullptr;
+}
+
+bool TWinControl::SelectNext(TWinControl* current, bool goForward, bool checkTabStop) {
+    TWinControl* next = FindNextControl(current, goForward, checkTabStop, !checkTabStop);
+    if (!next)
+        return false;
+    // As a move by Tab, so that an edit selects its text on the way in.
+    next->focusWidget()->setFocus(goForward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void TWinControl::SetCtl3D(bool ctl3D) {

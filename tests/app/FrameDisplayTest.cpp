@@ -133,6 +133,28 @@ TEST_F(FrameDisplay, NothingIsDrawnForAFrameWithoutAnImage) {
     EXPECT_TRUE(allBlack(display()));
 }
 
+// A frame that cannot be decoded shows the panel's black where the frame goes, not the picture of
+// the frame before it under the new frame number.
+TEST_F(FrameDisplay, AFrameThatCannotBeDecodedShowsBlackNotThePreviousPicture) {
+    QTemporaryDir dir;
+    const std::string cut = (dir.path() + "/cut.avi").toStdString();
+    // 16 x 16 at 24 bits: frame 0 whole, frame 1 cut short.
+    ASSERT_TRUE(writeAvi(cut, WrittenStream{streamtypeVIDEO,
+                                            videoFormat(16, 16),
+                                            {std::vector<std::uint8_t>(16 * 16 * 3, 0x80),
+                                             std::vector<std::uint8_t>(7, 0x80)}}));
+    open(cut);
+    EXPECT_EQ(display().pixel(209, 98) & 0xFFFFFF, 0x808080U);
+    for (const bool fit : {false, true}) {
+        (fit ? form->ViewFitMenu : form->ViewNormalMenu)->Click();
+        form->FrameEdit->SetValue(0);
+        form->FrameEdit->SetValue(1);
+        EXPECT_EQ(readout(), " FRAME:1 TIME: 0:0");
+        EXPECT_TRUE(allBlack(display())) << (fit ? "fit" : "normal");
+    }
+    EXPECT_TRUE(takeMessages().empty());
+}
+
 TEST_F(FrameDisplay, PaletteMessagesDrawTheFrameAgain) {
     const ReferenceFrame frame = referenceFrame(everydayMovie(), 0, 320, 240);
     open(everydayMovie());

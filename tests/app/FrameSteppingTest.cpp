@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 #include <QTimer>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -51,9 +53,10 @@ protected:
         poll.setInterval(0);
         int passes = 0;
         int frameAtRelease = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         QObject::connect(&poll, &QTimer::timeout, [&] {
             // Released after a while in any case, so that a fault fails instead of hanging.
-            if (!releaseNow(++passes) && passes < 100000)
+            if (!releaseNow(++passes) && std::chrono::steady_clock::now() < deadline)
                 return;
             poll.stop();
             frameAtRelease = readoutFrame();
@@ -106,14 +109,70 @@ TEST_F(FrameStepping, HoldingStepsUntilTheReleaseAndOnceMore) {
     EXPECT_TRUE(atFrame(backward - 1));
 }
 
+// A press shorter than the desktop's press-and-hold delay is a click of one frame; held longer,
+// the button steps on, but not before the delay has passed.
+TEST_F(FrameStepping, AClickOfAHumansLengthStepsOnceAndAHoldStepsAfterTheDelay) {
+    using namespace std::chrono;
+    open(everydayMovie());
+    const milliseconds delay = Application->pressAndHoldDelay();
+    ASSERT_GT(delay, 100ms);
+    auto pressed = steady_clock::now();
+    hold(form->FFBtn, Qt::LeftButton, [&](int) { return steady_clock::now() - pressed >= 100ms; });
+    EXPECT_TRUE(atFrame(1)) << "a click of 100 ms";
+    hold(form->RRBtn, Qt::LeftButton, [&](int) { return steady_clock::now() - pressed >= 100ms; });
+
+    pressed = steady_clock::now();
+    steady_clock::time_point secondStep;
+    hold(form->FFBtn, Qt::LeftButton, [&](int) {
+        if (readoutFrame() == 2 && secondStep == steady_clock::time_point())
+            secondStep = steady_clock::now();
+        return readoutFrame() >= 10;
+    });
+    EXPECT_GE(readoutFrame(), 10);
+    EXPECT_GE(secondStep - pressed, delay) << "the second step came before the delay";
+}
+
+// CPU time of the calling thread.
+std::chrono::nanoseconds threadCpuTime() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+TEST_F(FrameStepping, TheLoopWaitsForTheDelayIdle) {
+    using namespace std::chrono;
+    open(everydayMovie());
+    const milliseconds delay = Application->pressAndHoldDelay();
+    const auto wallStart = steady_clock::now();
+    const nanoseconds cpuStart = threadCpuTime();
+    // Released shortly before the delay ends: the loop has only waited meanwhile.
+    QTimer::singleShot(delay - 100ms, [&] {
+        QTest::mouseRelease(form->FFBtn->widget(), Qt::LeftButton, {}, middle(form->FFBtn));
+    });
+    QTest::mousePress(form->FFBtn->widget(), Qt::LeftButton, {}, middle(form->FFBtn));
+    const nanoseconds cpu = threadCpuTime() - cpuStart;
+    const auto wall = steady_clock::now() - wallStart;
+    EXPECT_TRUE(atFrame(1));
+    // A loop that spun would have used the processor for all of the wait.
+    EXPECT_LT(cpu, wall / 3) << duration_cast<milliseconds>(cpu).count() << " ms of CPU in "
+                             << duration_cast<milliseconds>(wall).count() << " ms";
+}
+
 TEST_F(FrameStepping, HoldingAtEitherEndKeepsTheFrame) {
     open(everydayMovie());
-    hold(form->RRBtn, Qt::LeftButton, [](int passes) { return passes > 20; });
+    // Held until the loop has stepped for a while.
+    const auto pastTheDelay = [] {
+        return [start = std::chrono::steady_clock::now()](int) {
+            return std::chrono::steady_clock::now() - start >
+                   Application->pressAndHoldDelay() + std::chrono::milliseconds(200);
+        };
+    };
+    hold(form->RRBtn, Qt::LeftButton, pastTheDelay());
     EXPECT_TRUE(atFrame(0));
     EXPECT_EQ(readout(), " FRAME:0 TIME: 0:0");
 
     click(form->EndBtn);
-    hold(form->FFBtn, Qt::LeftButton, [](int passes) { return passes > 20; });
+    hold(form->FFBtn, Qt::LeftButton, pastTheDelay());
     EXPECT_TRUE(atFrame(everydayFrames - 1));
     EXPECT_EQ(readout(), " FRAME:59 TIME: 0:3");
 }

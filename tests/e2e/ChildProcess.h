@@ -33,6 +33,8 @@ public:
 
     bool running();
 
+    pid_t pid() const { return m_pid; }
+
 private:
     pid_t m_pid = -1;
     bool m_reaped = false;

@@ -195,6 +195,18 @@ void XClient::click() {
     XSync(m_display, False);
 }
 
+void XClient::pressButton() {
+    XTestFakeButtonEvent(m_display, Button1, True, CurrentTime);
+    XSync(m_display, False);
+    XSync(m_display, False);
+}
+
+void XClient::releaseButton() {
+    XTestFakeButtonEvent(m_display, Button1, False, CurrentTime);
+    XSync(m_display, False);
+    XSync(m_display, False);
+}
+
 void XClient::requestClose(XWindow window) {
     XEvent event{};
     event.xclient.type = ClientMessage;

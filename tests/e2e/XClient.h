@@ -58,6 +58,11 @@ public:
     // both have been sent on to the program under the pointer.
     void click();
 
+    // Presses, or releases, the left button where the pointer is; returns when the event has been
+    // sent on to the program under the pointer.
+    void pressButton();
+    void releaseButton();
+
     // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
     void requestClose(XWindow window);
 

@@ -4,6 +4,8 @@
 #include "ToolkitFixture.h"
 #include "platform/vcl/Buttons.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -105,7 +107,7 @@ TEST_F(BitBtnTest, GlyphRightPutsTheGlyphAfterTheCaption) {
     };
     const auto textColumns = [&] {
         std::vector<int> columns;
-        for (int x = 3; x < button->Width() - 3; ++x) // inside the edges
+        for (int x = 4; x < button->Width() - 4; ++x) // inside the edges and the focus mark
             for (int y = 4; y < 22; ++y)
                 if (button->surface().pixelColor(x, y) == toQColor(clBtnText)) {
                     columns.push_back(x);
@@ -127,6 +129,70 @@ TEST_F(BitBtnTest, GlyphRightPutsTheGlyphAfterTheCaption) {
     }
 }
 
+// Space on the focused button presses it and its release clicks it, without mouse events; a
+// held key's repeats click nothing more, and Escape lets the press go without a click.
+TEST_F(BitBtnTest, SpaceClicksTheFocusedButton) {
+    int clicks = 0;
+    int mouseEvents = 0;
+    button->OnClick = [&](TObject*) {
+        ++clicks;
+    };
+    button->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+        ++mouseEvents;
+    };
+    button->SetFocus();
+    pump();
+    ASSERT_TRUE(button->Focused());
+    QWidget* w = button->widget();
+
+    QTest::keyPress(w, Qt::Key_Space);
+    EXPECT_TRUE(button->Down());
+    EXPECT_EQ(clicks, 0) << "the press alone clicks";
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+    QApplication::sendEvent(w, &repeat);
+    QTest::keyRelease(w, Qt::Key_Space);
+    EXPECT_FALSE(button->Down());
+    EXPECT_EQ(clicks, 1);
+
+    QTest::keyPress(w, Qt::Key_Space);
+    QTest::keyClick(w, Qt::Key_Escape);
+    QTest::keyRelease(w, Qt::Key_Space);
+    EXPECT_EQ(clicks, 1) << "Escape let the press go";
+    EXPECT_EQ(mouseEvents, 0);
+}
+
+// The focused button shows a dotted rectangle inside its bevels, in either style; the unfocused
+// one does not.
+TEST_F(BitBtnTest, TheFocusedButtonShowsTheFocusMarkInBothStyles) {
+    auto* other = new TBitBtn(form);
+    other->SetBounds(100, 10, 48, 26);
+    other->SetParent(form);
+    const QColor frame = toQColor(clWindowFrame);
+    // Along the top edge of the mark, every other pixel is the frame colour.
+    const auto dottedAt = [&](int inset) {
+        button->Repaint();
+        int dots = 0;
+        for (int x = inset + 4; x < button->Width() - inset - 4; ++x)
+            if (button->surface().pixelColor(x, inset) == frame)
+                ++dots;
+        return dots;
+    };
+    struct Case {
+        TButtonStyle style;
+        int inset;
+    };
+    for (const Case c : {Case{TButtonStyle::bsWin31, 4}, Case{TButtonStyle::bsNew, 3}}) {
+        button->SetStyle(c.style);
+        other->SetFocus();
+        pump();
+        EXPECT_EQ(dottedAt(c.inset), 0) << static_cast<int>(c.style) << " unfocused";
+        button->SetFocus();
+        pump();
+        const int span = button->Width() - 2 * c.inset - 8;
+        EXPECT_NEAR(dottedAt(c.inset), span / 2, 1) << static_cast<int>(c.style) << " focused";
+    }
+}
+
 TEST_F(BitBtnTest, AMouseDownHandlerCanLoopOnProcessMessagesUntilTheRelease) {
     // The hold-to-step buttons: the handler steps until OnMouseUp says the button is up.
     bool held = false;
@@ -135,9 +201,8 @@ TEST_F(BitBtnTest, AMouseDownHandlerCanLoopOnProcessMessagesUntilTheRelease) {
     button->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
         events.push_back("down");
         held = true;
-        QTimer::singleShot(50, [&] {
-            QTest::mouseRelease(button->widget(), Qt::LeftButton, {}, QPoint(10, 10));
-        });
+        QTimer::singleShot(
+            50, [&] { QTest::mouseRelease(button->widget(), Qt::LeftButton, {}, QPoint(10, 10)); });
         while (held && steps < 100000) {
             ++steps;
             EXPECT_TRUE(button->Down());

@@ -9,6 +9,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractProxyModel>
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -17,6 +18,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <chrono>
 #include <fstream>
 
 using namespace vcl;
@@ -104,7 +106,7 @@ TEST_F(DialogsTest, TheRealOpenDialogListsFilesWhosePatternDiffersInCase) {
         auto dialog = open.createQtDialog();
         EXPECT_EQ(listed(*dialog, dir.path(), 5), c.names) << c.filter << " #" << c.index;
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
-        EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile) << "a name that does not exist too";
     }
 }
 
@@ -194,6 +196,53 @@ TEST_F(DialogsTest, TheRealDialogShowsTitleFolderNameAndSuffix) {
     EXPECT_EQ(untitled.createQtDialog()->windowTitle(), "Open");
     TSaveDialog untitledSave(nullptr);
     EXPECT_EQ(untitledSave.createQtDialog()->windowTitle(), "Save As");
+}
+
+// The real dialogs, run by Execute: the name offered is selected once the dialog shows, so that
+// typing replaces it, and a name that does not exist is accepted for the program to report.
+TEST_F(DialogsTest, TheRealDialogSelectsTheOfferedNameAndTakesAnyTypedName) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::ofstream(dir.filePath("movie.avi").toStdString()) << "x";
+    TOpenDialog open(nullptr);
+    TSaveDialog save(nullptr);
+    for (TOpenDialog* dialog : {&open, static_cast<TOpenDialog*>(&save)}) {
+        dialog->SetFilter("AVI File (*.AVI)|*.AVI");
+        dialog->SetFileName(dir.filePath("movie.avi").toStdString());
+        QString selected;
+        bool typed = false;
+        QTimer poll;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            const bool late = std::chrono::steady_clock::now() >= deadline;
+            if (typed) {
+                // Whatever is still open then (a warning, the dialog) is cancelled: a fault fails
+                // the test instead of hanging it.
+                if (auto* open = qobject_cast<QDialog*>(modal); open && late)
+                    open->reject();
+                return;
+            }
+            auto* shown = qobject_cast<QFileDialog*>(modal);
+            auto* nameBox = shown ? shown->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+            // A user types once the box has the focus.
+            if (!nameBox || (!(nameBox->hasFocus() && nameBox->hasSelectedText()) && !late))
+                return;
+            typed = true;
+            deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            selected = nameBox->selectedText();
+            QTest::keyClicks(nameBox, "typo.avi");
+            // From outside this handler, so that it can cancel a warning that Return brings up.
+            QTimer::singleShot(0, nameBox, [nameBox] { QTest::keyClick(nameBox, Qt::Key_Return); });
+        });
+        poll.start(10);
+        const bool chosen = dialog->Execute();
+        poll.stop();
+        EXPECT_EQ(selected, "movie.avi") << dialog->ClassName();
+        EXPECT_TRUE(chosen) << dialog->ClassName();
+        EXPECT_EQ(dialog->FileName(), dir.filePath("typo.avi").toStdString())
+            << dialog->ClassName() << ": the typed name replaces the offered one";
+    }
 }
 
 TEST_F(DialogsTest, ExecuteAsksTheResponderAndAppendsTheDefaultExtension) {

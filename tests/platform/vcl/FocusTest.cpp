@@ -2,12 +2,14 @@
 // when a menu opens or another window is activated, and never for a control being destroyed.
 #include "ToolkitFixture.h"
 #include "platform/vcl/Buttons.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Spin.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <algorithm>
+#include <map>
 
 using namespace vcl;
 
@@ -81,6 +83,62 @@ TEST_F(FocusTest, TabFollowsTheTabOrderNotTheOrderOfCreation) {
                 << c.orders[0] << c.orders[1] << c.orders[2] << " step " << step;
         }
     }
+}
+
+// Tab goes through the form's tab stops in tab order, depth first through the panels by their own
+// tab orders, round the end and back with Shift+Tab, passing over disabled controls and the
+// panels themselves; a spin edit is one stop, however many widgets it is made of.
+TEST_F(FocusTest, TabGoesRoundEveryControlByTheTabOrdersOfItsParents) {
+    for (TSpinEdit* edit : edits)
+        delete edit;
+    delete button;
+    // Panel "B" first by its tab order, then panel "A"; inside each, the tab orders decide.
+    auto* a = new TPanel(form);
+    a->SetParent(form);
+    a->SetBounds(0, 0, 400, 100);
+    a->SetTabOrder(1);
+    auto* b = new TPanel(form);
+    b->SetParent(form);
+    b->SetBounds(0, 150, 400, 100);
+    b->SetTabOrder(0);
+    std::map<TWinControl*, std::string> names;
+    const auto add = [&](TWinControl* control, TPanel* parent, const std::string& name, int x,
+                         int order) {
+        control->SetParent(parent);
+        control->SetBounds(x, 10, 80, 26);
+        control->SetTabOrder(order);
+        names[control] = name;
+        return control;
+    };
+    add(new TSpinEdit(form), a, "A1", 10, 1);
+    add(new TSpinEdit(form), a, "A0", 100, 0);
+    add(new TSpinEdit(form), a, "A2", 200, 2);
+    add(new TBitBtn(form), b, "B0", 10, 0);
+    TWinControl* disabled = add(new TBitBtn(form), b, "B1", 100, 1);
+    add(new TBitBtn(form), b, "B2", 200, 2);
+    disabled->SetEnabled(false);
+    pump();
+    const auto focused = [&] {
+        TWinControl* active = form->ActiveControl();
+        return active && active->Focused() ? names[active] : std::string("(none)");
+    };
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        pump();
+        return focused();
+    };
+    for (auto& [control, name] : names)
+        if (name == "B0")
+            control->SetFocus();
+    pump();
+    ASSERT_EQ(focused(), "B0");
+    std::vector<std::string> forward, backward;
+    for (int i = 0; i < 6; ++i)
+        forward.push_back(press(Qt::Key_Tab));
+    for (int i = 0; i < 6; ++i)
+        backward.push_back(press(Qt::Key_Backtab));
+    EXPECT_EQ(forward, (std::vector<std::string>{"B2", "A0", "A1", "A2", "B0", "B2"}));
+    EXPECT_EQ(backward, (std::vector<std::string>{"B0", "A2", "A1", "A0", "B2", "B0"}));
 }
 
 TEST_F(FocusTest, AMenuOrAnotherWindowIsNoMoveBetweenControls) {

@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <chrono>
 #include <climits>
 
 using namespace vcl;
@@ -264,6 +265,51 @@ TEST_F(SpinEditTest, SpinButtonsAndArrowKeysStepThroughTheSetter) {
     EXPECT_EQ(spin->Value(), 94);
     EXPECT_TRUE(changes.empty());
     EXPECT_EQ(beeps, (std::vector<UINT>{0, 0, 0})) << "each spin beeps, typing is just refused";
+}
+
+// An arrow button steps once per press; held down it repeats, but only after a pause, and only
+// while the pointer stays over it.
+TEST_F(SpinEditTest, AHeldSpinButtonRepeatsAfterAPause) {
+    using namespace std::chrono;
+    spin->SetMaxValue(1000);
+    spin->SetValue(500);
+    showForm();
+    QWidget* buttons = spinButtons();
+    ASSERT_NE(buttons, nullptr);
+    const QPoint up(buttons->width() / 2, buttons->height() / 4);
+    const QPoint down(buttons->width() / 2, buttons->height() * 3 / 4);
+
+    QTest::mousePress(buttons, Qt::LeftButton, {}, up);
+    QTest::mouseRelease(buttons, Qt::LeftButton, {}, up);
+    pump();
+    EXPECT_EQ(spin->Value(), 501) << "a click steps once";
+
+    struct Case {
+        QPoint at;
+        int direction;
+    };
+    for (const Case& c : {Case{up, +1}, Case{down, -1}}) {
+        const int before = spin->Value();
+        const auto pressed = steady_clock::now();
+        QTest::mousePress(buttons, Qt::LeftButton, {}, c.at);
+        EXPECT_EQ(spin->Value(), before + c.direction);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return spin->Value() == before + 2 * c.direction; }, 20000));
+        EXPECT_GE(steady_clock::now() - pressed, 400ms) << "the first repeat came early";
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return spin->Value() == before + 4 * c.direction; }, 20000));
+        // Off the button the repeat pauses; back over it, it goes on.
+        QTest::mouseMove(buttons, QPoint(buttons->width() / 2, buttons->height() + 20));
+        const int offButton = spin->Value();
+        QTest::qWait(300);
+        EXPECT_EQ(spin->Value(), offButton) << "it stepped with the pointer off the button";
+        QTest::mouseMove(buttons, c.at);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return spin->Value() != offButton; }, 20000));
+        QTest::mouseRelease(buttons, Qt::LeftButton, {}, c.at);
+        const int released = spin->Value();
+        QTest::qWait(300);
+        EXPECT_EQ(spin->Value(), released) << "it stepped after the release";
+    }
 }
 
 TEST_F(SpinEditTest, AValueThatWouldOverflowStopsAtTheThirtyTwoBitEnds) {

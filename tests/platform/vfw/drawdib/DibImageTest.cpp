@@ -28,7 +28,9 @@ class ConvertDib : public testing::TestWithParam<DepthCase> {};
 
 // A pattern whose every pixel differs from its neighbours' shows rows upside down or shifted.
 TEST_P(ConvertDib, PixelsLandUprightInRgb32) {
-    const auto [bitCount, topDown] = GetParam();
+    // Plain variables: clang before 16 cannot capture a structured binding in a lambda.
+    const WORD bitCount = GetParam().bitCount;
+    const bool topDown = GetParam().topDown;
     const bool indexed = bitCount <= 8;
     const auto pattern = [&](LONG x, LONG y) -> std::uint32_t {
         if (indexed)
