@@ -1,5 +1,7 @@
 #include "platform/win/gdi.h"
 
+#include "platform/win/WindowRegistry.h"
+
 namespace win {
 
 void ImageDeviceContext::paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) {
@@ -36,4 +38,14 @@ int ImageDeviceContext::deviceCaps(int index) const {
 
 int GetDeviceCaps(HDC dc, int index) {
     return dc ? dc->deviceCaps(index) : 0;
+}
+
+HDC GetDC(HWND window) {
+    win::Window* target = win::findWindow(window);
+    return target ? target->deviceContext() : nullptr;
+}
+
+int ReleaseDC(HWND, HDC dc) {
+    // The context belongs to its window: there is nothing to give back.
+    return dc ? 1 : 0;
 }

@@ -83,3 +83,9 @@ constexpr int RC_PALETTE = 0x0100;
 constexpr DWORD SRCCOPY = 0x00CC0020;
 
 int GetDeviceCaps(HDC dc, int index);
+
+// The device context over `window`'s client area, owned by the window; null for a handle that names
+// no window or a window that draws nothing. User-interface thread only; hand it back with
+// ReleaseDC.
+HDC GetDC(HWND window);
+int ReleaseDC(HWND window, HDC dc);

@@ -25,14 +25,14 @@ static std::ostream& operator<<(std::ostream& out, const RECT& r) {
 namespace movietest {
 namespace {
 
-// 50 frames of 64 x 48 at 25 frames per second (40 ms a frame), uncompressed, with a tone.
-std::string tonedMovie() {
-    return testsupport::mediaPath("playback_25fps_tone.avi");
+// 50 frames of 64 x 48 at 25 frames per second (40 ms a frame), uncompressed, all different.
+std::string pictureMovie() {
+    return testsupport::mediaPath("mci_bgr24_25fps.avi");
 }
-constexpr int tonedFrames = 50;
+constexpr int pictureFrames = 50;
 
 // Where a 64 x 48 frame sits in the 419 x 196 panel: half(panel) - half(frame).
-constexpr RECT tonedPlace{209 - 32, 98 - 24, 64, 48};
+constexpr RECT picturePlace{209 - 32, 98 - 24, 64, 48};
 
 std::vector<UINT> numbers(const std::vector<MciCommand>& commands) {
     std::vector<UINT> result;
@@ -113,19 +113,19 @@ protected:
 
 TEST_F(MciPlayback, TheCommandsOverAMoviesLife) {
     // Open: the device on the file, attached to the panel, then the picture placed.
-    open(tonedMovie());
+    open(pictureMovie());
     std::vector<MciCommand> sent = mci.take();
     ASSERT_EQ(numbers(sent), (std::vector<UINT>{MCI_OPEN, MCI_WINDOW, MCI_PUT}));
     expectCommand(sent[0], MCI_OPEN, 0, 0x2202, formHandle());
     EXPECT_EQ(sent[0].deviceType, "AVIVideo");
-    EXPECT_EQ(sent[0].element, tonedMovie());
+    EXPECT_EQ(sent[0].element, pictureMovie());
     ASSERT_EQ(sent[0].result, MMSYSERR_NOERROR);
     const MCIDEVICEID device = sent[0].openedId;
     EXPECT_NE(device, 0U);
     expectCommand(sent[1], MCI_WINDOW, device, 0x10002, 0);
     EXPECT_EQ(sent[1].window, form->Display->Handle());
     expectCommand(sent[2], MCI_PUT, device, 0x50000, 0);
-    EXPECT_EQ(sent[2].rect, tonedPlace);
+    EXPECT_EQ(sent[2].rect, picturePlace);
 
     // Play: one request with notify, from and to; the timer asks for the position; the
     // notification stops the finished device and positions on To.
@@ -197,7 +197,7 @@ class PlayRequest : public MciPlayback, public testing::WithParamInterface<Range
 // reaches the request unlimited and only the request's own corrections apply.
 TEST_P(PlayRequest, CarriesTheRangeWithItsCorrections) {
     const RangeCase& c = GetParam();
-    openPlayable(tonedMovie());
+    openPlayable(pictureMovie());
     if (!c.to.empty())
         typeInto(form->ToEdit, c.to);
     if (!c.from.empty())
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
     Ranges, PlayRequest,
     testing::Values(
         // From 0 to the last frame: positions 0 to 48, ending on frame 49.
-        RangeCase{"default_range", "", "", 0, 48, 0, tonedFrames - 1},
+        RangeCase{"default_range", "", "", 0, 48, 0, pictureFrames - 1},
         // One before To 0 is position -1, all 32 bits set: the device refuses it.
         RangeCase{"to_zero", "", "0", 0, 0xFFFFFFFF, 0, 0},
         RangeCase{"to_below_zero", "", "-5", 0, 0xFFFFFFFF, 0, 0},
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MciPlayback, TheReadoutFollowsTheDeviceInThePlayingFormThenShowsTheToFrame) {
-    openPlayable(tonedMovie());
+    openPlayable(pictureMovie());
     setRange(5, 45);
     click(form->PlayBtn);
     EXPECT_TRUE(playButtonsEnabled(false));
@@ -280,7 +280,7 @@ TEST_F(MciPlayback, TheReadoutFollowsTheDeviceInThePlayingFormThenShowsTheToFram
 
     // The panel shows the still To frame again.
     pump();
-    EXPECT_TRUE(showsFrameAt(display(), referenceFrame(tonedMovie(), 45, 64, 48), 177, 74));
+    EXPECT_TRUE(showsFrameAt(display(), referenceFrame(pictureMovie(), 45, 64, 48), 177, 74));
 }
 
 TEST_F(MciPlayback, StopDuringASinglePlayPositionsOnTheLastPolledFrame) {
@@ -312,7 +312,7 @@ TEST_F(MciPlayback, StopDuringASinglePlayPositionsOnTheLastPolledFrame) {
 }
 
 TEST_F(MciPlayback, ALoopReadsTheRangeAgainAtEachRepetitionUntilStop) {
-    const MCIDEVICEID device = openPlayable(tonedMovie());
+    const MCIDEVICEID device = openPlayable(pictureMovie());
     setRange(0, 5);
     click(form->LoopBtn);
     const auto plays = [&] {
@@ -362,7 +362,7 @@ TEST_P(OpenWhilePlaying, TheNotificationActsOnTheNewMovie) {
     ASSERT_TRUE(waitForPlayingAt(1)) << readout();
     mci.take();
 
-    open(tonedMovie());
+    open(pictureMovie());
     if (loop)
         ASSERT_TRUE(waitFor(
             [&] { return !mci.commands().empty() && mci.commands().back().command == MCI_PLAY; }));
@@ -379,7 +379,7 @@ TEST_P(OpenWhilePlaying, TheNotificationActsOnTheNewMovie) {
     EXPECT_EQ(sent[5].device, second);
     if (loop) {
         EXPECT_EQ(sent[5].from, 0U);
-        EXPECT_EQ(sent[5].to, static_cast<DWORD>(tonedFrames - 2));
+        EXPECT_EQ(sent[5].to, static_cast<DWORD>(pictureFrames - 2));
         EXPECT_TRUE(form->Timer1->Enabled());
         ASSERT_TRUE(waitFor([&] { return playingReadout(); })) << readout();
         click(form->StopBtn);
@@ -395,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, OpenWhilePlaying, testing::Bool(),
                          });
 
 TEST_F(MciPlayback, WhilePlayingOnlyStopIsEnabledAndTheFormDrawsNothing) {
-    openPlayable(tonedMovie());
+    openPlayable(pictureMovie());
     // Stop while nothing plays: the device is stopped, nothing visible changes.
     const std::string before = readout();
     click(form->StopBtn);
@@ -426,7 +426,7 @@ TEST_F(MciPlayback, WhilePlayingOnlyStopIsEnabledAndTheFormDrawsNothing) {
     click(form->StopBtn);
     EXPECT_TRUE(playButtonsEnabled(true));
     form->Display->Repaint();
-    EXPECT_TRUE(showsFrameAt(display(), referenceFrame(tonedMovie(), 7, 64, 48), 177, 74));
+    EXPECT_TRUE(showsFrameAt(display(), referenceFrame(pictureMovie(), 7, 64, 48), 177, 74));
 }
 
 class DeviceNotOpened : public MciPlayback, public testing::WithParamInterface<bool> {};
@@ -435,7 +435,7 @@ class DeviceNotOpened : public MciPlayback, public testing::WithParamInterface<b
 TEST_P(DeviceNotOpened, IsReportedByTheErrorBoxAndTheNextOpenStartsAfresh) {
     const bool earlierMovie = GetParam();
     if (earlierMovie)
-        openPlayable(tonedMovie());
+        openPlayable(pictureMovie());
     mci.refuseNextOpen(MCIERR_DEVICE_NOT_INSTALLED);
     responder.fileAnswers.push_back(everydayMovie());
     // As the menu runs it: what escapes is shown by the application.
@@ -457,7 +457,7 @@ TEST_P(DeviceNotOpened, IsReportedByTheErrorBoxAndTheNextOpenStartsAfresh) {
     EXPECT_TRUE(allBlack(display()));
 
     // The next open finds no device to stop or close.
-    open(tonedMovie());
+    open(pictureMovie());
     EXPECT_EQ(mci.takeCommands(), (std::vector<UINT>{MCI_OPEN, MCI_WINDOW, MCI_PUT}));
     EXPECT_TRUE(movieControlsEnabled(true));
 }
@@ -487,13 +487,13 @@ TEST_F(MciPlayback, WithoutVideoThePlaybackCommandsSendNothing) {
     pressAll();
 
     // After a movie: only the stop of the open reaches the movie's device.
-    openPlayable(tonedMovie());
+    openPlayable(pictureMovie());
     open(audio);
     EXPECT_EQ(mci.takeCommands(), std::vector<UINT>{MCI_STOP});
     pressAll();
 
     // Opened while a loop plays: the old device's notification ends the play.
-    openPlayable(tonedMovie());
+    openPlayable(pictureMovie());
     setRange(0, 5);
     click(form->LoopBtn);
     ASSERT_TRUE(waitFor([&] { return playingReadout(); })) << readout();
