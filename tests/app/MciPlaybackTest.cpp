@@ -59,6 +59,10 @@ protected:
     bool waitForStillReadout() {
         return waitFor([&] { return stillReadout(); });
     }
+    // Waits until a play has ended with its notification: the buttons enabled, the readout still.
+    bool waitForPlayToEnd() {
+        return waitFor([&] { return form->PlayBtn->Enabled() && stillReadout(); });
+    }
     // Waits until the timer shows the device's position at `frame` or later.
     bool waitForPlayingAt(int frame) {
         return waitFor([&] { return playingReadout() && readoutNumber() >= frame; });
@@ -131,7 +135,7 @@ TEST_F(MciPlayback, TheCommandsOverAMoviesLife) {
     // notification stops the finished device and positions on To.
     setRange(10, 20);
     click(form->PlayBtn);
-    ASSERT_TRUE(waitForStillReadout()) << readout();
+    ASSERT_TRUE(waitForPlayToEnd()) << readout();
     EXPECT_EQ(readout(), " FRAME:20 TIME: 0:0");
     EXPECT_GT(mci.statusQueries(), 0);
     expectCommand(mci.lastStatus(), MCI_STATUS, device, 0x100, 0);
@@ -221,7 +225,7 @@ TEST_P(PlayRequest, CarriesTheRangeWithItsCorrections) {
         return;
     }
     // Played: the single play ends on the To frame.
-    ASSERT_TRUE(waitForStillReadout()) << readout();
+    ASSERT_TRUE(waitForPlayToEnd()) << readout();
     EXPECT_EQ(readoutNumber(), c.toAfter);
     EXPECT_TRUE(playButtonsEnabled(true));
 }
@@ -254,7 +258,7 @@ TEST_F(MciPlayback, TheReadoutFollowsTheDeviceInThePlayingFormThenShowsTheToFram
     ASSERT_TRUE(waitFor([&] {
         if (shown.empty() || shown.back() != readout())
             shown.push_back(readout());
-        return stillReadout();
+        return form->PlayBtn->Enabled() && stillReadout();
     }));
     EXPECT_EQ(readout(), " FRAME:45 TIME: 0:1");
     EXPECT_TRUE(playButtonsEnabled(true));
