@@ -8,6 +8,8 @@
 // "FRAME", replaced by a glyph of two bars.
 #include "tests/e2e/MovieProgram.h"
 
+#include <QDir>
+#include <QFile>
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -79,9 +81,31 @@ class PlaybackWindow : public MovieProgram {
 protected:
     PlaybackWindow()
         : MovieProgram("e2e_play_5fps_160x121.avi", lastFrame) {}
+
+    // Text without antialiasing and at whole pixels, so that a glyph looks the same wherever the
+    // centred readout puts it: the program's fontconfig settings, in its own configuration folder.
+    void SetUp() override {
+        const QString folder = m_home.path() + "/config/fontconfig";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile conf(folder + "/fonts.conf");
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write(R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <match target="font">
+    <edit name="antialias" mode="assign"><bool>false</bool></edit>
+    <edit name="hinting" mode="assign"><bool>true</bool></edit>
+    <edit name="hintstyle" mode="assign"><const>hintfull</const></edit>
+  </match>
+</fontconfig>
+)");
+        conf.close();
+        MovieProgram::SetUp();
+    }
 };
 
 struct Shot {
+    QImage client;
     std::optional<int> picture; // the movie's frame in the panel
     QImage readout;
 };
@@ -105,7 +129,7 @@ TEST_F(PlaybackWindow, PlayShowsThePositionAndTheMovingPictureThenTheToFrame) {
     const QImage end = waitForScreen(
         [&](const QImage& shot) {
             const QImage area = client(shot);
-            shots.push_back({shownFrame(area), area.copy(readoutStrip)});
+            shots.push_back({area, shownFrame(area), area.copy(readoutStrip)});
             return shots.back().readout == still[8] && shots.back().picture == 8;
         },
         20s);
@@ -138,6 +162,8 @@ TEST_F(PlaybackWindow, PlayShowsThePositionAndTheMovingPictureThenTheToFrame) {
             ADD_FAILURE() << "a readout that is neither a still nor a playing one";
             continue;
         }
+        if (positions.empty())
+            save(shot.client, "playback_playing.png");
         if (!positions.empty()) {
             EXPECT_GE(*position, positions.back()) << "the position went back";
         }
