@@ -342,6 +342,18 @@ TEST_F(MciPlayback, ALoopReadsTheRangeAgainAtEachRepetitionUntilStop) {
     ASSERT_TRUE(waitFor([&] { return playingReadout() && readoutNumber() >= 20; })) << readout();
     EXPECT_LE(readoutNumber(), 25);
 
+    // The View modes move the playing picture at once: over the whole panel, and back.
+    const auto lit = [&](int x, int y) {
+        return (display().pixel(x, y) & 0xFFFFFF) != 0;
+    };
+    form->ViewFitMenu->Click();
+    EXPECT_EQ(mci.commands().back().command, MCI_PUT);
+    EXPECT_EQ(mci.commands().back().rect, (RECT{0, 0, 419, 196}));
+    EXPECT_TRUE(waitFor([&] { return lit(10, 98) && lit(410, 98); }));
+    form->ViewNormalMenu->Click();
+    EXPECT_EQ(mci.commands().back().rect, picturePlace);
+    EXPECT_TRUE(waitFor([&] { return !lit(10, 98) && lit(200, 98); }));
+
     // Stop: the aborted notification finds Looping already cleared and plays nothing more.
     mci.take();
     form->StopBtn->Click();
@@ -353,6 +365,21 @@ TEST_F(MciPlayback, ALoopReadsTheRangeAgainAtEachRepetitionUntilStop) {
     EXPECT_EQ(mci.takeCommands(), std::vector<UINT>{MCI_STOP});
     EXPECT_FALSE(form->Timer1->Enabled());
     EXPECT_TRUE(playButtonsEnabled(true));
+}
+
+TEST_F(MciPlayback, TheEndOfTheProgramWhileALoopPlaysClosesTheDevice) {
+    const MCIDEVICEID device = openPlayable(pictureMovie());
+    setRange(0, 5);
+    click(form->LoopBtn);
+    ASSERT_TRUE(waitFor([&] { return playingReadout(); })) << readout();
+    mci.take();
+    form.reset();
+    const std::vector<MciCommand> sent = mci.take();
+    ASSERT_EQ(numbers(sent), std::vector<UINT>{MCI_CLOSE});
+    EXPECT_EQ(sent[0].device, device);
+    EXPECT_EQ(sent[0].result, MMSYSERR_NOERROR);
+    // The device's last messages find no window.
+    pump();
 }
 
 class OpenWhilePlaying : public MciPlayback, public testing::WithParamInterface<bool> {};
