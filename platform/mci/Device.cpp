@@ -124,6 +124,7 @@ bool Device::playRange(std::stop_token stop, const Command& command) {
         m_wake.notify_all();
     });
 
+    std::unique_ptr<AudioSource> sound = m_movie->sound(from, to);
     std::unique_lock lock(m_mutex);
     const auto interrupted = [&] {
         return !m_commands.empty() || stop.stop_requested();
@@ -152,7 +153,7 @@ bool Device::playRange(std::stop_token stop, const Command& command) {
     if (!next())
         return finish(false);
     lock.unlock();
-    m_audio->start(nullptr);
+    m_audio->start(std::move(sound));
     clockRunning = true;
     lock.lock();
     while (!interrupted()) {

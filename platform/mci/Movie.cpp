@@ -1,5 +1,7 @@
 #include "platform/mci/Movie.h"
 
+#include "platform/mci/StreamSound.h"
+
 namespace mci {
 
 std::variant<std::unique_ptr<Movie>, MCIERROR> Movie::open(const std::string& fileName) {
@@ -49,6 +51,13 @@ SharedPicture Movie::picture(LONG frame) {
         return nullptr;
     // The reader's buffer is its own until the next call: the copy is what leaves this thread.
     return std::make_shared<const Picture>(frame, *static_cast<const BITMAPINFOHEADER*>(dib));
+}
+
+std::unique_ptr<AudioSource> Movie::sound(LONG from, LONG to) const {
+    if (!m_audio)
+        return nullptr;
+    const std::int64_t start = frameTime(from);
+    return openStreamSound(m_audio, Micros(start), Micros(frameTime(to + 1) - start));
 }
 
 } // namespace mci

@@ -5,6 +5,7 @@
 // pictures by the decoding thread, sound by the audio output's.
 #pragma once
 
+#include "platform/mci/AudioOutput.h"
 #include "platform/mci/Picture.h"
 #include "platform/mci/mci.h"
 #include "platform/vfw/avifile.h"
@@ -31,8 +32,9 @@ public:
     std::int64_t frameTime(LONG frame) const;
     // Frame `frame` as an owned picture; null when it cannot be decoded.
     SharedPicture picture(LONG frame);
-    // The first audio stream, null without one.
-    PAVISTREAM audioStream() const { return m_audio; }
+    // The sound of frames `from` to `to` from the first audio stream; null without one, or when
+    // its format cannot be decoded.
+    std::unique_ptr<AudioSource> sound(LONG from, LONG to) const;
 
 private:
     Movie() = default;
