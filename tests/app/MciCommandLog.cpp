@@ -34,11 +34,15 @@ std::vector<MciCommand> MciCommandLog::take() {
     return std::exchange(m_commands, {});
 }
 
-std::vector<UINT> MciCommandLog::takeCommands() {
+std::vector<UINT> commandNumbers(const std::vector<MciCommand>& commands) {
     std::vector<UINT> numbers;
-    for (const MciCommand& c : take())
+    for (const MciCommand& c : commands)
         numbers.push_back(c.command);
     return numbers;
+}
+
+std::vector<UINT> MciCommandLog::takeCommands() {
+    return commandNumbers(take());
 }
 
 MCIERROR MciCommandLog::send(MCIDEVICEID device, UINT command, DWORD flags,

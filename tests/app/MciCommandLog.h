@@ -30,6 +30,9 @@ struct MciCommand {
     MCIERROR result = 0;
 };
 
+// The command numbers of `commands`, in order.
+std::vector<UINT> commandNumbers(const std::vector<MciCommand>& commands);
+
 class MciCommandLog {
 public:
     // Installs the log for its lifetime.

@@ -34,13 +34,6 @@ constexpr int pictureFrames = 50;
 // Where a 64 x 48 frame sits in the 419 x 196 panel: half(panel) - half(frame).
 constexpr RECT picturePlace{209 - 32, 98 - 24, 64, 48};
 
-std::vector<UINT> numbers(const std::vector<MciCommand>& commands) {
-    std::vector<UINT> result;
-    for (const MciCommand& c : commands)
-        result.push_back(c.command);
-    return result;
-}
-
 class MciPlayback : public MovieForm {
 protected:
     // Dispatches messages until `done`, for at most `timeout`.
@@ -111,7 +104,7 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    // Declared after the form's fixture: the log goes first, before the form closes its device.
+    // Ends before the form: what the form sends when a test has ended is not recorded.
     MciCommandLog mci;
 };
 
@@ -119,7 +112,7 @@ TEST_F(MciPlayback, TheCommandsOverAMoviesLife) {
     // Open: the device on the file, attached to the panel, then the picture placed.
     open(pictureMovie());
     std::vector<MciCommand> sent = mci.take();
-    ASSERT_EQ(numbers(sent), (std::vector<UINT>{MCI_OPEN, MCI_WINDOW, MCI_PUT}));
+    ASSERT_EQ(commandNumbers(sent), (std::vector<UINT>{MCI_OPEN, MCI_WINDOW, MCI_PUT}));
     expectCommand(sent[0], MCI_OPEN, 0, 0x2202, formHandle());
     EXPECT_EQ(sent[0].deviceType, "AVIVideo");
     EXPECT_EQ(sent[0].element, pictureMovie());
@@ -141,7 +134,7 @@ TEST_F(MciPlayback, TheCommandsOverAMoviesLife) {
     expectCommand(mci.lastStatus(), MCI_STATUS, device, 0x100, 0);
     EXPECT_EQ(mci.lastStatus().item, MCI_STATUS_POSITION);
     sent = mci.take();
-    ASSERT_EQ(numbers(sent), (std::vector<UINT>{MCI_PLAY, MCI_STOP}));
+    ASSERT_EQ(commandNumbers(sent), (std::vector<UINT>{MCI_PLAY, MCI_STOP}));
     expectCommand(sent[0], MCI_PLAY, device, 0xD, formHandle());
     EXPECT_EQ(sent[0].from, 10U);
     EXPECT_EQ(sent[0].to, 19U);
@@ -157,14 +150,14 @@ TEST_F(MciPlayback, TheCommandsOverAMoviesLife) {
     form->ViewFitMenu->Click();
     form->ViewNormalMenu->Click();
     sent = mci.take();
-    ASSERT_EQ(numbers(sent), (std::vector<UINT>{MCI_PUT, MCI_PUT}));
+    ASSERT_EQ(commandNumbers(sent), (std::vector<UINT>{MCI_PUT, MCI_PUT}));
     EXPECT_EQ(sent[0].rect, (RECT{0, 0, 500, 196}));
     EXPECT_EQ(sent[1].rect, (RECT{250 - 32, 74, 64, 48}));
 
     // The next movie: the old device stopped and closed, a new one opened.
     open(everydayMovie());
     sent = mci.take();
-    ASSERT_EQ(numbers(sent),
+    ASSERT_EQ(commandNumbers(sent),
               (std::vector<UINT>{MCI_STOP, MCI_CLOSE, MCI_OPEN, MCI_WINDOW, MCI_PUT}));
     expectCommand(sent[0], MCI_STOP, device, 0x2, formHandle());
     expectCommand(sent[1], MCI_CLOSE, device, 0x2, formHandle());
@@ -176,7 +169,7 @@ TEST_F(MciPlayback, TheCommandsOverAMoviesLife) {
     // The end of the program closes it.
     form.reset();
     sent = mci.take();
-    ASSERT_EQ(numbers(sent), std::vector<UINT>{MCI_CLOSE});
+    ASSERT_EQ(commandNumbers(sent), std::vector<UINT>{MCI_CLOSE});
     EXPECT_EQ(sent[0].device, next);
 }
 
@@ -209,7 +202,7 @@ TEST_P(PlayRequest, CarriesTheRangeWithItsCorrections) {
     form->PlayBtn->Click();
 
     std::vector<MciCommand> sent = mci.take();
-    ASSERT_EQ(numbers(sent), std::vector<UINT>{MCI_PLAY});
+    ASSERT_EQ(commandNumbers(sent), std::vector<UINT>{MCI_PLAY});
     EXPECT_EQ(sent[0].from, c.requestedFrom);
     EXPECT_EQ(sent[0].to, c.requestedTo);
     EXPECT_EQ(form->FromEdit->Value(), c.fromAfter);
@@ -240,6 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"to_below_zero", "", "-5", 0, 0xFFFFFFFF, 0, 0},
         // From above the last frame is corrected to it.
         RangeCase{"from_above_the_last_frame", "75", "", 49, 48, 49, 49},
+        // From below 0 is not limited: the device is asked for position -3, and refuses it.
+        RangeCase{"from_below_zero", "-3", "", 0xFFFFFFFD, 48, -3, 49},
         // From after To is passed on as it is; the device decides.
         RangeCase{"from_after_to", "30", "10", 30, 9, 30, 10}),
     [](const testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
@@ -301,7 +296,7 @@ TEST_F(MciPlayback, StopDuringASinglePlayPositionsOnTheLastPolledFrame) {
     EXPECT_TRUE(playButtonsEnabled(true));
     EXPECT_FALSE(form->Timer1->Enabled());
     const std::vector<MciCommand> sent = mci.take();
-    ASSERT_EQ(numbers(sent), (std::vector<UINT>{MCI_PLAY, MCI_STOP}));
+    ASSERT_EQ(commandNumbers(sent), (std::vector<UINT>{MCI_PLAY, MCI_STOP}));
     EXPECT_EQ(sent[1].device, device);
 
     // The aborted notification finds PlayOnce already cleared: it positions on the polled frame,
@@ -375,7 +370,7 @@ TEST_F(MciPlayback, TheEndOfTheProgramWhileALoopPlaysClosesTheDevice) {
     mci.take();
     form.reset();
     const std::vector<MciCommand> sent = mci.take();
-    ASSERT_EQ(numbers(sent), std::vector<UINT>{MCI_CLOSE});
+    ASSERT_EQ(commandNumbers(sent), std::vector<UINT>{MCI_CLOSE});
     EXPECT_EQ(sent[0].device, device);
     EXPECT_EQ(sent[0].result, MMSYSERR_NOERROR);
     // The device's last messages find no window.
@@ -403,7 +398,7 @@ TEST_P(OpenWhilePlaying, TheNotificationActsOnTheNewMovie) {
     const std::vector<MciCommand> sent = mci.take();
     const std::vector<UINT> expected{MCI_STOP,   MCI_CLOSE, MCI_OPEN,
                                      MCI_WINDOW, MCI_PUT,   loop ? MCI_PLAY : MCI_STOP};
-    ASSERT_EQ(numbers(sent), expected);
+    ASSERT_EQ(commandNumbers(sent), expected);
     EXPECT_EQ(sent[0].device, first);
     EXPECT_EQ(sent[1].device, first);
     const MCIDEVICEID second = sent[2].openedId;
@@ -534,6 +529,9 @@ TEST_F(MciPlayback, WithoutVideoThePlaybackCommandsSendNothing) {
     pump();
     EXPECT_EQ(mci.takeCommands(), std::vector<UINT>{MCI_STOP});
     pressAll();
+    // No longer playing: the next movie's frame is painted.
+    open(pictureMovie());
+    EXPECT_TRUE(showsFrameAt(display(), referenceFrame(pictureMovie(), 0, 64, 48), 177, 74));
 }
 
 } // namespace
