@@ -1,6 +1,6 @@
 #include "platform/mci/Device.h"
 
-#include <vector>
+#include <utility>
 
 namespace mci {
 
@@ -103,25 +103,40 @@ bool Device::playRange(std::stop_token stop, const Command& command) {
     std::atomic<bool> clockRunning{false};
 
     std::jthread decoder([&](std::stop_token decoding) {
-        for (LONG frame = from; frame <= to && !decoding.stop_requested(); ++frame) {
+        const auto push = [&](SharedPicture picture) {
+            std::unique_lock lock(m_mutex);
+            if (!m_space.wait(lock, decoding, [&] { return ahead.size() < aheadLimit; }))
+                return false;
+            ahead.push_back(std::move(picture));
+            m_wake.notify_all();
+            return true;
+        };
+        LONG frame = from;
+        if (SharedPicture primed = std::exchange(m_primed, nullptr);
+            primed && primed->frame() == from) {
+            push(std::move(primed));
+            ++frame;
+        }
+        for (; frame <= to && !decoding.stop_requested(); ++frame) {
             // A frame whose successor is already due is not worth decoding into a picture.
             if (frame != from && frame != to && clockRunning &&
                 m_audio->position() >= startOf(frame + 1)) {
                 ++m_skipped;
                 continue;
             }
-            SharedPicture picture = m_movie->picture(frame);
-            std::unique_lock lock(m_mutex);
-            if (!m_space.wait(lock, decoding, [&] { return ahead.size() < aheadLimit; }))
+            if (SharedPicture picture = m_movie->picture(frame);
+                picture && !push(std::move(picture)))
                 return;
-            if (picture) {
-                ahead.push_back(std::move(picture));
-                m_wake.notify_all();
-            }
         }
-        const std::lock_guard lock(m_mutex);
-        decoded = true;
-        m_wake.notify_all();
+        {
+            const std::lock_guard lock(m_mutex);
+            decoded = true;
+            m_wake.notify_all();
+        }
+        // A loop asks for the same range again as soon as this one has ended: its first picture
+        // is made ready while the last ones play, when that costs one frame's decoding.
+        if (!decoding.stop_requested() && m_movie->isKeyFrame(from))
+            m_primed = m_movie->picture(from);
     });
 
     std::unique_ptr<AudioSource> sound = m_movie->sound(from, to);

@@ -90,6 +90,9 @@ private:
     std::uint64_t m_serial = 0;
     std::uint64_t m_finished = 0;
     std::optional<PendingNotify> m_pending;
+    // The first picture of the range played last, decoded ahead for a loop; the decoding
+    // threads', one after the other.
+    SharedPicture m_primed;
 
     std::atomic<LONG> m_position{0};
     std::atomic<bool> m_playing{false};

@@ -45,6 +45,10 @@ std::int64_t Movie::frameTime(LONG frame) const {
     return static_cast<std::int64_t>(static_cast<__int128>(frame) * m_scale * 1'000'000 / m_rate);
 }
 
+bool Movie::isKeyFrame(LONG frame) const {
+    return AVIStreamFindSample(m_video, frame, FIND_KEY | FIND_PREV) == frame;
+}
+
 SharedPicture Movie::picture(LONG frame) {
     const void* dib = AVIStreamGetFrame(m_frames, frame);
     if (!dib)

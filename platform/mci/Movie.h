@@ -30,6 +30,7 @@ public:
     LONG length() const { return m_length; }
     // Microseconds from the start of frame 0 to the start of `frame`.
     std::int64_t frameTime(LONG frame) const;
+    bool isKeyFrame(LONG frame) const;
     // Frame `frame` as an owned picture; null when it cannot be decoded.
     SharedPicture picture(LONG frame);
     // The sound of frames `from` to `to` from the first audio stream; null without one, or when

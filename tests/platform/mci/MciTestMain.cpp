@@ -1,8 +1,8 @@
-// The playback device's tests run with a Qt application object on the offscreen platform, and
-// with the silent output unless a test chooses the sound server.
+// The playback device's tests run inside the toolkit's application scope on the offscreen
+// platform, with the silent output unless a test chooses the sound server.
+#include "platform/vcl/Forms.h"
 #include "tests/support/OffscreenPlatform.h"
 
-#include <QGuiApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -10,6 +10,6 @@ int main(int argc, char** argv) {
     testsupport::chooseOffscreenPlatform();
     setenv("STILLPICK_AUDIO_OUTPUT", "null", 1);
     ::testing::InitGoogleTest(&argc, argv);
-    QGuiApplication app(argc, argv);
+    vcl::ApplicationScope scope(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,10 @@
 // Pictures on the attached window: FFmpeg's frame at the destination, stretched to it, moved at
 // once by a new destination also while nothing plays.
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
 #include "tests/platform/mci/MciFixture.h"
+
+#include <QTest>
 
 namespace mcitest {
 namespace {
@@ -55,6 +59,31 @@ TEST_F(MciPresentation, ANewWindowShowsTheLastPicture) {
     TestWindow other;
     ASSERT_EQ(setWindow(device, other.handle()), MMSYSERR_NOERROR);
     EXPECT_TRUE(pumpUntil([&] { return frameShown(other.surface()) == 17; }));
+}
+
+// The toolkit's own panel, as the program attaches it: the picture lands in its surface.
+TEST(MciToolkitWindow, PicturesReachAPanelsSurface) {
+    auto* form = new vcl::TForm(vcl::Application);
+    form->SetClientWidth(200);
+    form->SetClientHeight(120);
+    auto* display = new vcl::TPanel(form);
+    display->SetBevelOuter(vcl::bvNone);
+    display->SetColor(vcl::clBlack);
+    display->SetBounds(0, 0, 200, 120);
+    display->SetParent(form);
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->widget()));
+    TestWindow callback;
+    MCIDEVICEID device = 0;
+    ASSERT_EQ(openDevice(pictureMovie(), device), MMSYSERR_NOERROR);
+    ASSERT_EQ(setWindow(device, display->Handle()), MMSYSERR_NOERROR);
+    ASSERT_EQ(putDestination(device, {30, 40, 64, 48}), MMSYSERR_NOERROR);
+    ASSERT_EQ(play(device, MCI_NOTIFY | MCI_FROM | MCI_TO, 13, 13, callback.handle()),
+              MMSYSERR_NOERROR);
+    EXPECT_TRUE(pumpUntil([&] { return frameShown(display->surface(), {30, 40}) == 13; }));
+    EXPECT_TRUE(pumpUntil([&] { return !callback.notifications().empty(); }));
+    EXPECT_EQ(closeDevice(device), MMSYSERR_NOERROR);
+    vcl::FreeAndNil(form);
 }
 
 } // namespace
