@@ -165,7 +165,10 @@ bool Device::playRange(std::stop_token stop, const Command& command) {
         lock.unlock();
         decoder.request_stop();
         decoder.join();
-        m_audio->stop();
+        if (ended)
+            m_audio->finish();
+        else
+            m_audio->stop();
         return ended;
     };
 
