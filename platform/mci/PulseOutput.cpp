@@ -117,6 +117,9 @@ public:
 
     void finish() override {
         const LoopLock lock(m_loop);
+        // All of the range's sound has been written; the movie's audio stream is the worker's
+        // again for the next range.
+        m_source.reset();
         keepForLoop();
     }
 
