@@ -1,7 +1,8 @@
 // The sound of a play request and the clock that paces its pictures.
 //
 // An output plays one range at a time: `start` begins it with the clock at zero, `position` is how
-// much of it has been heard (the sound server's latency taken into account), `stop` silences it.
+// much of it has been heard (the sound server's latency taken into account; below zero while the
+// first sound is on its way), `stop` silences it.
 // Without sound (no server, no audio stream) the clock is a steady one and runs in real time.
 #pragma once
 
@@ -43,8 +44,12 @@ public:
     virtual void start(std::unique_ptr<AudioSource> source) = 0;
     // Time heard since `start`. Any thread.
     virtual Micros position() const = 0;
-    // Silences the output; returns once nothing more is played. Called by the device's worker.
+    // Silences the output; returns once nothing more of the range is played. Called by the
+    // device's worker.
     virtual void stop() = 0;
+    // The range has played to its end; the output stays ready a while for the next (a loop).
+    // Called by the device's worker.
+    virtual void finish() = 0;
 };
 
 // A silent output whose clock is the steady clock: what plays when there is no sound server, and

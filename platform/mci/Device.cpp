@@ -50,6 +50,11 @@ void Device::stop(bool wait) {
     enqueue(Command{}, lock, wait);
 }
 
+Device::Timing Device::timing() {
+    const std::lock_guard lock(m_mutex);
+    return m_timing;
+}
+
 void Device::answerPending(WPARAM code) {
     if (!m_pending)
         return;
@@ -160,7 +165,10 @@ bool Device::playRange(std::stop_token stop, const Command& command) {
         lock.unlock();
         decoder.request_stop();
         decoder.join();
-        m_audio->stop();
+        if (ended)
+            m_audio->finish();
+        else
+            m_audio->stop();
         return ended;
     };
 
@@ -186,6 +194,10 @@ bool Device::playRange(std::stop_token stop, const Command& command) {
         }
         if (!waitFor(startOf(frame)))
             return finish(false);
+        const std::int64_t late = (m_audio->position() - startOf(frame)).count();
+        ++m_timing.presented;
+        m_timing.totalLate += Micros(late);
+        m_timing.worstLate = std::max(m_timing.worstLate, Micros(late));
         lock.unlock();
         m_skipped += static_cast<DWORD>(m_presenter->present(std::move(picture)));
         m_position = frame;

@@ -56,6 +56,15 @@ public:
     DWORD framesSkipped() const { return m_skipped.load(); }
     Presenter& presenter() { return *m_presenter; }
 
+    // How the pictures kept time since the device opened: for each one handed to the presenter,
+    // how far the clock had passed its due time.
+    struct Timing {
+        std::uint64_t presented = 0;
+        Micros totalLate{0};
+        Micros worstLate{0};
+    };
+    Timing timing();
+
 private:
     struct Command {
         bool play = false;
@@ -97,6 +106,7 @@ private:
     std::atomic<LONG> m_position{0};
     std::atomic<bool> m_playing{false};
     std::atomic<DWORD> m_skipped{0};
+    Timing m_timing; // under m_mutex
 
     std::jthread m_worker; // last: it starts once everything above exists
 };

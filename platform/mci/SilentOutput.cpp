@@ -16,6 +16,7 @@ public:
         return std::chrono::duration_cast<Micros>(Clock::now() - start);
     }
     void stop() override {}
+    void finish() override {}
 
 private:
     using Clock = std::chrono::steady_clock;

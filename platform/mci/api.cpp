@@ -1,6 +1,7 @@
 // mciSendCommand: checks the command's flags and record, finds the device and forwards. No C++
 // exception leaves it.
 #include "platform/mci/DeviceTable.h"
+#include "platform/mci/PlaybackTiming.h"
 #include "platform/mci/WindowPresenter.h"
 #include "platform/mci/mci.h"
 #include "platform/win/WindowRegistry.h"
@@ -172,4 +173,15 @@ MCIERROR mciSendCommand(MCIDEVICEID IDDevice, UINT uMsg, DWORD fdwCommand, std::
     } catch (...) {
         return MCIERR_CANNOT_LOAD_DRIVER;
     }
+}
+
+bool mciGetPlaybackTiming(MCIDEVICEID id, MCI_PLAYBACK_TIMING& timing) {
+    const std::shared_ptr<Device> device = DeviceTable::instance().find(id);
+    if (!device)
+        return false;
+    const Device::Timing t = device->timing();
+    const double presented = static_cast<double>(std::max<std::uint64_t>(t.presented, 1));
+    timing = {t.presented, static_cast<double>(t.totalLate.count()) / presented / 1000,
+              static_cast<double>(t.worstLate.count()) / 1000, device->framesSkipped()};
+    return true;
 }

@@ -70,8 +70,9 @@ protected:
             GTEST_SKIP() << "No PulseAudio server for the test: " << server->failure();
     }
 
-    // Plays `from`..`to` of `movie` through the test's server, recording the sink's monitor.
-    Heard playAndRecord(const std::string& movie, DWORD from, DWORD to) {
+    // Plays `from`..`to` of `movie` through the test's server `passes` times, each pass asked for
+    // when the one before has notified (as a loop does), recording the sink's monitor.
+    Heard playAndRecord(const std::string& movie, DWORD from, DWORD to, int passes = 1) {
         const ScopedEnv address("PULSE_SERVER", server->address());
         const ScopedEnv output("STILLPICK_AUDIO_OUTPUT", "pulse");
         Heard heard;
@@ -83,10 +84,17 @@ protected:
         EXPECT_EQ(setWindow(device, window.handle()), MMSYSERR_NOERROR);
         EXPECT_EQ(play(device, MCI_NOTIFY | MCI_FROM | MCI_TO, from, to, window.handle()),
                   MMSYSERR_NOERROR);
-        EXPECT_TRUE(pumpUntil([&] { return !window.notifications().empty(); }));
+        for (int pass = 1; pass < passes; ++pass) {
+            EXPECT_TRUE(
+                pumpUntil([&] { return window.notifications().size() == std::size_t(pass); }));
+            EXPECT_EQ(play(device, MCI_NOTIFY | MCI_FROM | MCI_TO, from, to, window.handle()),
+                      MMSYSERR_NOERROR);
+        }
+        EXPECT_TRUE(
+            pumpUntil([&] { return window.notifications().size() == std::size_t(passes); }));
         heard.notified = steady_clock::now();
         if (!window.notifications().empty())
-            heard.notification = window.notifications().front();
+            heard.notification = window.notifications().back();
         heard.position = status(device, MCI_STATUS_POSITION);
         // The silence after the range.
         pumpFor(300ms);
@@ -112,6 +120,31 @@ TEST_F(MciSound, PlaysTheRangesToneThroughTheSoundServerAndNotifiesAfterIt) {
     // The notification comes once the sound has been heard, not long after.
     EXPECT_GE(heard.notified, heard.blocks[last].arrived - 100ms);
     EXPECT_LT(heard.notified, heard.blocks[last].arrived + 500ms);
+}
+
+TEST_F(MciSound, ALoopRestartsTheSoundWithoutAGap) {
+    const Heard heard = playAndRecord(testsupport::mediaPath("mci_tones_pcm.avi"), 40, 59, 3);
+    EXPECT_EQ(heard.notification, (Notification{MCI_NOTIFY_SUCCESSFUL, 0}));
+    EXPECT_NEAR(toneMillis(heard.blocks, 1000), 1200, 60);
+    EXPECT_NEAR(toneMillis(heard.blocks, 2000), 1200, 60);
+    // Between the first tone and the last, hardly a block of neither: the passes follow each
+    // other as closely as the sound server's buffer allows.
+    std::size_t first = heard.blocks.size();
+    std::size_t last = 0;
+    int silent = 0;
+    for (std::size_t i = 0; i < heard.blocks.size(); ++i) {
+        const bool tone = toneLevel(heard.blocks[i].samples, 1000, MonitorRecorder::rate) > 0.03 ||
+                          toneLevel(heard.blocks[i].samples, 2000, MonitorRecorder::rate) > 0.03;
+        if (tone) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    for (std::size_t i = first; i < last; ++i)
+        if (toneLevel(heard.blocks[i].samples, 1000, MonitorRecorder::rate) <= 0.03 &&
+            toneLevel(heard.blocks[i].samples, 2000, MonitorRecorder::rate) <= 0.03)
+            ++silent;
+    EXPECT_LE(silent * 10, 2 * 80) << "ms of silence between the three passes";
 }
 
 struct ToneCase {
