@@ -20,6 +20,12 @@
 #include <cstdint>
 #include <string>
 
+// Raised by MciOpen when the playback device cannot be opened on the movie.
+class EMCIDeviceError : public vcl::Exception {
+public:
+    using Exception::Exception;
+};
+
 class TExtractWnd : public vcl::TForm {
 public:
     explicit TExtractWnd(vcl::TComponent* AOwner);
@@ -196,4 +202,6 @@ private:
     bool PlayOnce = false;
     bool RestoreFrame = false;
     bool Playing = false;
+    // The device is open on the loaded movie, which has video.
+    bool MciOnMovie() const;
 };

@@ -393,6 +393,7 @@ private:
             : m_control(control) {}
         LRESULT handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
         bool isTopLevel() const override;
+        win::DeviceContext* deviceContext() override;
 
     private:
         TWinControl& m_control;

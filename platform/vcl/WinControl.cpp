@@ -125,6 +125,10 @@ bool TWinControl::WindowEntry::isTopLevel() const {
     return m_control.Parent() == nullptr;
 }
 
+win::DeviceContext* TWinControl::WindowEntry::deviceContext() {
+    return m_control.Canvas()->Handle();
+}
+
 void TWinControl::SetBorderWidth(int width) {
     if (width == m_borderWidth)
         return;

@@ -10,6 +10,8 @@
 
 namespace win {
 
+class DeviceContext;
+
 // What the registry knows of a window: its message entry and whether it is top-level (the
 // windows that HWND_BROADCAST reaches).
 class Window {
@@ -18,6 +20,9 @@ public:
     // Handles one message and returns its result. Called on the user-interface thread.
     virtual LRESULT handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
     virtual bool isTopLevel() const = 0;
+    // The device context over the window's client area (what GetDC hands out), or null when the
+    // window draws nothing. User-interface thread only.
+    virtual DeviceContext* deviceContext() { return nullptr; }
 };
 
 // Registers `window` under a new handle. The window stays owned by the caller.

@@ -1,6 +1,7 @@
 #include "platform/win/gdi.h"
 
 #include "platform/win/DibImage.h"
+#include "platform/win/WindowRegistry.h"
 
 namespace win {
 
@@ -60,4 +61,14 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
         painter.drawImage(destination, image, source);
     });
     return source.height();
+}
+
+HDC GetDC(HWND window) {
+    win::Window* target = win::findWindow(window);
+    return target ? target->deviceContext() : nullptr;
+}
+
+int ReleaseDC(HWND, HDC dc) {
+    // The context belongs to its window: there is nothing to give back.
+    return dc ? 1 : 0;
 }

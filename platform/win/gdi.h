@@ -91,3 +91,9 @@ int GetDeviceCaps(HDC dc, int index);
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
                   int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
                   DWORD rop);
+
+// The device context over `window`'s client area, owned by the window; null for a handle that names
+// no window or a window that draws nothing. User-interface thread only; hand it back with
+// ReleaseDC.
+HDC GetDC(HWND window);
+int ReleaseDC(HWND window, HDC dc);

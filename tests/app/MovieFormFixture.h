@@ -98,15 +98,16 @@ protected:
         QTest::mouseClick(control->widget(), Qt::LeftButton, {}, middle(control));
     }
 
-    // Types `text` over the frame spin edit's text; the focus stays in the spin edit.
-    void typeFrame(const std::string& text) {
-        focus(form->FrameEdit);
-        form->FrameEdit->SelectAll();
+    // Types `text` over the text of `edit`; the focus stays in the spin edit.
+    void typeInto(TASpinEdit* edit, const std::string& text) {
+        focus(edit);
+        edit->SelectAll();
         if (text.empty())
-            QTest::keyClick(form->FrameEdit->lineEdit(), Qt::Key_Backspace);
+            QTest::keyClick(edit->lineEdit(), Qt::Key_Backspace);
         else
-            QTest::keyClicks(form->FrameEdit->lineEdit(), QString::fromStdString(text));
+            QTest::keyClicks(edit->lineEdit(), QString::fromStdString(text));
     }
+    void typeFrame(const std::string& text) { typeInto(form->FrameEdit, text); }
     void focus(vcl::TWinControl* control) {
         control->SetFocus();
         pump();

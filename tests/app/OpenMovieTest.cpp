@@ -272,12 +272,15 @@ TEST_F(OpenMovie, ASecondLoadReleasesTheFirstFile) {
     EXPECT_EQ(openDescriptorsOf(first), 0);
     EXPECT_GT(openDescriptorsOf(everydayMovie()), 0);
 
-    // Also when the second file then fails.
+    // Also when the second file then fails; only the playback device keeps its own file open,
+    // until the next movie with video replaces it.
     open(first);
     ASSERT_GT(openDescriptorsOf(first), 0);
     EXPECT_FALSE(form->OpenMovie(path("missing.avi")));
-    EXPECT_EQ(openDescriptorsOf(first), 0);
+    EXPECT_EQ(openDescriptorsOf(first), 1);
     EXPECT_EQ(openDescriptorsOf(everydayMovie()), 0);
+    open(everydayMovie());
+    EXPECT_EQ(openDescriptorsOf(first), 0);
 }
 
 } // namespace

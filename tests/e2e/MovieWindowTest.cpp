@@ -46,9 +46,7 @@ TEST_F(MovieWindow, EndShowsTheLastFrameAndStartTheFirstAgain) {
 TEST_F(MovieWindow, AFrameNumberTypedIntoGotoFrameShowsThatFrame) {
     ASSERT_NO_FATAL_FAILURE(openThroughTheDialog());
     const QImage firstReadout = expectFrameShown(waitForFrame(0), 0);
-    clickOn(frameEditText);
-    m_x.type({"Control_L", "a"});
-    m_x.typeText("5");
+    typeInto(frameEditText, "5");
     const QImage fifthReadout = expectFrameShown(waitForFrame(5), 5, "movie_goto_5.png");
     EXPECT_NE(fifthReadout, firstReadout);
 

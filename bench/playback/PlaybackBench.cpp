@@ -1,0 +1,107 @@
+// stillpick_playback_bench: the "AVIVideo" device playing a range beside mpv playing the same
+// range, on the same CPUs, into the same kind of sound server. See bench/README.md.
+#include "bench/BenchMedia.h"
+#include "bench/Report.h"
+#include "bench/playback/MpvPeer.h"
+#include "bench/playback/OurPlayer.h"
+#include "tests/platform/mci/PulseServer.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using namespace bench;
+
+struct Case {
+    Movie movie;
+    std::string cpus; // for taskset and the process's own affinity
+    int threads;
+};
+
+Movie withSound(std::string name, std::string description, const std::string& size, int fps,
+                std::vector<std::string> video, int frames) {
+    std::vector<std::string> args = {"-f",
+                                     "lavfi",
+                                     "-i",
+                                     "testsrc2=size=" + size + ":rate=" + std::to_string(fps) +
+                                         ":duration=" + std::to_string(frames / fps),
+                                     "-f",
+                                     "lavfi",
+                                     "-i",
+                                     "sine=frequency=1000:sample_rate=48000:duration=" +
+                                         std::to_string(frames / fps)};
+    args.insert(args.end(), video.begin(), video.end());
+    return {std::move(name), std::move(description), std::move(args), frames,
+            static_cast<double>(fps)};
+}
+
+std::vector<Case> cases() {
+    const std::vector<std::string> h264 = {"-c:v", "libx264",    "-preset", "fast",     "-g",
+                                           "50",   "-bf",        "2",       "-pix_fmt", "yuv420p",
+                                           "-c:a", "libmp3lame", "-b:a",    "128k"};
+    return {
+        {withSound("play_h264_1080p25.avi", "1080p25 H.264 (GOP 50, B-frames), MP3 sound",
+                   "1920x1080", 25, h264, 150),
+         "12,13", 2},
+        {withSound("play_mjpeg_720p25.avi", "720p25 MJPEG, PCM sound", "1280x720", 25,
+                   {"-c:v", "mjpeg", "-q:v", "3", "-c:a", "pcm_s16le"}, 150),
+         "12,13", 2},
+        {withSound("play_h264_2160p30.avi", "2160p30 H.264 (GOP 50, B-frames), MP3 sound",
+                   "3840x2160", 30, h264, 150),
+         "11,12,13,14", 4},
+    };
+}
+
+Figure ours(double value) {
+    return {"AVIVideo", value, ""};
+}
+
+Figure peer(const std::optional<double>& value, const std::string& why) {
+    return {"mpv", value, value ? "" : why};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    const Report report;
+    mcitest::PulseServer server;
+    if (!server.failure().empty()) {
+        std::fprintf(stderr, "no sound server for the benchmark: %s\n", server.failure().c_str());
+        return 1;
+    }
+    setenv("PULSE_SERVER", server.address().c_str(), 1);
+    unsetenv("STILLPICK_AUDIO_OUTPUT");
+    const MpvPeer mpv(server.address());
+
+    for (const Case& c : cases()) {
+        const std::string path =
+            ensureMovie(STILLPICK_BENCH_FFMPEG, STILLPICK_BENCH_MEDIA_DIR, c.movie);
+        if (path.empty()) {
+            std::fprintf(stderr, "FFmpeg could not make %s; left out\n", c.movie.name.c_str());
+            continue;
+        }
+        report.section("playback: " + c.movie.description + ", frames 0.." +
+                       std::to_string(c.movie.frames - 1) + " on CPUs " + c.cpus);
+        const PlayResult a = playWithDevice(path, c.movie, c.cpus);
+        const PeerResult b = mpv.play(path, c.movie, c.cpus, c.threads);
+        report.note("frames dropped: AVIVideo " + std::to_string(a.dropped) + " of " +
+                    std::to_string(c.movie.frames) + ", mpv " +
+                    (b.dropped ? std::to_string(*b.dropped) : b.why) + " (goal 0)");
+        report.compare("CPU time per second of movie", ours(a.cpuMsPerSecond),
+                       peer(b.cpuMsPerSecond, b.why), Unit::Milliseconds);
+        report.compare("A/V offset, mean", ours(a.meanOffsetMs), peer(b.meanOffsetMs, b.why),
+                       Unit::Milliseconds);
+        report.compare("A/V offset, worst (goal <= 20 ms)", ours(a.worstOffsetMs),
+                       peer(b.worstOffsetMs, b.why), Unit::Milliseconds);
+        report.compare("Play to first picture", ours(a.firstPictureMs),
+                       peer(b.firstPictureMs, b.why), Unit::Milliseconds);
+        report.compare("loop restart gap", ours(a.loopGapMs), peer(b.loopGapMs, b.why),
+                       Unit::Milliseconds);
+    }
+    return 0;
+}

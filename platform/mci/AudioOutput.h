@@ -1,0 +1,63 @@
+// The sound of a play request and the clock that paces its pictures.
+//
+// An output plays one range at a time: `start` begins it with the clock at zero, `position` is how
+// much of it has been heard (the sound server's latency taken into account; below zero while the
+// first sound is on its way), `stop` silences it.
+// Without sound (no server, no audio stream) the clock is a steady one and runs in real time.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace mci {
+
+using Micros = std::chrono::microseconds;
+
+// The decoded sound of one range: interleaved signed 16-bit samples at a fixed rate. Used by one
+// thread at a time (the output's, once started).
+class AudioSource {
+public:
+    AudioSource() = default;
+    AudioSource(const AudioSource&) = delete;
+    AudioSource& operator=(const AudioSource&) = delete;
+    virtual ~AudioSource() = default;
+
+    virtual int rate() const = 0;
+    virtual int channels() const = 0;
+    // Fills the front of `samples` with whole sample frames; returns the number of samples
+    // written, 0 once the range's sound has all been delivered.
+    virtual std::size_t read(std::span<std::int16_t> samples) = 0;
+};
+
+class AudioOutput {
+public:
+    AudioOutput() = default;
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+    virtual ~AudioOutput() = default;
+
+    // Begins a range: the clock restarts at zero and `source` (null: silence) is played. Called by
+    // the device's worker; an earlier range is stopped first.
+    virtual void start(std::unique_ptr<AudioSource> source) = 0;
+    // Time heard since `start`. Any thread.
+    virtual Micros position() const = 0;
+    // Silences the output; returns once nothing more of the range is played. Called by the
+    // device's worker.
+    virtual void stop() = 0;
+    // The range has played to its end; the output stays ready a while for the next (a loop).
+    // Called by the device's worker.
+    virtual void finish() = 0;
+};
+
+// A silent output whose clock is the steady clock: what plays when there is no sound server, and
+// what the tests use (STILLPICK_AUDIO_OUTPUT=null).
+std::unique_ptr<AudioOutput> makeSilentOutput();
+
+// The output for a new device: the desktop's sound server, or the silent one when there is none
+// or the environment variable STILLPICK_AUDIO_OUTPUT is "null".
+std::unique_ptr<AudioOutput> makeAudioOutput();
+
+} // namespace mci

@@ -1,0 +1,114 @@
+// The "AVIVideo" device: plays ranges of one movie in real time into a window, with its sound.
+//
+// One worker thread per open device runs the commands queued by play and stop one after another;
+// while a range plays a second thread decodes its pictures ahead into a queue of at most a few,
+// and the worker hands each to the presenter when the audio output's clock reaches it. A picture
+// whose successor is already due is dropped and counted, never queued.
+//
+// Every member function may be called from any thread. Notifications go through the `Notify`
+// callback, which must only post (it is called with the device's lock held). Each play request that
+// asks for one gets exactly one: successful when its range has played, superseded when another
+// play request replaces it, aborted when stop or the device's end cuts it short.
+#pragma once
+
+#include "platform/mci/AudioOutput.h"
+#include "platform/mci/Movie.h"
+#include "platform/mci/Presenter.h"
+#include "platform/mci/mci.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <thread>
+
+namespace mci {
+
+class Device {
+public:
+    using Notify = std::function<void(HWND window, WPARAM code, MCIDEVICEID id)>;
+
+    Device(MCIDEVICEID id, std::unique_ptr<Movie> movie, std::unique_ptr<Presenter> presenter,
+           std::unique_ptr<AudioOutput> audio, Notify notify);
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+    // Closes the device: a pending notification is answered as aborted, playback ends.
+    ~Device();
+
+    // Plays frames `from` to `to` inclusive; without `from` from the current position, without
+    // `to` to the last frame. A `from` after `to` plays the `from` frame alone. A position outside
+    // the movie is refused with MCIERR_OUTOFRANGE and nothing changes. With `notifyWindow` the
+    // end of the request is notified there; with `wait` the call returns once it has ended.
+    MCIERROR play(std::optional<DWORD> from, std::optional<DWORD> to, HWND notifyWindow, bool wait);
+    // Ends the range that plays (its notification is aborted); with `wait` returns once the
+    // picture and the sound have stopped. The position stays on the last frame shown.
+    void stop(bool wait);
+
+    LONG length() const { return m_movie->length(); }
+    // The frame on screen now (the last one handed to the presenter).
+    LONG position() const { return m_position.load(); }
+    bool playing() const { return m_playing.load(); }
+    DWORD framesSkipped() const { return m_skipped.load(); }
+    Presenter& presenter() { return *m_presenter; }
+
+    // How the pictures kept time since the device opened: for each one handed to the presenter,
+    // how far the clock had passed its due time.
+    struct Timing {
+        std::uint64_t presented = 0;
+        Micros totalLate{0};
+        Micros worstLate{0};
+    };
+    Timing timing();
+
+private:
+    struct Command {
+        bool play = false;
+        LONG from = 0;
+        LONG to = 0;
+        std::uint64_t serial = 0;
+    };
+    struct PendingNotify {
+        HWND window;
+        std::uint64_t serial;
+    };
+
+    void run(std::stop_token stop);
+    // Plays one range; true when it played to its end, false when a command or the device's end
+    // cut it short. Called on the worker without the lock.
+    bool playRange(std::stop_token stop, const Command& command);
+    // Answers the pending notification with `code`. Lock held.
+    void answerPending(WPARAM code);
+    std::uint64_t enqueue(Command command, std::unique_lock<std::mutex>& lock, bool wait);
+
+    const MCIDEVICEID m_id;
+    std::unique_ptr<Movie> m_movie;
+    std::unique_ptr<Presenter> m_presenter;
+    std::unique_ptr<AudioOutput> m_audio;
+    Notify m_notify;
+
+    std::mutex m_mutex;
+    std::condition_variable_any m_wake;  // the worker: a command, a picture, the time
+    std::condition_variable_any m_space; // the decoding thread: room in the queue
+    std::condition_variable_any m_done;  // callers that wait for their command
+    std::deque<Command> m_commands;
+    std::uint64_t m_serial = 0;
+    std::uint64_t m_finished = 0;
+    std::optional<PendingNotify> m_pending;
+    // The first picture of the range played last, decoded ahead for a loop; the decoding
+    // threads', one after the other.
+    SharedPicture m_primed;
+
+    std::atomic<LONG> m_position{0};
+    std::atomic<bool> m_playing{false};
+    std::atomic<DWORD> m_skipped{0};
+    Timing m_timing; // under m_mutex
+
+    std::jthread m_worker; // last: it starts once everything above exists
+};
+
+} // namespace mci

@@ -1,0 +1,67 @@
+#include "platform/mci/Movie.h"
+
+#include "platform/mci/StreamSound.h"
+
+namespace mci {
+
+std::variant<std::unique_ptr<Movie>, MCIERROR> Movie::open(const std::string& fileName) {
+    std::unique_ptr<Movie> movie(new Movie);
+    const HRESULT opened =
+        AVIFileOpen(&movie->m_file, fileName.c_str(), OF_READ | OF_SHARE_DENY_WRITE, nullptr);
+    if (opened != AVIERR_OK) {
+        movie->m_file = nullptr;
+        return opened == AVIERR_FILEOPEN ? MCIERR_FILE_NOT_FOUND : MCIERR_INVALID_FILE;
+    }
+    if (AVIFileGetStream(movie->m_file, &movie->m_video, streamtypeVIDEO, 0) != AVIERR_OK) {
+        movie->m_video = nullptr;
+        return MCIERR_INVALID_FILE;
+    }
+    if (AVIFileGetStream(movie->m_file, &movie->m_audio, streamtypeAUDIO, 0) != AVIERR_OK)
+        movie->m_audio = nullptr;
+    AVISTREAMINFO info{};
+    AVIStreamInfo(movie->m_video, &info, sizeof info);
+    movie->m_length = static_cast<LONG>(info.dwLength);
+    movie->m_scale = info.dwScale ? info.dwScale : 1;
+    movie->m_rate = info.dwRate ? info.dwRate : 1;
+    movie->m_frames = AVIStreamGetFrameOpen(movie->m_video, nullptr);
+    if (!movie->m_frames || movie->m_length <= 0)
+        return MCIERR_INVALID_FILE;
+    return movie;
+}
+
+Movie::~Movie() {
+    if (m_frames)
+        AVIStreamGetFrameClose(m_frames);
+    if (m_audio)
+        AVIStreamRelease(m_audio);
+    if (m_video)
+        AVIStreamRelease(m_video);
+    if (m_file)
+        AVIFileRelease(m_file);
+}
+
+std::int64_t Movie::frameTime(LONG frame) const {
+    // 128 bits: a frame number times a scale times a million does not fit in 64.
+    return static_cast<std::int64_t>(static_cast<__int128>(frame) * m_scale * 1'000'000 / m_rate);
+}
+
+bool Movie::isKeyFrame(LONG frame) const {
+    return AVIStreamFindSample(m_video, frame, FIND_KEY | FIND_PREV) == frame;
+}
+
+SharedPicture Movie::picture(LONG frame) {
+    const void* dib = AVIStreamGetFrame(m_frames, frame);
+    if (!dib)
+        return nullptr;
+    // The reader's buffer is its own until the next call: the copy is what leaves this thread.
+    return std::make_shared<const Picture>(frame, *static_cast<const BITMAPINFOHEADER*>(dib));
+}
+
+std::unique_ptr<AudioSource> Movie::sound(LONG from, LONG to) const {
+    if (!m_audio)
+        return nullptr;
+    const std::int64_t start = frameTime(from);
+    return openStreamSound(m_audio, Micros(start), Micros(frameTime(to + 1) - start));
+}
+
+} // namespace mci

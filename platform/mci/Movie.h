@@ -1,0 +1,52 @@
+// The playback device's own view of its file: opened through AVIFile with objects of its own (file,
+// streams, frame reader), so that it shares nothing with anyone else reading the same file.
+//
+// Opened by the thread that opens the device, then used by the device's threads one at a time:
+// pictures by the decoding thread, sound by the audio output's.
+#pragma once
+
+#include "platform/mci/AudioOutput.h"
+#include "platform/mci/Picture.h"
+#include "platform/mci/mci.h"
+#include "platform/vfw/avifile.h"
+
+#include <memory>
+#include <string>
+#include <variant>
+
+namespace mci {
+
+class Movie {
+public:
+    // The movie in `fileName` (UTF-8), or the MCI error that says why it cannot be played:
+    // MCIERR_FILE_NOT_FOUND when the file cannot be opened, MCIERR_INVALID_FILE when it is no
+    // movie with a video stream the frame reader decodes.
+    static std::variant<std::unique_ptr<Movie>, MCIERROR> open(const std::string& fileName);
+
+    Movie(const Movie&) = delete;
+    Movie& operator=(const Movie&) = delete;
+    ~Movie();
+
+    LONG length() const { return m_length; }
+    // Microseconds from the start of frame 0 to the start of `frame`.
+    std::int64_t frameTime(LONG frame) const;
+    bool isKeyFrame(LONG frame) const;
+    // Frame `frame` as an owned picture; null when it cannot be decoded.
+    SharedPicture picture(LONG frame);
+    // The sound of frames `from` to `to` from the first audio stream; null without one, or when
+    // its format cannot be decoded.
+    std::unique_ptr<AudioSource> sound(LONG from, LONG to) const;
+
+private:
+    Movie() = default;
+
+    PAVIFILE m_file = nullptr;
+    PAVISTREAM m_video = nullptr;
+    PAVISTREAM m_audio = nullptr;
+    PGETFRAME m_frames = nullptr;
+    LONG m_length = 0;
+    DWORD m_scale = 1;
+    DWORD m_rate = 1;
+};
+
+} // namespace mci

@@ -1,0 +1,258 @@
+#include "platform/mci/PulseOutput.h"
+
+#include <algorithm>
+#include <cstring>
+#include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
+
+namespace mci {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Holds the main loop's lock for a scope.
+class LoopLock {
+public:
+    explicit LoopLock(pa_threaded_mainloop* loop)
+        : m_loop(loop) {
+        pa_threaded_mainloop_lock(m_loop);
+    }
+    ~LoopLock() { pa_threaded_mainloop_unlock(m_loop); }
+    LoopLock(const LoopLock&) = delete;
+    LoopLock& operator=(const LoopLock&) = delete;
+
+private:
+    pa_threaded_mainloop* m_loop;
+};
+
+class PulseOutput final : public AudioOutput {
+public:
+    PulseOutput(pa_threaded_mainloop* loop, pa_context* context)
+        : m_loop(loop)
+        , m_context(context) {}
+
+    ~PulseOutput() override {
+        {
+            const LoopLock lock(m_loop);
+            dropStream();
+            pa_context_disconnect(m_context);
+            pa_context_unref(m_context);
+        }
+        pa_threaded_mainloop_stop(m_loop);
+        pa_threaded_mainloop_free(m_loop);
+    }
+
+    void start(std::unique_ptr<AudioSource> source) override {
+        const LoopLock lock(m_loop);
+        cancelIdle();
+        restartClock();
+        if (!source || pa_context_get_state(m_context) != PA_CONTEXT_READY)
+            return dropStream();
+        const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(source->rate()),
+                                  static_cast<std::uint8_t>(source->channels())};
+        if (!pa_sample_spec_valid(&spec))
+            return dropStream();
+        // A stream still running from the range before (a loop) goes on: its sink need not start
+        // again. What it has queued is dropped; the new sound is heard from the write index on.
+        if (m_stream && pa_sample_spec_equal(&spec, &m_spec) &&
+            pa_stream_get_state(m_stream) == PA_STREAM_READY) {
+            m_source = std::move(source);
+            flush();
+            return;
+        }
+        dropStream();
+        m_spec = spec;
+        m_stream = pa_stream_new(m_context, "Movie", &spec, nullptr);
+        if (!m_stream)
+            return;
+        m_source = std::move(source);
+        pa_stream_set_state_callback(m_stream, &PulseOutput::signal, m_loop);
+        pa_stream_set_write_callback(m_stream, &PulseOutput::write, this);
+        // A short buffer, so that the sound follows a stop or a new range closely.
+        pa_buffer_attr attr{};
+        attr.maxlength = static_cast<std::uint32_t>(-1);
+        attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(bufferTime, &spec));
+        attr.prebuf = static_cast<std::uint32_t>(-1);
+        attr.minreq = static_cast<std::uint32_t>(-1);
+        attr.fragsize = static_cast<std::uint32_t>(-1);
+        const auto flags = static_cast<pa_stream_flags_t>(
+            PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+        if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0)
+            return dropStream();
+        while (true) {
+            const pa_stream_state_t state = pa_stream_get_state(m_stream);
+            if (state == PA_STREAM_READY)
+                break;
+            if (!PA_STREAM_IS_GOOD(state))
+                return dropStream();
+            pa_threaded_mainloop_wait(m_loop);
+        }
+        restartClock();
+    }
+
+    Micros position() const override {
+        const LoopLock lock(m_loop);
+        const Clock::time_point now = Clock::now();
+        if (m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
+            pa_usec_t played = 0;
+            if (pa_stream_get_time(m_stream, &played) == 0) {
+                // Negative until the range's first sound is heard.
+                m_last = Micros(static_cast<std::int64_t>(played)) - m_base;
+                m_lastAt = now;
+            }
+            return m_last;
+        }
+        // No sound, or the server went away: the steady clock goes on from where the sound was.
+        return m_last + std::chrono::duration_cast<Micros>(now - m_lastAt);
+    }
+
+    void stop() override {
+        const LoopLock lock(m_loop);
+        m_source.reset();
+        if (m_stream)
+            flush();
+        keepForLoop();
+    }
+
+    void finish() override {
+        const LoopLock lock(m_loop);
+        // All of the range's sound has been written; the movie's audio stream is the worker's
+        // again for the next range.
+        m_source.reset();
+        keepForLoop();
+    }
+
+private:
+    static constexpr pa_usec_t bufferTime = 50'000;
+    // How long a stream with nothing to play is kept for the next range.
+    static constexpr pa_usec_t keepIdle = 3'000'000;
+
+    // Lock held.
+    void restartClock() {
+        m_base = Micros(0);
+        m_last = Micros(0);
+        m_lastAt = Clock::now();
+    }
+
+    // Lock held. Drops what the stream has queued and not played; the clock's zero becomes the
+    // write index, where the next sound goes.
+    void flush() {
+        wait(pa_stream_flush(m_stream, &PulseOutput::done, m_loop));
+        wait(pa_stream_update_timing_info(m_stream, &PulseOutput::done, m_loop));
+        const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
+        if (timing && !timing->write_index_corrupt)
+            m_base = Micros(static_cast<std::int64_t>(pa_bytes_to_usec(
+                static_cast<std::uint64_t>(std::max<std::int64_t>(timing->write_index, 0)),
+                &m_spec)));
+    }
+
+    // Lock held.
+    void wait(pa_operation* operation) {
+        if (!operation)
+            return;
+        while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+            pa_threaded_mainloop_wait(m_loop);
+        pa_operation_unref(operation);
+    }
+
+    // Lock held. The stream plays silence for a while, then goes.
+    void keepForLoop() {
+        cancelIdle();
+        if (m_stream)
+            m_idle = pa_context_rttime_new(m_context, pa_rtclock_now() + keepIdle,
+                                           &PulseOutput::idleOver, this);
+    }
+
+    // Lock held.
+    void cancelIdle() {
+        if (m_idle)
+            pa_threaded_mainloop_get_api(m_loop)->time_free(m_idle);
+        m_idle = nullptr;
+    }
+
+    // Lock held. The clock goes on steadily from where the stream was.
+    void dropStream() {
+        cancelIdle();
+        if (m_stream) {
+            pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+            pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+            pa_stream_disconnect(m_stream);
+            pa_stream_unref(m_stream);
+            m_stream = nullptr;
+            m_lastAt = Clock::now();
+        }
+        m_source.reset();
+    }
+
+    static void signal(pa_stream*, void* loop) {
+        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+    }
+    static void done(pa_stream*, int, void* loop) { signal(nullptr, loop); }
+    static void idleOver(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+        auto& output = *static_cast<PulseOutput*>(self);
+        output.m_idle = nullptr; // the main loop frees the event after this call
+        output.dropStream();
+    }
+
+    // The server's thread, lock held: fills what the server asks for; after the range's sound,
+    // and between ranges, silence, so that the clock runs on.
+    static void write(pa_stream* stream, std::size_t bytes, void* self) {
+        auto& output = *static_cast<PulseOutput*>(self);
+        void* data = nullptr;
+        if (pa_stream_begin_write(stream, &data, &bytes) < 0 || !data)
+            return;
+        const std::size_t frame = pa_frame_size(&output.m_spec);
+        bytes -= bytes % frame;
+        std::span samples(static_cast<std::int16_t*>(data), bytes / sizeof(std::int16_t));
+        const std::size_t got = output.m_source ? output.m_source->read(samples) : 0;
+        std::fill(samples.begin() + static_cast<std::ptrdiff_t>(got), samples.end(),
+                  std::int16_t{0});
+        pa_stream_write(stream, data, bytes, nullptr, 0, PA_SEEK_RELATIVE);
+    }
+
+    pa_threaded_mainloop* m_loop;
+    pa_context* m_context;
+    pa_stream* m_stream = nullptr;
+    pa_sample_spec m_spec{};
+    pa_time_event* m_idle = nullptr;
+    std::unique_ptr<AudioSource> m_source;
+    Micros m_base{0}; // the stream's time at which the range's sound starts
+    mutable Micros m_last{0};
+    mutable Clock::time_point m_lastAt = Clock::now();
+};
+
+void signalContext(pa_context*, void* loop) {
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+}
+
+} // namespace
+
+std::unique_ptr<AudioOutput> connectPulseOutput() {
+    pa_threaded_mainloop* loop = pa_threaded_mainloop_new();
+    if (!loop)
+        return nullptr;
+    pa_context* context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Stillpick");
+    if (!context) {
+        pa_threaded_mainloop_free(loop);
+        return nullptr;
+    }
+    pa_context_set_state_callback(context, &signalContext, loop);
+    bool ready = false;
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
+        pa_threaded_mainloop_start(loop) >= 0) {
+        const LoopLock lock(loop);
+        pa_context_state_t state;
+        while ((state = pa_context_get_state(context)) != PA_CONTEXT_READY &&
+               PA_CONTEXT_IS_GOOD(state))
+            pa_threaded_mainloop_wait(loop);
+        ready = state == PA_CONTEXT_READY;
+    }
+    // From here the output owns both; without a server it is taken down again at once.
+    auto output = std::make_unique<PulseOutput>(loop, context);
+    if (!ready)
+        return nullptr;
+    return output;
+}
+
+} // namespace mci

@@ -1,0 +1,281 @@
+#include "platform/mci/StreamSound.h"
+
+#include "platform/vfw/decode/FfmpegPtr.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace mci {
+
+namespace {
+
+using vfw::decode::CodecContextPtr;
+using vfw::decode::FramePtr;
+using vfw::decode::PacketPtr;
+
+struct SwrDeleter {
+    void operator()(SwrContext* p) const { swr_free(&p); }
+};
+struct ParserDeleter {
+    void operator()(AVCodecParserContext* p) const { av_parser_close(p); }
+};
+using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
+using ParserPtr = std::unique_ptr<AVCodecParserContext, ParserDeleter>;
+
+constexpr int outChannels = 2;
+
+// The codec of a wave format, as FFmpeg's RIFF reader chooses it: the tag, and for PCM its depth.
+AVCodecID codecOf(const WAVEFORMATEX& format) {
+    const AVCodecTag* const tables[] = {avformat_get_riff_audio_tags(), nullptr};
+    const AVCodecID id = av_codec_get_id(tables, format.wFormatTag);
+    if (id == AV_CODEC_ID_PCM_S16LE) {
+        switch (format.wBitsPerSample) {
+        case 8:
+            return AV_CODEC_ID_PCM_U8;
+        case 24:
+            return AV_CODEC_ID_PCM_S24LE;
+        case 32:
+            return AV_CODEC_ID_PCM_S32LE;
+        default:
+            return id;
+        }
+    }
+    if (id == AV_CODEC_ID_PCM_F32LE && format.wBitsPerSample == 64)
+        return AV_CODEC_ID_PCM_F64LE;
+    return id;
+}
+
+class StreamSound final : public AudioSource {
+public:
+    // Plays from stream sample `sample` on, `lead` sample frames late (negative: that many
+    // early, so they are cut), `totalFrames` sample frames in all.
+    StreamSound(PAVISTREAM stream, CodecContextPtr codec, ParserPtr parser, SwrPtr swr, LONG sample,
+                std::int64_t lead, std::int64_t totalFrames)
+        : m_stream(stream)
+        , m_codec(std::move(codec))
+        , m_parser(std::move(parser))
+        , m_swr(std::move(swr))
+        , m_next(sample)
+        , m_length(AVIStreamLength(stream))
+        , m_skip(std::max<std::int64_t>(-lead, 0))
+        , m_left(totalFrames) {
+        m_pending.assign(static_cast<std::size_t>(std::clamp<std::int64_t>(lead, 0, totalFrames)) *
+                             outChannels,
+                         0);
+    }
+
+    int rate() const override { return m_codec->sample_rate; }
+    int channels() const override { return outChannels; }
+
+    std::size_t read(std::span<std::int16_t> samples) override {
+        const std::size_t want =
+            std::min<std::size_t>(samples.size() / outChannels, static_cast<std::size_t>(m_left));
+        while (m_pending.size() / outChannels - m_used / outChannels < want && decodeMore()) {
+        }
+        const std::size_t available = (m_pending.size() - m_used) / outChannels;
+        const std::size_t frames = std::min(want, available);
+        std::copy_n(m_pending.begin() + static_cast<std::ptrdiff_t>(m_used), frames * outChannels,
+                    samples.begin());
+        m_used += frames * outChannels;
+        if (m_used > (std::size_t{1} << 16)) {
+            m_pending.erase(m_pending.begin(),
+                            m_pending.begin() + static_cast<std::ptrdiff_t>(m_used));
+            m_used = 0;
+        }
+        // What the stream no longer has is silence.
+        std::fill_n(samples.begin() + static_cast<std::ptrdiff_t>(frames * outChannels),
+                    (want - frames) * outChannels, std::int16_t{0});
+        m_left -= static_cast<std::int64_t>(want);
+        return want * outChannels;
+    }
+
+private:
+    // Decodes the next stretch of the stream into m_pending; false at its end.
+    bool decodeMore() {
+        if (m_next >= m_length) {
+            if (!m_drained) {
+                m_drained = true;
+                send(nullptr, 0);
+                return true;
+            }
+            return false;
+        }
+        LONG bytes = 0;
+        LONG count = 0;
+        AVIStreamRead(m_stream, m_next, AVISTREAMREAD_CONVENIENT, nullptr, 0, &bytes, &count);
+        if (count <= 0) {
+            m_next = m_length;
+            return true;
+        }
+        m_chunk.resize(static_cast<std::size_t>(bytes) + AV_INPUT_BUFFER_PADDING_SIZE);
+        if (AVIStreamRead(m_stream, m_next, count, m_chunk.data(), bytes, &bytes, &count) !=
+                AVIERR_OK ||
+            count <= 0) {
+            m_next = m_length;
+            return true;
+        }
+        m_next += count;
+        send(m_chunk.data(), bytes);
+        return true;
+    }
+
+    // Sends `size` bytes at `data` to the decoder; null `data` ends the stream.
+    void send(const std::uint8_t* data, int size) {
+        const bool end = data == nullptr;
+        if (!m_parser) {
+            if (end)
+                return decodePacket(nullptr);
+            m_packet->data = const_cast<std::uint8_t*>(data);
+            m_packet->size = size;
+            return decodePacket(m_packet.get());
+        }
+        // Byte streams (MP3, AC-3 ...) go through FFmpeg's parser, which finds the frames; at the
+        // end it is asked until it has nothing more.
+        while (size > 0 || end) {
+            std::uint8_t* out = nullptr;
+            int outSize = 0;
+            const int used = av_parser_parse2(m_parser.get(), m_codec.get(), &out, &outSize, data,
+                                              size, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+            if (used < 0 || (used == 0 && outSize == 0 && !end))
+                break;
+            if (!end) {
+                data += used;
+                size -= used;
+            }
+            if (outSize > 0) {
+                m_packet->data = out;
+                m_packet->size = outSize;
+                decodePacket(m_packet.get());
+            } else if (end) {
+                break;
+            }
+        }
+        if (end)
+            decodePacket(nullptr);
+    }
+
+    void decodePacket(const AVPacket* packet) {
+        if (avcodec_send_packet(m_codec.get(), packet) < 0)
+            return;
+        while (avcodec_receive_frame(m_codec.get(), m_frame.get()) == 0) {
+            convert(m_frame.get());
+            av_frame_unref(m_frame.get());
+        }
+    }
+
+    void convert(const AVFrame* frame) {
+        const int room = swr_get_out_samples(m_swr.get(), frame->nb_samples);
+        if (room <= 0)
+            return;
+        const std::size_t at = m_pending.size();
+        m_pending.resize(at + static_cast<std::size_t>(room) * outChannels);
+        auto* out = reinterpret_cast<std::uint8_t*>(m_pending.data() + at);
+        const int made =
+            swr_convert(m_swr.get(), &out, room,
+                        const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
+        m_pending.resize(at + static_cast<std::size_t>(std::max(made, 0)) * outChannels);
+        // The stretch before the range's first frame is dropped.
+        const auto drop = static_cast<std::size_t>(std::min<std::int64_t>(
+            m_skip, static_cast<std::int64_t>(m_pending.size() - at) / outChannels));
+        m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(at),
+                        m_pending.begin() + static_cast<std::ptrdiff_t>(at + drop * outChannels));
+        m_skip -= static_cast<std::int64_t>(drop);
+    }
+
+    PAVISTREAM m_stream;
+    CodecContextPtr m_codec;
+    ParserPtr m_parser;
+    SwrPtr m_swr;
+    PacketPtr m_packet = vfw::decode::makePacket();
+    FramePtr m_frame = vfw::decode::makeFrame();
+    LONG m_next;
+    LONG m_length;
+    std::int64_t m_skip;
+    std::int64_t m_left;
+    bool m_drained = false;
+    std::vector<std::uint8_t> m_chunk;
+    std::vector<std::int16_t> m_pending;
+    std::size_t m_used = 0;
+};
+
+} // namespace
+
+std::unique_ptr<AudioSource> openStreamSound(PAVISTREAM stream, Micros from, Micros duration) {
+    LONG formatSize = 0;
+    AVIStreamReadFormat(stream, 0, nullptr, &formatSize);
+    if (formatSize < static_cast<LONG>(sizeof(PCMWAVEFORMAT)))
+        return nullptr;
+    std::vector<std::uint8_t> formatBytes(
+        std::max<std::size_t>(static_cast<std::size_t>(formatSize), sizeof(WAVEFORMATEX)));
+    if (AVIStreamReadFormat(stream, 0, formatBytes.data(), &formatSize) != AVIERR_OK)
+        return nullptr;
+    WAVEFORMATEX format{};
+    std::memcpy(&format, formatBytes.data(), sizeof format);
+    if (formatSize < static_cast<LONG>(sizeof(WAVEFORMATEX)))
+        format.cbSize = 0;
+    if (format.nChannels == 0 || format.nSamplesPerSec == 0)
+        return nullptr;
+
+    const AVCodec* decoder = avcodec_find_decoder(codecOf(format));
+    if (!decoder)
+        return nullptr;
+    CodecContextPtr codec(avcodec_alloc_context3(decoder));
+    if (!codec)
+        return nullptr;
+    codec->sample_rate = static_cast<int>(format.nSamplesPerSec);
+    av_channel_layout_default(&codec->ch_layout, format.nChannels);
+    codec->block_align = format.nBlockAlign;
+    codec->bit_rate = static_cast<std::int64_t>(format.nAvgBytesPerSec) * 8;
+    codec->bits_per_coded_sample = format.wBitsPerSample;
+    const std::size_t extra = std::min<std::size_t>(
+        format.cbSize, formatBytes.size() - std::min(formatBytes.size(), sizeof(WAVEFORMATEX)));
+    if (extra > 0) {
+        codec->extradata =
+            static_cast<std::uint8_t*>(av_mallocz(extra + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (!codec->extradata)
+            return nullptr;
+        std::memcpy(codec->extradata, formatBytes.data() + sizeof(WAVEFORMATEX), extra);
+        codec->extradata_size = static_cast<int>(extra);
+    }
+    if (avcodec_open2(codec.get(), decoder, nullptr) < 0)
+        return nullptr;
+
+    SwrContext* swrRaw = nullptr;
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    if (swr_alloc_set_opts2(&swrRaw, &stereo, AV_SAMPLE_FMT_S16, codec->sample_rate,
+                            &codec->ch_layout, codec->sample_fmt, codec->sample_rate, 0,
+                            nullptr) < 0)
+        return nullptr;
+    SwrPtr swr(swrRaw);
+    if (swr_init(swr.get()) < 0)
+        return nullptr;
+    ParserPtr parser(av_parser_init(decoder->id));
+
+    // The stream's sample s plays from (dwStart + s) * dwScale / dwRate seconds.
+    AVISTREAMINFO info{};
+    AVIStreamInfo(stream, &info, sizeof info);
+    const std::int64_t scale = info.dwScale ? info.dwScale : 1;
+    const std::int64_t rate = info.dwRate ? info.dwRate : 1;
+    const auto sampleAt = [&](std::int64_t us) {
+        return static_cast<std::int64_t>(static_cast<__int128>(us) * rate / (scale * 1'000'000));
+    };
+    const auto timeOf = [&](std::int64_t sample) {
+        return static_cast<std::int64_t>(static_cast<__int128>(sample) * scale * 1'000'000 / rate);
+    };
+    const std::int64_t first = std::max<std::int64_t>(sampleAt(from.count()), info.dwStart);
+    const LONG sample = static_cast<LONG>(first - info.dwStart);
+    const std::int64_t pcmRate = codec->sample_rate;
+    const std::int64_t total = duration.count() * pcmRate / 1'000'000;
+    // From the range's start to the first decoded sound: cut when before, silence when after.
+    const std::int64_t lead = (timeOf(first) - from.count()) * pcmRate / 1'000'000;
+    return std::make_unique<StreamSound>(stream, std::move(codec), std::move(parser),
+                                         std::move(swr), sample, lead, total);
+}
+
+} // namespace mci

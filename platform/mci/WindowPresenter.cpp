@@ -1,0 +1,89 @@
+#include "platform/mci/WindowPresenter.h"
+
+#include "platform/win/DibImage.h"
+#include "platform/win/gdi.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMetaObject>
+#include <QRect>
+#include <mutex>
+
+namespace mci {
+
+namespace {
+
+// What the presenter shares with the draws it has posted; they may run after it is gone.
+struct Screen {
+    std::mutex mutex;
+    HWND window = HWND_NONE;
+    std::optional<QRect> destination; // none: the picture's own size at the origin
+    QImage pending;                   // handed over, not drawn yet
+    QImage last;                      // drawn last, for a redraw
+    bool posted = false;              // a draw is on its way to the user-interface thread
+};
+
+// Runs on the user-interface thread.
+void draw(Screen& screen) {
+    std::unique_lock lock(screen.mutex);
+    screen.posted = false;
+    if (!screen.pending.isNull())
+        screen.last = std::exchange(screen.pending, QImage());
+    const QImage image = screen.last;
+    const HWND window = screen.window;
+    const QRect destination = screen.destination.value_or(image.rect());
+    lock.unlock();
+    if (image.isNull() || destination.isEmpty())
+        return;
+    const HDC dc = GetDC(window);
+    if (!dc)
+        return;
+    dc->paint(destination, [&](QPainter& painter) { painter.drawImage(destination, image); });
+    ReleaseDC(window, dc);
+}
+
+class WindowPresenter final : public Presenter {
+public:
+    void setWindow(HWND window) override {
+        const std::lock_guard lock(m_screen->mutex);
+        m_screen->window = window;
+        schedule();
+    }
+
+    void setDestination(const RECT& rc) override {
+        const std::lock_guard lock(m_screen->mutex);
+        m_screen->destination = QRect(rc.left, rc.top, rc.right, rc.bottom);
+        schedule();
+    }
+
+    int present(SharedPicture picture) override {
+        QImage image;
+        win::convertDib(picture->header(), picture->colours(), picture->bits(), image);
+        const std::lock_guard lock(m_screen->mutex);
+        const int dropped = m_screen->pending.isNull() ? 0 : 1;
+        m_screen->pending = std::move(image);
+        schedule();
+        return dropped;
+    }
+
+private:
+    // Lock held.
+    void schedule() {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (m_screen->posted || !app)
+            return;
+        m_screen->posted = true;
+        QMetaObject::invokeMethod(
+            app, [screen = m_screen] { draw(*screen); }, Qt::QueuedConnection);
+    }
+
+    std::shared_ptr<Screen> m_screen = std::make_shared<Screen>();
+};
+
+} // namespace
+
+std::unique_ptr<Presenter> makeWindowPresenter() {
+    return std::make_unique<WindowPresenter>();
+}
+
+} // namespace mci

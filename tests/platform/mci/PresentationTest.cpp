@@ -1,0 +1,90 @@
+// Pictures on the attached window: FFmpeg's frame at the destination, stretched to it, moved at
+// once by a new destination also while nothing plays.
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "tests/platform/mci/MciFixture.h"
+
+#include <QTest>
+
+namespace mcitest {
+namespace {
+
+using MciPresentation = DeviceTest;
+
+TEST_F(MciPresentation, DrawsFfmpegsFrameAtTheDestination) {
+    ASSERT_EQ(putDestination(device, {10, 20, 64, 48}), MMSYSERR_NOERROR);
+    ASSERT_EQ(playAndWait(7, 7).code, MCI_NOTIFY_SUCCESSFUL);
+    ASSERT_TRUE(pumpUntil([&] { return frameShown(window.surface(), {10, 20}) == 7; }));
+    // Nothing outside the destination.
+    const QImage& surface = window.surface();
+    EXPECT_EQ(surface.pixel(9, 20), qRgb(0, 0, 0));
+    EXPECT_EQ(surface.pixel(10, 19), qRgb(0, 0, 0));
+    EXPECT_EQ(surface.pixel(74, 68), qRgb(0, 0, 0));
+}
+
+TEST_F(MciPresentation, WithoutADestinationDrawsAtTheMoviesSizeAtTheOrigin) {
+    ASSERT_EQ(playAndWait(3, 3).code, MCI_NOTIFY_SUCCESSFUL);
+    ASSERT_TRUE(pumpUntil([&] { return frameShown(window.surface()) == 3; }));
+    EXPECT_EQ(window.surface().pixel(64, 0), qRgb(0, 0, 0));
+}
+
+TEST_F(MciPresentation, StretchesThePictureToTheDestination) {
+    ASSERT_EQ(putDestination(device, {0, 0, 128, 96}), MMSYSERR_NOERROR);
+    ASSERT_EQ(playAndWait(11, 11).code, MCI_NOTIFY_SUCCESSFUL);
+    const QImage& expected = pictureFrames().at(11);
+    ASSERT_TRUE(pumpUntil([&] {
+        // Twice the size: each source pixel covers two by two.
+        const QImage shown = window.surface().copy(0, 0, 128, 96);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (shown.pixel(2 * x, 2 * y) != expected.pixel(x, y) ||
+                    shown.pixel(2 * x + 1, 2 * y + 1) != expected.pixel(x, y))
+                    return false;
+        return true;
+    }));
+}
+
+TEST_F(MciPresentation, ANewDestinationWhileIdleRedrawsTheLastPictureThere) {
+    ASSERT_EQ(putDestination(device, {0, 0, 64, 48}), MMSYSERR_NOERROR);
+    ASSERT_EQ(playAndWait(21, 21).code, MCI_NOTIFY_SUCCESSFUL);
+    ASSERT_TRUE(pumpUntil([&] { return frameShown(window.surface()) == 21; }));
+    window.surface().fill(Qt::black);
+    ASSERT_EQ(putDestination(device, {100, 90, 64, 48}), MMSYSERR_NOERROR);
+    EXPECT_TRUE(pumpUntil([&] { return frameShown(window.surface(), {100, 90}) == 21; }));
+    EXPECT_EQ(status(device, MCI_STATUS_POSITION), 21u);
+}
+
+TEST_F(MciPresentation, ANewWindowShowsTheLastPicture) {
+    ASSERT_EQ(playAndWait(17, 17).code, MCI_NOTIFY_SUCCESSFUL);
+    TestWindow other;
+    ASSERT_EQ(setWindow(device, other.handle()), MMSYSERR_NOERROR);
+    EXPECT_TRUE(pumpUntil([&] { return frameShown(other.surface()) == 17; }));
+}
+
+// The toolkit's own panel, as the program attaches it: the picture lands in its surface.
+TEST(MciToolkitWindow, PicturesReachAPanelsSurface) {
+    auto* form = new vcl::TForm(vcl::Application);
+    form->SetClientWidth(200);
+    form->SetClientHeight(120);
+    auto* display = new vcl::TPanel(form);
+    display->SetBevelOuter(vcl::bvNone);
+    display->SetColor(vcl::clBlack);
+    display->SetBounds(0, 0, 200, 120);
+    display->SetParent(form);
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->widget()));
+    TestWindow callback;
+    MCIDEVICEID device = 0;
+    ASSERT_EQ(openDevice(pictureMovie(), device), MMSYSERR_NOERROR);
+    ASSERT_EQ(setWindow(device, display->Handle()), MMSYSERR_NOERROR);
+    ASSERT_EQ(putDestination(device, {30, 40, 64, 48}), MMSYSERR_NOERROR);
+    ASSERT_EQ(play(device, MCI_NOTIFY | MCI_FROM | MCI_TO, 13, 13, callback.handle()),
+              MMSYSERR_NOERROR);
+    EXPECT_TRUE(pumpUntil([&] { return frameShown(display->surface(), {30, 40}) == 13; }));
+    EXPECT_TRUE(pumpUntil([&] { return !callback.notifications().empty(); }));
+    EXPECT_EQ(closeDevice(device), MMSYSERR_NOERROR);
+    vcl::FreeAndNil(form);
+}
+
+} // namespace
+} // namespace mcitest

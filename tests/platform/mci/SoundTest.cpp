@@ -1,0 +1,183 @@
+// Real sound: a PulseAudio server of the test's own with a null sink, whose monitor is recorded
+// while the device plays a range of the 1 kHz tone movie.
+#include "tests/platform/mci/MciFixture.h"
+#include "tests/platform/mci/PulseServer.h"
+#include "tests/support/FfmpegReference.h"
+#include "tests/support/TestNames.h"
+
+#include <cstdlib>
+#include <optional>
+
+namespace mcitest {
+namespace {
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+// Sets an environment variable for a scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value)
+        : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// What the sink played while the device played a range, and when the notification came.
+struct Heard {
+    std::vector<MonitorRecorder::Block> blocks;
+    steady_clock::time_point notified;
+    Notification notification{};
+    DWORD position = 0;
+};
+
+// Milliseconds of `frequency` heard, counted in the recording's 10 ms blocks; a block at either
+// end with a quarter of the tone (the movies' tones are at a quarter and an eighth of full scale)
+// still counts. `last` is set to the last such block.
+int toneMillis(const std::vector<MonitorRecorder::Block>& blocks, double frequency,
+               std::size_t* last = nullptr) {
+    int count = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        if (toneLevel(blocks[i].samples, frequency, MonitorRecorder::rate) > 0.03) {
+            ++count;
+            if (last)
+                *last = i;
+        }
+    return count * 10;
+}
+
+class MciSound : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new PulseServer; }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        if (!server->failure().empty())
+            GTEST_SKIP() << "No PulseAudio server for the test: " << server->failure();
+    }
+
+    // Plays `from`..`to` of `movie` through the test's server `passes` times, each pass asked for
+    // when the one before has notified (as a loop does), recording the sink's monitor.
+    Heard playAndRecord(const std::string& movie, DWORD from, DWORD to, int passes = 1) {
+        const ScopedEnv address("PULSE_SERVER", server->address());
+        const ScopedEnv output("STILLPICK_AUDIO_OUTPUT", "pulse");
+        Heard heard;
+        MonitorRecorder recorder(server->address());
+        EXPECT_TRUE(recorder.waitForSound());
+        TestWindow window;
+        MCIDEVICEID device = 0;
+        EXPECT_EQ(openDevice(movie, device), MMSYSERR_NOERROR);
+        EXPECT_EQ(setWindow(device, window.handle()), MMSYSERR_NOERROR);
+        EXPECT_EQ(play(device, MCI_NOTIFY | MCI_FROM | MCI_TO, from, to, window.handle()),
+                  MMSYSERR_NOERROR);
+        for (int pass = 1; pass < passes; ++pass) {
+            EXPECT_TRUE(
+                pumpUntil([&] { return window.notifications().size() == std::size_t(pass); }));
+            EXPECT_EQ(play(device, MCI_NOTIFY | MCI_FROM | MCI_TO, from, to, window.handle()),
+                      MMSYSERR_NOERROR);
+        }
+        EXPECT_TRUE(
+            pumpUntil([&] { return window.notifications().size() == std::size_t(passes); }));
+        heard.notified = steady_clock::now();
+        if (!window.notifications().empty())
+            heard.notification = window.notifications().back();
+        heard.position = status(device, MCI_STATUS_POSITION);
+        // The silence after the range.
+        pumpFor(300ms);
+        heard.blocks = recorder.finish();
+        EXPECT_EQ(closeDevice(device), MMSYSERR_NOERROR);
+        heard.notification.device -= static_cast<LPARAM>(device); // 0 when it named the device
+        return heard;
+    }
+
+    static PulseServer* server;
+};
+
+PulseServer* MciSound::server = nullptr;
+
+TEST_F(MciSound, PlaysTheRangesToneThroughTheSoundServerAndNotifiesAfterIt) {
+    const Heard heard = playAndRecord(toneMovie(), 0, 49);
+    EXPECT_EQ(heard.notification, (Notification{MCI_NOTIFY_SUCCESSFUL, 0}));
+    EXPECT_EQ(heard.position, 49u);
+    std::size_t last = 0;
+    // 50 frames at 25 fps: two seconds, to a block and a half at each end.
+    EXPECT_NEAR(toneMillis(heard.blocks, 1000, &last), 2000, 30);
+    ASSERT_FALSE(heard.blocks.empty());
+    // The notification comes once the sound has been heard, not long after.
+    EXPECT_GE(heard.notified, heard.blocks[last].arrived - 100ms);
+    EXPECT_LT(heard.notified, heard.blocks[last].arrived + 500ms);
+}
+
+TEST_F(MciSound, ALoopRestartsTheSoundWithoutAGap) {
+    const Heard heard = playAndRecord(testsupport::mediaPath("mci_tones_pcm.avi"), 40, 59, 3);
+    EXPECT_EQ(heard.notification, (Notification{MCI_NOTIFY_SUCCESSFUL, 0}));
+    EXPECT_NEAR(toneMillis(heard.blocks, 1000), 1200, 60);
+    EXPECT_NEAR(toneMillis(heard.blocks, 2000), 1200, 60);
+    // Between the first tone and the last, hardly a block of neither: the passes follow each
+    // other as closely as the sound server's buffer allows.
+    std::size_t first = heard.blocks.size();
+    std::size_t last = 0;
+    int silent = 0;
+    for (std::size_t i = 0; i < heard.blocks.size(); ++i) {
+        const bool tone = toneLevel(heard.blocks[i].samples, 1000, MonitorRecorder::rate) > 0.03 ||
+                          toneLevel(heard.blocks[i].samples, 2000, MonitorRecorder::rate) > 0.03;
+        if (tone) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    for (std::size_t i = first; i < last; ++i)
+        if (toneLevel(heard.blocks[i].samples, 1000, MonitorRecorder::rate) <= 0.03 &&
+            toneLevel(heard.blocks[i].samples, 2000, MonitorRecorder::rate) <= 0.03)
+            ++silent;
+    EXPECT_LE(silent * 10, 2 * 80) << "ms of silence between the three passes";
+}
+
+struct ToneCase {
+    std::string movie;
+    DWORD from;
+    DWORD to;
+    int lowMillis;  // of the 1 kHz tone of the movie's first two seconds
+    int highMillis; // of the 2 kHz tone after
+};
+
+void PrintTo(const ToneCase& c, std::ostream* os) {
+    *os << c.movie << " " << c.from << " to " << c.to;
+}
+
+class MciSoundRange : public MciSound, public ::testing::WithParamInterface<ToneCase> {};
+
+TEST_P(MciSoundRange, StartsAtTheFromFrameAndEndsWithTheToFrame) {
+    const ToneCase& c = GetParam();
+    const Heard heard = playAndRecord(testsupport::mediaPath(c.movie), c.from, c.to);
+    EXPECT_EQ(heard.notification, (Notification{MCI_NOTIFY_SUCCESSFUL, 0}));
+    EXPECT_NEAR(toneMillis(heard.blocks, 1000), c.lowMillis, 40);
+    EXPECT_NEAR(toneMillis(heard.blocks, 2000), c.highMillis, 40);
+}
+
+const ToneCase toneCases[] = {
+    {"mci_tones_pcm.avi", 40, 59, 400, 400}, {"mci_tones_pcm.avi", 50, 74, 0, 1000},
+    {"mci_tones_pcm.avi", 10, 19, 400, 0},   {"mci_tones_adpcm.avi", 40, 59, 400, 400},
+    {"mci_tones_mp3.avi", 40, 59, 400, 400}, {"mci_tones_mp3.avi", 50, 74, 0, 1000},
+    {"mci_tones_ac3.avi", 40, 59, 400, 400},
+};
+
+INSTANTIATE_TEST_SUITE_P(Mci, MciSoundRange, ::testing::ValuesIn(toneCases),
+                         testsupport::PrintedName());
+
+} // namespace
+} // namespace mcitest
