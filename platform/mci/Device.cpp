@@ -29,6 +29,9 @@ Device::~Device() {
 
 MCIERROR Device::play(std::optional<DWORD> from, std::optional<DWORD> to, HWND notifyWindow,
                       bool wait) {
+    // A movie of no frames has no position to play from.
+    if (length() <= 0)
+        return MCIERR_OUTOFRANGE;
     const auto last = static_cast<DWORD>(length() - 1);
     const DWORD first = from.value_or(static_cast<DWORD>(position()));
     const DWORD end = to.value_or(last);

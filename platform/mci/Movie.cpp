@@ -23,9 +23,9 @@ std::variant<std::unique_ptr<Movie>, MCIERROR> Movie::open(const std::string& fi
     movie->m_length = static_cast<LONG>(info.dwLength);
     movie->m_scale = info.dwScale ? info.dwScale : 1;
     movie->m_rate = info.dwRate ? info.dwRate : 1;
+    // A movie of no frames, or of frames nothing here decodes, still opens, as it does in the
+    // program: it has nothing to play, and its play requests are refused or show no picture.
     movie->m_frames = AVIStreamGetFrameOpen(movie->m_video, nullptr);
-    if (!movie->m_frames || movie->m_length <= 0)
-        return MCIERR_INVALID_FILE;
     return movie;
 }
 
@@ -50,7 +50,7 @@ bool Movie::isKeyFrame(LONG frame) const {
 }
 
 SharedPicture Movie::picture(LONG frame) {
-    const void* dib = AVIStreamGetFrame(m_frames, frame);
+    const void* dib = m_frames ? AVIStreamGetFrame(m_frames, frame) : nullptr;
     if (!dib)
         return nullptr;
     // The reader's buffer is its own until the next call: the copy is what leaves this thread.

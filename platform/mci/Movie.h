@@ -20,7 +20,7 @@ class Movie {
 public:
     // The movie in `fileName` (UTF-8), or the MCI error that says why it cannot be played:
     // MCIERR_FILE_NOT_FOUND when the file cannot be opened, MCIERR_INVALID_FILE when it is no
-    // movie with a video stream the frame reader decodes.
+    // movie with a video stream.
     static std::variant<std::unique_ptr<Movie>, MCIERROR> open(const std::string& fileName);
 
     Movie(const Movie&) = delete;
