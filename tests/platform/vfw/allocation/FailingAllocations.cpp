@@ -1,4 +1,4 @@
-#include "tests/platform/vfw/frames/FailingAllocations.h"
+#include "tests/platform/vfw/allocation/FailingAllocations.h"
 
 #include <cstdlib>
 #include <new>
