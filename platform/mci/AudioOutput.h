@@ -30,6 +30,8 @@ public:
     // Fills the front of `samples` with whole sample frames; returns the number of samples
     // written, 0 once the range's sound has all been delivered.
     virtual std::size_t read(std::span<std::int16_t> samples) = 0;
+    // True once read has delivered the whole range.
+    virtual bool exhausted() const = 0;
 };
 
 class AudioOutput {

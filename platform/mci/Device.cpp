@@ -65,14 +65,13 @@ void Device::answerPending(WPARAM code) {
     m_pending.reset();
 }
 
-std::uint64_t Device::enqueue(Command command, std::unique_lock<std::mutex>& lock, bool wait) {
+void Device::enqueue(Command command, std::unique_lock<std::mutex>& lock, bool wait) {
     command.serial = ++m_serial;
     m_commands.push_back(command);
     m_playing = m_playing || command.play;
     m_wake.notify_all();
     if (wait)
         m_done.wait(lock, [&] { return m_finished >= command.serial; });
-    return command.serial;
 }
 
 void Device::run(std::stop_token stop) {

@@ -83,7 +83,8 @@ private:
     bool playRange(std::stop_token stop, const Command& command);
     // Answers the pending notification with `code`. Lock held.
     void answerPending(WPARAM code);
-    std::uint64_t enqueue(Command command, std::unique_lock<std::mutex>& lock, bool wait);
+    // Queues `command` under the next serial; with `wait`, returns once the worker has done it.
+    void enqueue(Command command, std::unique_lock<std::mutex>& lock, bool wait);
 
     const MCIDEVICEID m_id;
     std::unique_ptr<Movie> m_movie;

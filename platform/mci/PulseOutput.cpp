@@ -54,11 +54,12 @@ public:
         if (!pa_sample_spec_valid(&spec))
             return dropStream();
         // A stream still running from the range before (a loop) goes on: its sink need not start
-        // again. What it has queued is dropped; the new sound is heard from the write index on.
+        // again. What it has queued (the end of that range, then a little silence) plays out; the
+        // new sound is heard from the write index on.
         if (m_stream && pa_sample_spec_equal(&spec, &m_spec) &&
             pa_stream_get_state(m_stream) == PA_STREAM_READY) {
             m_source = std::move(source);
-            flush();
+            startAtWriteIndex();
             return;
         }
         dropStream();
@@ -111,14 +112,18 @@ public:
         const LoopLock lock(m_loop);
         m_source.reset();
         if (m_stream)
-            flush();
+            wait(pa_stream_flush(m_stream, &PulseOutput::done, m_loop));
         keepForLoop();
     }
 
     void finish() override {
         const LoopLock lock(m_loop);
-        // All of the range's sound has been written; the movie's audio stream is the worker's
-        // again for the next range.
+        // The clock may run a little ahead of the sound under load: the range's last samples are
+        // written before the source goes (they play out before the next range's), and then the
+        // movie's audio stream is the worker's again.
+        while (m_source && !m_source->exhausted() && m_stream &&
+               PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
+            pa_threaded_mainloop_wait(m_loop);
         m_source.reset();
         keepForLoop();
     }
@@ -135,10 +140,8 @@ private:
         m_lastAt = Clock::now();
     }
 
-    // Lock held. Drops what the stream has queued and not played; the clock's zero becomes the
-    // write index, where the next sound goes.
-    void flush() {
-        wait(pa_stream_flush(m_stream, &PulseOutput::done, m_loop));
+    // Lock held. The clock's zero becomes the write index, where the next sound goes.
+    void startAtWriteIndex() {
         wait(pa_stream_update_timing_info(m_stream, &PulseOutput::done, m_loop));
         const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
         if (timing && !timing->write_index_corrupt)
@@ -209,6 +212,7 @@ private:
         std::fill(samples.begin() + static_cast<std::ptrdiff_t>(got), samples.end(),
                   std::int16_t{0});
         pa_stream_write(stream, data, bytes, nullptr, 0, PA_SEEK_RELATIVE);
+        pa_threaded_mainloop_signal(output.m_loop, 0);
     }
 
     pa_threaded_mainloop* m_loop;

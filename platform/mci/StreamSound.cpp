@@ -72,6 +72,7 @@ public:
 
     int rate() const override { return m_codec->sample_rate; }
     int channels() const override { return outChannels; }
+    bool exhausted() const override { return m_left == 0; }
 
     std::size_t read(std::span<std::int16_t> samples) override {
         const std::size_t want =
