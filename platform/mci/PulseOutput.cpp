@@ -49,22 +49,23 @@ public:
         restartClock();
         if (!source || pa_context_get_state(m_context) != PA_CONTEXT_READY)
             return dropStream();
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(source->rate()),
-                                  static_cast<std::uint8_t>(source->channels())};
-        if (!pa_sample_spec_valid(&spec))
+        const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE,
+                                          static_cast<std::uint32_t>(source->rate()),
+                                          static_cast<std::uint8_t>(source->channels())};
+        if (!pa_sample_spec_valid(&sampleFormat))
             return dropStream();
         // A stream still running from the range before (a loop) goes on: its sink need not start
         // again. What it has queued (the end of that range, then a little silence) plays out; the
         // new sound is heard from the write index on.
-        if (m_stream && pa_sample_spec_equal(&spec, &m_spec) &&
+        if (m_stream && pa_sample_spec_equal(&sampleFormat, &m_sampleFormat) &&
             pa_stream_get_state(m_stream) == PA_STREAM_READY) {
             m_source = std::move(source);
             startAtWriteIndex();
             return;
         }
         dropStream();
-        m_spec = spec;
-        m_stream = pa_stream_new(m_context, "Movie", &spec, nullptr);
+        m_sampleFormat = sampleFormat;
+        m_stream = pa_stream_new(m_context, "Movie", &sampleFormat, nullptr);
         if (!m_stream)
             return;
         m_source = std::move(source);
@@ -73,7 +74,7 @@ public:
         // A short buffer, so that the sound follows a stop or a new range closely.
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
-        attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(bufferTime, &spec));
+        attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(bufferTime, &sampleFormat));
         attr.prebuf = static_cast<std::uint32_t>(-1);
         attr.minreq = static_cast<std::uint32_t>(-1);
         attr.fragsize = static_cast<std::uint32_t>(-1);
@@ -147,7 +148,7 @@ private:
         if (timing && !timing->write_index_corrupt)
             m_base = Micros(static_cast<std::int64_t>(pa_bytes_to_usec(
                 static_cast<std::uint64_t>(std::max<std::int64_t>(timing->write_index, 0)),
-                &m_spec)));
+                &m_sampleFormat)));
     }
 
     // Lock held.
@@ -205,7 +206,7 @@ private:
         void* data = nullptr;
         if (pa_stream_begin_write(stream, &data, &bytes) < 0 || !data)
             return;
-        const std::size_t frame = pa_frame_size(&output.m_spec);
+        const std::size_t frame = pa_frame_size(&output.m_sampleFormat);
         bytes -= bytes % frame;
         std::span samples(static_cast<std::int16_t*>(data), bytes / sizeof(std::int16_t));
         const std::size_t got = output.m_source ? output.m_source->read(samples) : 0;
@@ -218,7 +219,7 @@ private:
     pa_threaded_mainloop* m_loop;
     pa_context* m_context;
     pa_stream* m_stream = nullptr;
-    pa_sample_spec m_spec{};
+    pa_sample_spec m_sampleFormat{};
     pa_time_event* m_idle = nullptr;
     std::unique_ptr<AudioSource> m_source;
     Micros m_base{0}; // the stream's time at which the range's sound starts

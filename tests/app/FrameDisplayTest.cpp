@@ -2,7 +2,7 @@
 // frame, never left of or above the panel), stretched over the panel in fit mode, redrawn after
 // palette messages, and not drawn at all without a movie or without an image.
 #include "tests/app/MovieFormFixture.h"
-#include "tests/app/WrittenAvi.h"
+#include "tests/support/WrittenAvi.h"
 
 #include <QTemporaryDir>
 

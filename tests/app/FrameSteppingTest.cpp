@@ -2,7 +2,7 @@
 // to-end buttons, and pressing and holding the forward and backward buttons with real mouse
 // events, whose release is handled inside the stepping loop.
 #include "tests/app/MovieFormFixture.h"
-#include "tests/app/WrittenAvi.h"
+#include "tests/support/WrittenAvi.h"
 #include "tests/support/ReadoutFrame.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // cannot be used, the reload of the earlier file after a failure, file names used whole, and the
 // release of the earlier file.
 #include "tests/app/MovieFormFixture.h"
-#include "tests/app/WrittenAvi.h"
+#include "tests/support/WrittenAvi.h"
 #include "tests/support/TestNames.h"
 
 #include <QTemporaryDir>

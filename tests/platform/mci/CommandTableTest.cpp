@@ -3,6 +3,7 @@
 #include "tests/platform/mci/MciFixture.h"
 #include "tests/support/FfmpegReference.h"
 #include "tests/support/TestNames.h"
+#include "tests/support/WrittenAvi.h"
 
 #include <filesystem>
 #include <fstream>
@@ -184,6 +185,34 @@ TEST(MciOpen, TakesALongUtf8FileName) {
     ASSERT_EQ(openDevice(path.string(), id), MMSYSERR_NOERROR);
     EXPECT_EQ(status(id, MCI_STATUS_LENGTH), 50u);
     EXPECT_EQ(closeDevice(id), MMSYSERR_NOERROR);
+}
+
+// A movie of no frames, and one whose frames nothing here decodes, open as they do in the program;
+// the first has no position to play from, the second plays without pictures.
+TEST_F(DeviceTest, MoviesWithNothingToShowOpen) {
+    const auto dir = std::filesystem::temp_directory_path();
+    const std::string empty = (dir / "stillpick_mci_no_frames.avi").string();
+    const std::string unknown = (dir / "stillpick_mci_unknown_codec.avi").string();
+    ASSERT_TRUE(movietest::writeAvi(
+        empty, movietest::WrittenStream{streamtypeVIDEO, movietest::videoFormat(16, 16), {}}));
+    ASSERT_TRUE(movietest::writeAvi(
+        unknown,
+        movietest::WrittenStream{streamtypeVIDEO,
+                                 movietest::videoFormat(16, 16, mmioFOURCC('Z', 'Z', 'Z', 'Z')),
+                                 {std::vector<std::uint8_t>(64, 1)}}));
+
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(openDevice(empty, id), MMSYSERR_NOERROR);
+    EXPECT_EQ(status(id, MCI_STATUS_LENGTH), 0u);
+    EXPECT_EQ(play(id, MCI_NOTIFY | MCI_FROM | MCI_TO, 0, 0, window.handle()), MCIERR_OUTOFRANGE);
+    EXPECT_EQ(play(id, MCI_NOTIFY, 0, 0, window.handle()), MCIERR_OUTOFRANGE);
+    EXPECT_EQ(closeDevice(id), MMSYSERR_NOERROR);
+
+    ASSERT_EQ(openDevice(unknown, id), MMSYSERR_NOERROR);
+    EXPECT_EQ(status(id, MCI_STATUS_LENGTH), 1u);
+    EXPECT_EQ(closeDevice(id), MMSYSERR_NOERROR);
+    pumpFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(window.notifications().empty());
 }
 
 } // namespace

@@ -54,7 +54,7 @@ PulseServer::PulseServer() {
     }
     // Ready once a client gets through; the server may take a while on a loaded machine.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 2};
+    const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, 44100, 2};
     const std::string server = m_dir + "/native";
     while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
@@ -66,7 +66,7 @@ PulseServer::PulseServer() {
         if (std::filesystem::exists(server)) {
             if (pa_simple* probe =
                     pa_simple_new(server.c_str(), "probe", PA_STREAM_PLAYBACK, nullptr, "probe",
-                                  &spec, nullptr, nullptr, nullptr)) {
+                                  &sampleFormat, nullptr, nullptr, nullptr)) {
                 pa_simple_free(probe);
                 return;
             }
@@ -89,7 +89,7 @@ PulseServer::~PulseServer() {
 }
 
 MonitorRecorder::MonitorRecorder(const std::string& server) {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, rate, 2};
+    const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, rate, 2};
     // Small fragments, so that each block arrives close to when it played.
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
@@ -97,7 +97,7 @@ MonitorRecorder::MonitorRecorder(const std::string& server) {
     const std::string monitor = std::string(PulseServer::sink) + ".monitor";
     const std::string path = server.substr(server.find(':') + 1);
     m_connection = pa_simple_new(path.c_str(), "recorder", PA_STREAM_RECORD, monitor.c_str(),
-                                 "monitor", &spec, nullptr, &attr, nullptr);
+                                 "monitor", &sampleFormat, nullptr, &attr, nullptr);
     if (!m_connection)
         return;
     m_thread = std::jthread([this](std::stop_token stop) {

@@ -1,4 +1,4 @@
-#include "tests/app/WrittenAvi.h"
+#include "tests/support/WrittenAvi.h"
 
 #include <cstring>
 
