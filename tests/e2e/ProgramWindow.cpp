@@ -1,5 +1,7 @@
 #include "tests/e2e/ProgramWindow.h"
 
+#include "tests/e2e/ProgramUnderTest.h"
+
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -9,7 +11,7 @@ namespace e2e {
 void ProgramWindow::SetUp() {
     ASSERT_TRUE(m_home.isValid()) << "no temporary folder";
     const std::string home = m_home.path().toStdString();
-    m_program.emplace(std::vector<std::string>{STILLPICK_PROGRAM},
+    m_program.emplace(std::vector<std::string>{programUnderTest()},
                       std::map<std::string, std::string>{{"DISPLAY", m_server.display()},
                                                          {"QT_QPA_PLATFORM", "xcb"},
                                                          {"XDG_CONFIG_HOME", home + "/config"},
@@ -101,7 +103,7 @@ bool ProgramWindow::chooseFileThroughMenu(const char* letter, int index, const s
 }
 
 void ProgramWindow::save(const QImage& image, const std::string& name) {
-    image.save(QStringLiteral(STILLPICK_E2E_OUTPUT_DIR "/") + QString::fromStdString(name));
+    image.save(QString::fromUtf8(pictureFolder()) + u'/' + QString::fromStdString(name));
 }
 
 } // namespace e2e
