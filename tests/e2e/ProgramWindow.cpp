@@ -2,6 +2,7 @@
 
 #include "tests/e2e/ProgramUnderTest.h"
 
+#include <iostream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -72,8 +73,11 @@ void ProgramWindow::chooseMenuItem(const char* letter, int index) {
 }
 
 bool ProgramWindow::chooseFileThroughMenu(const char* letter, int index, const std::string& title,
-                                          const std::string& path) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
+                                          const std::string& path, const char* dialogScreenshot) {
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        if (attempt > 1)
+            std::cerr << "\"" << title << "\": the name is typed again, attempt " << attempt
+                      << "\n";
         chooseMenuItem(letter, index);
         const auto dialog = m_x.waitForWindow(title, 10s);
         if (dialog) {
@@ -82,6 +86,11 @@ bool ProgramWindow::chooseFileThroughMenu(const char* letter, int index, const s
             m_x.focus(*dialog);
             m_x.type({"Control_L", "a"});
             m_x.typeText(path);
+            if (dialogScreenshot) {
+                // Gives the dialog time to show the typed name.
+                std::this_thread::sleep_for(200ms);
+                save(m_x.grab(m_x.geometry(*dialog)), dialogScreenshot);
+            }
             m_x.type({"Return"});
             if (m_x.waitForNoWindow(title, 3s)) {
                 m_x.focus(m_window);
