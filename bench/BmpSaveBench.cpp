@@ -28,14 +28,8 @@ void BmpSaveBench::runOurs() {
         AVIFILEINFO info{};
         AVIFileInfo(aviFile, &info, sizeof info);
         AVIFileRelease(aviFile);
-        std::vector<double> times;
-        for (int i = 0; i <= m_repeats; ++i) { // the first run only warms the caches
-            const auto start = Clock::now();
-            SaveFrameBitmap(file, info, movie.stream(), m_frame);
-            if (i > 0)
-                times.push_back(secondsSince(start) * 1000);
-        }
-        m_save.value = median(times);
+        m_save.value = medianMsAfterWarmUp(
+            m_repeats, [&] { SaveFrameBitmap(file, info, movie.stream(), m_frame); });
     } catch (const std::exception& e) {
         m_save.why = e.what();
     }
@@ -46,15 +40,10 @@ void BmpSaveBench::runOurs() {
 void BmpSaveBench::runPeers() {
     try {
         const AviMovie movie(m_path);
-        std::vector<double> times;
-        for (int i = 0; i <= m_repeats; ++i) {
-            const auto start = Clock::now();
+        m_decode.value = medianMsAfterWarmUp(m_repeats, [&] {
             AviFrameReader reader(movie);
             reader.frame(m_frame);
-            if (i > 0)
-                times.push_back(secondsSince(start) * 1000);
-        }
-        m_decode.value = median(times);
+        });
     } catch (const std::exception& e) {
         m_decode.why = e.what();
     }

@@ -1,6 +1,7 @@
 #include "bench/Spawn.h"
 
 #include "bench/Timing.h"
+#include "tests/support/SpawnArguments.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,10 +17,7 @@ TimedRun runTimed(const std::vector<std::string>& argv, const std::string& stdou
     if (argv.empty())
         return run;
 
-    std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+    const auto args = testsupport::spawnArguments(argv);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -48,6 +48,20 @@ inline double median(std::vector<double> values) {
     return *middle;
 }
 
+// The median of `repeats` timed calls of `run`, in milliseconds, after a first call that is not
+// timed: it only warms the caches.
+template <typename Run>
+double medianMsAfterWarmUp(int repeats, const Run& run) {
+    std::vector<double> times;
+    for (int i = 0; i <= repeats; ++i) {
+        const auto start = Clock::now();
+        run();
+        if (i > 0)
+            times.push_back(secondsSince(start) * 1000);
+    }
+    return median(times);
+}
+
 inline double mean(const std::vector<double>& values) {
     return values.empty() ? 0
                           : std::accumulate(values.begin(), values.end(), 0.0) /

@@ -1,5 +1,7 @@
 #include "bench/playback/MpvPeer.h"
 
+#include "tests/support/SpawnArguments.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -73,14 +75,8 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     for (char** e = environ; *e; ++e)
         env.emplace_back(*e);
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const auto& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
+    const auto args = testsupport::spawnArguments(argv);
+    const auto envp = testsupport::spawnArguments(env);
     pid_t pid = -1;
     if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
         pid = -1;

@@ -7,7 +7,6 @@
 #include "tests/support/Process.h"
 #include "tests/support/TestNames.h"
 
-#include <QTemporaryDir>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -19,15 +18,8 @@ using namespace vcl;
 namespace movietest {
 namespace {
 
-class SaveImage : public MovieForm {
+class SaveImage : public MovieFormWithFolder {
 protected:
-    void SetUp() override {
-        MovieForm::SetUp();
-        ASSERT_TRUE(dir.isValid());
-    }
-    std::string path(const std::string& name) const {
-        return (dir.path() + "/").toStdString() + name;
-    }
     // Image > Save Image with `answer` chosen in the save dialog, as a user runs it (errors end in
     // the standard error box).
     void save(const std::optional<std::string>& answer) {
@@ -48,13 +40,11 @@ protected:
     }
     std::vector<std::string> filesInDir() const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString()))
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
-
-    QTemporaryDir dir;
 };
 
 TEST_F(SaveImage, OpeningTheMenuRewritesTheThreeSaveCaptionsAndLeavesTheirStates) {

@@ -9,7 +9,6 @@
 #include "tests/support/Process.h"
 
 #include <QPrinter>
-#include <QTemporaryDir>
 #include <filesystem>
 #include <regex>
 
@@ -28,12 +27,8 @@ public:
     std::vector<TCursor> cursors;
 };
 
-class PrintImage : public MovieForm {
+class PrintImage : public MovieFormWithFolder {
 protected:
-    void SetUp() override {
-        MovieForm::SetUp();
-        ASSERT_TRUE(dir.isValid());
-    }
     // File > Open AVI, answered by the probe, which stands in for the form's responder.
     void open(const std::string& path) {
         probe.fileAnswers.push_back(path);
@@ -47,8 +42,7 @@ protected:
     }
     bool printed() const { return std::filesystem::exists(pdf); }
 
-    QTemporaryDir dir;
-    const std::string pdf = (dir.path() + "/page.pdf").toStdString();
+    const std::string pdf = path("page.pdf");
     const PdfPrinting pdfPrinting{pdf};
     // Declared after the form's responder: it answers first and goes first.
     PrintDialogProbe probe;
@@ -81,7 +75,7 @@ TEST_F(PrintImage, CancellingTheDialogPrintsNothing) {
 
 TEST_F(PrintImage, APrinterThatCannotStartAJobIsReportedInTheErrorBox) {
     open(everydayMovie());
-    const std::string unwritable = (dir.path() + "/no such folder/page.pdf").toStdString();
+    const std::string unwritable = path("no such folder/page.pdf");
     struct Case {
         std::string fileName;
         std::string message;
@@ -105,7 +99,7 @@ TEST_F(PrintImage, APrinterThatCannotStartAJobIsReportedInTheErrorBox) {
 }
 
 TEST_F(PrintImage, AFrameOfNoPixelsIsNotPrintedAndTheUserIsToldWhy) {
-    const std::string movie = (dir.path() + "/empty.avi").toStdString();
+    const std::string movie = path("empty.avi");
     copyWithFrameSize(testsupport::mediaPath("rawvideo_bgr24.avi"), movie, 0, 0, true);
     open(movie);
     for (TMenuItem* item : {form->PrintAsSeenMenu, form->PrinttoFitMenu}) {

@@ -7,6 +7,7 @@
 #include "platform/vcl/DialogResponder.h"
 #include "tests/support/FfmpegReference.h"
 #include "tests/support/FreeComponent.h"
+#include "tests/support/TempFolder.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -146,6 +147,19 @@ protected:
     // Declared first: dialogs are answered until the form is gone.
     vcl::RecordingResponder responder;
     std::unique_ptr<TExtractWnd, testsupport::FreeComponent> form;
+};
+
+// The form with a fresh folder of the test's own for the files it opens and writes.
+class MovieFormWithFolder : public MovieForm {
+protected:
+    void SetUp() override {
+        MovieForm::SetUp();
+        ASSERT_TRUE(dir.isValid());
+    }
+    // `name` inside the folder.
+    std::string path(const std::string& name) const { return dir.path(name); }
+
+    testsupport::TempFolder dir;
 };
 
 // The movie every test can use: 320 x 240 MJPEG at 15 frames per second, 60 frames, with sound.

@@ -2,10 +2,9 @@
 // cannot be used, the reload of the earlier file after a failure, file names used whole, and the
 // release of the earlier file.
 #include "tests/app/MovieFormFixture.h"
-#include "tests/support/WrittenAvi.h"
 #include "tests/support/TestNames.h"
+#include "tests/support/WrittenAvi.h"
 
-#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 
@@ -38,16 +37,8 @@ int openDescriptorsOf(const std::string& path) {
     return count;
 }
 
-class OpenMovie : public MovieForm {
+class OpenMovie : public MovieFormWithFolder {
 protected:
-    void SetUp() override {
-        MovieForm::SetUp();
-        ASSERT_TRUE(dir.isValid());
-    }
-    std::string path(const std::string& name) const {
-        return (dir.path() + "/").toStdString() + name;
-    }
-
     // Everything a user sees of a loaded video: ranges, values, menu, controls, readout and frame 0
     // at normal size in the 419 x 196 panel.
     void expectVideoAtFrameZero(const std::string& movie, int frames) {
@@ -73,8 +64,6 @@ protected:
         EXPECT_TRUE(allBlack(display()));
         EXPECT_EQ(Screen->Cursor(), crDefault);
     }
-
-    QTemporaryDir dir;
 };
 
 struct VideoCase {

@@ -9,7 +9,6 @@
 #include "export/AviWrite.h"
 #include "tests/app/MovieFormFixture.h"
 #include "tests/app/SilentAvi.h"
-#include "tests/support/TempFolder.h"
 #include "tests/support/TestNames.h"
 #include "tests/support/WaveReference.h"
 
@@ -73,14 +72,8 @@ rlim_t addressSpace() {
     return 0;
 }
 
-class WaveExport : public MovieForm {
+class WaveExport : public MovieFormWithFolder {
 protected:
-    void SetUp() override {
-        MovieForm::SetUp();
-        ASSERT_TRUE(dir.isValid());
-    }
-    std::string path(const std::string& name) const { return dir.path(name); }
-
     // File > Extract Wave Audio, the dialog answered with `target` (nullopt: Cancel).
     void exportTo(const std::optional<std::string>& target) {
         responder.fileAnswers.push_back(target);
@@ -119,8 +112,6 @@ protected:
             << "the decoded sound differs from FFmpeg's";
         EXPECT_EQ(testsupport::ffprobeWarnings(ours), "");
     }
-
-    testsupport::TempFolder dir;
 };
 
 class WaveOfMovie : public WaveExport, public testing::WithParamInterface<const char*> {};

@@ -1,5 +1,7 @@
 #include "tests/e2e/ChildProcess.h"
 
+#include "tests/support/SpawnArguments.h"
+
 #include <cstring>
 #include <fcntl.h>
 #include <signal.h>
@@ -25,14 +27,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     for (const auto& [name, value] : environment)
         envStrings.push_back(name + "=" + value);
 
-    std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> env;
-    for (auto& e : envStrings)
-        env.push_back(e.data());
-    env.push_back(nullptr);
+    const auto args = testsupport::spawnArguments(argv);
+    const auto env = testsupport::spawnArguments(envStrings);
 
     if (keepFd >= 0) {
         const int flags = fcntl(keepFd, F_GETFD);

@@ -3,15 +3,8 @@
 #include "tests/e2e/ScreenProbes.h"
 #include "tests/support/FfmpegReference.h"
 
-#include <iostream>
-#include <thread>
-
-using namespace std::chrono_literals;
-
 namespace e2e {
 namespace {
-
-constexpr const char* dialogTitle = "Open — Stillpick 1";
 
 // Frame `n` as FFmpeg decodes it.
 QImage ffmpegImage(const std::string& movie, int n) {
@@ -53,51 +46,12 @@ MovieProgram::MovieProgram(const std::string& name, int lastFrame)
     : m_movie(testsupport::mediaPath(name))
     , m_lastFrame(lastFrame) {}
 
-// Qt's dialog completes the typed name from folder listings that a thread of its own makes. Now
-// and then, on a busy machine, the name box ends up holding only the movie's own name, and Return
-// then shows the movie's folder instead of opening it. A user would choose the movie again: so
-// does this, after cancelling the dialog.
 void MovieProgram::openThroughTheDialog(const char* dialogScreenshot) {
-    constexpr int attempts = 3;
-    int attempt = 1;
-    while (!chooseMovieInTheDialog(dialogScreenshot) && attempt < attempts) {
-        ++attempt;
-        // Escape closes a message box of the dialog first, then the dialog.
-        for (int i = 0; i < 3; ++i) {
-            const auto open = m_x.findWindow(dialogTitle);
-            if (!open)
-                break;
-            m_x.focus(*open);
-            m_x.type({"Escape"});
-            m_x.waitForNoWindow(dialogTitle, 1s);
-        }
-        m_x.focus(m_window);
-    }
-    if (attempt > 1)
-        std::cerr << "the movie was chosen at attempt " << attempt << "\n";
+    // Whether the dialog took the movie shows in the frame on the screen.
+    chooseFileThroughMenu("f", 0, "Open — Stillpick 1", m_movie, dialogScreenshot);
     expectFrameShown(waitForFrame(0), 0);
     ASSERT_FALSE(HasFailure()) << "the first frame is not shown after the dialog closed";
     m_x.focus(m_window);
-}
-
-// One attempt: true when the dialog closed after Return.
-bool MovieProgram::chooseMovieInTheDialog(const char* dialogScreenshot) {
-    chooseMenuItem("f", 0);
-    const auto dialog = m_x.waitForWindow(dialogTitle, 10s);
-    if (!dialog)
-        return false;
-    // Typing before the dialog has listed its folder races with the listing.
-    waitUntilStill(*dialog);
-    m_x.focus(*dialog);
-    m_x.type({"Control_L", "a"});
-    m_x.typeText(m_movie);
-    if (dialogScreenshot) {
-        // Gives the dialog time to show the typed name.
-        std::this_thread::sleep_for(200ms);
-        save(m_x.grab(m_x.geometry(*dialog)), dialogScreenshot);
-    }
-    m_x.type({"Return"});
-    return m_x.waitForNoWindow(dialogTitle, 3s);
 }
 
 const QImage& MovieProgram::frame(int n) {

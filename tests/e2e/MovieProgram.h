@@ -71,8 +71,6 @@ protected:
     const int m_lastFrame;
 
 private:
-    bool chooseMovieInTheDialog(const char* dialogScreenshot);
-
     std::map<int, QImage> m_frames;
 };
 

@@ -1,5 +1,8 @@
 #include "tests/e2e/ProgramWindow.h"
 
+#include "tests/e2e/ProgramUnderTest.h"
+
+#include <iostream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -9,7 +12,7 @@ namespace e2e {
 void ProgramWindow::SetUp() {
     ASSERT_TRUE(m_home.isValid()) << "no temporary folder";
     const std::string home = m_home.path().toStdString();
-    m_program.emplace(std::vector<std::string>{STILLPICK_PROGRAM},
+    m_program.emplace(std::vector<std::string>{programUnderTest()},
                       std::map<std::string, std::string>{{"DISPLAY", m_server.display()},
                                                          {"QT_QPA_PLATFORM", "xcb"},
                                                          {"XDG_CONFIG_HOME", home + "/config"},
@@ -70,8 +73,11 @@ void ProgramWindow::chooseMenuItem(const char* letter, int index) {
 }
 
 bool ProgramWindow::chooseFileThroughMenu(const char* letter, int index, const std::string& title,
-                                          const std::string& path) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
+                                          const std::string& path, const char* dialogScreenshot) {
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        if (attempt > 1)
+            std::cerr << "\"" << title << "\": the name is typed again, attempt " << attempt
+                      << "\n";
         chooseMenuItem(letter, index);
         const auto dialog = m_x.waitForWindow(title, 10s);
         if (dialog) {
@@ -80,6 +86,11 @@ bool ProgramWindow::chooseFileThroughMenu(const char* letter, int index, const s
             m_x.focus(*dialog);
             m_x.type({"Control_L", "a"});
             m_x.typeText(path);
+            if (dialogScreenshot) {
+                // Gives the dialog time to show the typed name.
+                std::this_thread::sleep_for(200ms);
+                save(m_x.grab(m_x.geometry(*dialog)), dialogScreenshot);
+            }
             m_x.type({"Return"});
             if (m_x.waitForNoWindow(title, 3s)) {
                 m_x.focus(m_window);
@@ -101,7 +112,7 @@ bool ProgramWindow::chooseFileThroughMenu(const char* letter, int index, const s
 }
 
 void ProgramWindow::save(const QImage& image, const std::string& name) {
-    image.save(QStringLiteral(STILLPICK_E2E_OUTPUT_DIR "/") + QString::fromStdString(name));
+    image.save(QString::fromUtf8(pictureFolder()) + u'/' + QString::fromStdString(name));
 }
 
 } // namespace e2e

@@ -51,12 +51,13 @@ protected:
 
     // Chooses the `index`th item of the menu `letter`, and in the file dialog titled `title` that
     // it opens types `path` over the file name and presses Return; true once the dialog has closed.
+    // The dialog's picture with the path typed is saved under `dialogScreenshot` when one is given.
     // Qt's dialog completes a typed name from folder listings made by a thread of its own, and on
     // a busy machine the name box now and then ends up holding only part of the path, so that
     // Return does not close the dialog: a user would try again, and so does this, after cancelling
     // the dialog, up to three times. The main window has the focus again at the end.
     bool chooseFileThroughMenu(const char* letter, int index, const std::string& title,
-                               const std::string& path);
+                               const std::string& path, const char* dialogScreenshot = nullptr);
 
     // Saves `image` under `name` into the test's build folder, to be looked at.
     static void save(const QImage& image, const std::string& name);

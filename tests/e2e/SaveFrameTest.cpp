@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -17,47 +16,14 @@ namespace {
 
 class SaveFrame : public ProgramWindow {
 protected:
-    // Chooses the command that opens the dialog titled `title` (menu `letter`, item `index`), types
-    // `path` over the dialog's file name and presses Return; true once the dialog has closed.
-    //
-    // Qt's dialog completes a typed name from folder listings made by a thread of its own; on a
-    // busy machine the name box now and then ends up with a completion instead of the path, and
-    // Return then lists a folder instead of closing. A user would type the name again: so does
-    // this, after cancelling the dialog.
-    bool typeIntoDialog(const char* letter, int index, const std::string& title,
-                        const std::string& path) {
-        for (int attempt = 1; attempt <= 3; ++attempt) {
-            chooseMenuItem(letter, index);
-            const auto dialog = m_x.waitForWindow(title, 10s);
-            if (!dialog)
-                return false;
-            waitUntilStill(*dialog);
-            m_x.focus(*dialog);
-            m_x.type({"Control_L", "a"});
-            m_x.typeText(path);
-            m_x.type({"Return"});
-            if (m_x.waitForNoWindow(title, 3s)) {
-                m_x.focus(m_window);
-                return true;
-            }
-            std::cerr << "the name was typed again after attempt " << attempt << "\n";
-            for (int i = 0; i < 3 && m_x.findWindow(title); ++i) {
-                m_x.focus(*m_x.findWindow(title));
-                m_x.type({"Escape"});
-                m_x.waitForNoWindow(title, 1s);
-            }
-            m_x.focus(m_window);
-        }
-        return false;
-    }
-
     QTemporaryDir m_out;
 };
 
 TEST_F(SaveFrame, SaveImageWritesTheFrameOnScreenAsFfmpegDecodesIt) {
     ASSERT_TRUE(m_out.isValid());
     const std::string movie = testsupport::mediaPath("e2e_bgr24_160x121.avi");
-    ASSERT_TRUE(typeIntoDialog("f", 0, "Open — Stillpick 1", movie)) << "the movie did not open";
+    ASSERT_TRUE(chooseFileThroughMenu("f", 0, "Open — Stillpick 1", movie))
+        << "the movie did not open";
     // The readout strip at the bottom shows the frame's number once the movie is loaded.
     const QImage loaded = waitForScreen([](const QImage& shot) {
         return containsColour(shot, QRect(0, menuBarHeight(shot) + 284, clientWidth, 16), clLime);
@@ -67,7 +33,7 @@ TEST_F(SaveFrame, SaveImageWritesTheFrameOnScreenAsFfmpegDecodesIt) {
         << "no readout after opening the movie";
     const std::string target = m_out.path().toStdString() + "/frame 0";
     // The first item of the Image menu that can be chosen is Save Image.
-    ASSERT_TRUE(typeIntoDialog("i", 0, "Save Image 0 — Stillpick 1", target))
+    ASSERT_TRUE(chooseFileThroughMenu("i", 0, "Save Image 0 — Stillpick 1", target))
         << "the save dialog did not take the name";
 
     // The file is renamed into place once written whole: its existence is the end of the save.

@@ -8,27 +8,18 @@
 
 #include <gtest/gtest.h>
 
-using namespace std::chrono_literals;
-
 namespace {
 
 class Screenshot : public e2e::ProgramWindow {};
 
 TEST_F(Screenshot, OfTheMainWindowWithAMovieOpen) {
-    constexpr const char* dialogTitle = "Open — Stillpick 1";
     // The text box of the "Goto Frame:" spin edit, and a point of the display panel.
     constexpr QPoint frameEditText(201 + 25, 24 + 13);
     constexpr QPoint displayMiddle(209, 56 + 98);
 
-    chooseMenuItem("f", 0);
-    const auto dialog = m_x.waitForWindow(dialogTitle, 10s);
-    ASSERT_TRUE(dialog) << "no open dialog";
-    waitUntilStill(*dialog);
-    m_x.focus(*dialog);
-    m_x.type({"Control_L", "a"});
-    m_x.typeText(testsupport::mediaPath("screenshot_320x180.avi"));
-    m_x.type({"Return"});
-    ASSERT_TRUE(m_x.waitForNoWindow(dialogTitle, 5s)) << "the dialog did not take the movie";
+    ASSERT_TRUE(chooseFileThroughMenu("f", 0, "Open — Stillpick 1",
+                                      testsupport::mediaPath("screenshot_320x180.avi")))
+        << "the dialog did not take the movie";
 
     const auto framed = [&](const QImage& shot) {
         const QPoint middle = displayMiddle + QPoint(0, menuBarHeight(shot));

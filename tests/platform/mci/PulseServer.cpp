@@ -1,5 +1,7 @@
 #include "tests/platform/mci/PulseServer.h"
 
+#include "tests/support/SpawnArguments.h"
+
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -39,14 +41,8 @@ PulseServer::PulseServer() {
         "HOME=" + m_dir, "XDG_RUNTIME_DIR=" + m_dir, "PULSE_RUNTIME_PATH=" + m_dir,
         "XDG_CONFIG_HOME=" + m_dir,
         "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin")};
-    std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const auto& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
+    const auto args = testsupport::spawnArguments(argv);
+    const auto envp = testsupport::spawnArguments(env);
     if (posix_spawnp(&m_pid, "pulseaudio", nullptr, nullptr, args.data(), envp.data()) != 0) {
         m_pid = -1;
         m_failure = "pulseaudio could not be started";
