@@ -13,6 +13,14 @@ namespace {
 constexpr LONG maxDecoderDelay = 64;
 // The largest picture the reader allocates: 8K by 8K.
 constexpr std::int64_t maxPixels = std::int64_t{8192} * 8192;
+// Pictures a decoder keeps besides those in flight (references, reordering) and the picture
+// pool's spares: what the reader's budget holds for them.
+constexpr std::size_t heldBesidesInFlight = 10;
+// The cache keeps at least this many pictures, whatever the budget.
+constexpr std::size_t fewestKept = 4;
+// After a jump, the pictures decoded on the way that are kept: those just below the target,
+// within this much memory, which the first steps back find. The rest nobody asked for.
+constexpr std::size_t jumpKeepBytes = std::size_t{32} << 20;
 
 } // namespace
 
@@ -215,7 +223,40 @@ FrameReader::Plan FrameReader::planFor(LONG frame) {
 bool FrameReader::canContinue(LONG frame) {
     if (!m_running || m_ended || frame <= m_lastAssigned || frame < m_plan.trusted + m_plan.leading)
         return false;
+    // Pictures coded on their own: going on pays while the frame is within the decoder's reach.
+    if (m_decoder->independentPictures())
+        return frame <= m_next + m_decoder->picturesInFlight();
     return keyAtOrBefore(frame) <= m_next;
+}
+
+FrameReader::Plan FrameReader::planBackwardStep(LONG frame) {
+    // Pictures coded on their own, one step back: as many as the decoder works on at once are
+    // decoded together, ending at the frame, so that the next steps back find them.
+    const LONG from = std::max<LONG>(0, frame - m_decoder->picturesInFlight() + 1);
+    Plan plan = planFor(from);
+    plan.end = frame + 1;
+    return plan;
+}
+
+LONG FrameReader::firstKept(LONG frame, bool stepBack) const {
+    if (stepBack || m_pictureBytes == 0)
+        return 0; // every picture on the way, as far as the budget holds the ones nearest below
+    const auto pictures = std::max<std::size_t>(jumpKeepBytes / m_pictureBytes, 2);
+    return frame - static_cast<LONG>(std::min<std::size_t>(pictures, m_length)) + 1;
+}
+
+void FrameReader::limitCache(const decode::Picture& picture) {
+    m_pictureBytes = std::max<std::size_t>(picture.bytes(), 1);
+    const auto inFlight = static_cast<std::size_t>(m_decoder->picturesInFlight());
+    if (m_decoder->independentPictures()) {
+        // Those decoded ahead of the caller, and the one before the frame shown.
+        m_cache.limit(m_cache.budget(), inFlight + 2);
+        return;
+    }
+    const std::size_t held = (inFlight + heldBesidesInFlight) * m_pictureBytes;
+    const std::size_t least = fewestKept * m_pictureBytes;
+    const std::size_t budget = m_cache.budget();
+    m_cache.limit(budget > held + least ? budget - held : std::min(budget, least), SIZE_MAX);
 }
 
 void FrameReader::startRun(const Plan& plan) {
@@ -223,6 +264,7 @@ void FrameReader::startRun(const Plan& plan) {
     m_running = true;
     m_ended = false;
     m_plan = plan;
+    m_plan.end = std::min(plan.end, m_length);
     m_next = plan.start;
     m_skipSlots = plan.leading;
     m_slots.clear();
@@ -239,7 +281,10 @@ void FrameReader::accept(std::vector<decode::DecodedPicture>& pictures) {
             continue;
         const LONG frame = m_slots.front();
         m_slots.pop_front();
-        m_cache.insert(frame, decoded.picture);
+        if (m_pictureBytes == 0)
+            limitCache(*decoded.picture);
+        if (frame >= m_keepFrom)
+            m_cache.insert(frame, decoded.picture);
         ++m_decoded;
         m_lastAssigned = frame;
         if (frame == m_target)
@@ -250,7 +295,7 @@ void FrameReader::accept(std::vector<decode::DecodedPicture>& pictures) {
 
 void FrameReader::feedNext() {
     std::vector<decode::DecodedPicture> pictures;
-    if (m_next >= m_length) {
+    if (m_next >= m_plan.end) {
         m_decoder->drain(pictures);
         m_ended = true;
         accept(pictures);
@@ -284,8 +329,12 @@ std::shared_ptr<const decode::Picture> FrameReader::decode(LONG frame) {
     if (m_decoder->intraOnly())
         return decodeIntra(frame);
     try {
-        if (!canContinue(frame))
-            startRun(planFor(frame));
+        const bool stepBack = frame + 1 == m_lastRequest;
+        if (!canContinue(frame)) {
+            startRun(stepBack && m_decoder->independentPictures() ? planBackwardStep(frame)
+                                                                  : planFor(frame));
+            m_keepFrom = firstKept(frame, stepBack);
+        }
         m_target = frame;
         m_found.reset();
         while (!m_found && !m_ended && frame > m_lastAssigned && m_next <= frame + maxDecoderDelay)
@@ -341,6 +390,7 @@ const void* FrameReader::getFrame(LONG pos) {
     auto picture = m_cache.find(target);
     if (!picture)
         picture = decode(target);
+    m_lastRequest = target;
     if (!picture || !compose(pos, *picture))
         return nullptr;
     return m_dib.data();

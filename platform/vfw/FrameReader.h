@@ -3,9 +3,11 @@
 // Frame N is the stream's Nth index entry; a dropped frame (an empty chunk, or a chunk whose
 // bitstream says it is one) shows the picture before it. Frames are decoded from the last key frame
 // at or before N that the bitstream itself confirms; a run of the decoder goes on forward while
-// requests stay ahead of it, and every picture decoded on the way is kept in a FrameCache, so that
-// stepping backwards costs one decode of each GOP. Owned through its PGETFRAME handle; used from
-// one thread at a time.
+// requests stay ahead of it. A FrameCache keeps what pays for itself: for long GOPs the pictures a
+// step back decodes on its way, within a budget shared with the decoder's own, so that stepping
+// backwards decodes each GOP a few times at most; after a jump only the few just below the target;
+// for pictures coded on their own a few around the one shown. Owned through its PGETFRAME handle;
+// used from one thread at a time.
 #pragma once
 
 #include "platform/vfw/FrameCache.h"
@@ -50,8 +52,14 @@ private:
         LONG start = 0;
         LONG trusted = 0;
         int leading = 0;
+        LONG end = INT32_MAX; // the run drains the decoder once it has sent the chunks before this
     };
     Plan planFor(LONG frame);
+    Plan planBackwardStep(LONG frame);
+    // The first frame of a new run for `frame` whose picture the cache keeps.
+    LONG firstKept(LONG frame, bool stepBack) const;
+    // Bounds the cache once the size of the stream's pictures is known.
+    void limitCache(const decode::Picture& picture);
     bool canContinue(LONG frame);
     void startRun(const Plan& plan);
     void feedNext();
@@ -94,6 +102,9 @@ private:
     LONG m_lastAssigned = -1;
     LONG m_target = -1;
     std::shared_ptr<const decode::Picture> m_found;
+    LONG m_keepFrom = 0;            // pictures of earlier frames in this run are not kept
+    LONG m_lastRequest = -1;        // the frame asked for last
+    std::size_t m_pictureBytes = 0; // of one decoded picture; 0 until the first
 
     std::size_t m_decoded = 0;
     std::vector<std::uint8_t> m_chunk; // the chunk being decoded

@@ -1,6 +1,7 @@
 #include "platform/vfw/decode/FfmpegDecoder.h"
 
 #include "platform/vfw/decode/DibFormat.h"
+#include "platform/vfw/decode/UsableCpus.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -13,7 +14,6 @@ extern "C" {
 #include <cctype>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace vfw::decode {
@@ -84,7 +84,14 @@ BsfContextPtr unpacker(const AVCodecContext& context) {
     return bsf;
 }
 
+// libavcodec's own ceiling on the threads it starts by itself.
+constexpr unsigned maxThreads = 16;
+
+// Codecs whose every picture decodes on its own. FFV1 calls itself intra-only, but its range
+// coder's states carry over from a key frame to the frames after it.
 bool isIntraCodec(AVCodecID codec) {
+    if (codec == AV_CODEC_ID_FFV1)
+        return false;
     const AVCodecDescriptor* d = avcodec_descriptor_get(codec);
     return d && (d->props & AV_CODEC_PROP_INTRA_ONLY);
 }
@@ -215,16 +222,11 @@ CodecContextPtr openContext(const AVCodec& codec, std::span<const std::uint8_t> 
         std::memcpy(context->extradata, extra.data(), extra.size());
         context->extradata_size = static_cast<int>(extra.size());
     }
-    // Frame threads decode ahead while the caller converts and shows; intra-only codecs gain
-    // nothing from the extra delay on random access and use slice threads alone. H.264 keeps six
-    // busy: 1080p steps forward 1.4 times as fast as with four and finds a random frame sooner;
-    // with eight, forward gains a little more but a GOP decoded for a step backwards takes longer.
-    // MPEG-4 part 2 steps slower with more than four.
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned threads = codec.id == AV_CODEC_ID_H264 ? 6u : 4u;
-    context->thread_count = static_cast<int>(std::min(threads, cores));
-    context->thread_type =
-        isIntraCodec(codec.id) ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
+    // One thread per CPU the process may use, as FFmpeg's own tools count them. Frame threads
+    // where the codec has them, intra-only codecs too: while the caller converts and shows one
+    // picture the next ones are decoded, several at once. Slice threads for the others.
+    context->thread_count = static_cast<int>(std::min(usableCpus(), maxThreads));
+    context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     pool.install(*context);
     if (avcodec_open2(context.get(), &codec, nullptr) < 0)
         return nullptr;
@@ -282,6 +284,15 @@ FfmpegDecoder::FfmpegDecoder(std::shared_ptr<PicturePool> pool, CodecContextPtr 
     , m_reopenFormat(std::move(reopenFormat)) {}
 
 FfmpegDecoder::~FfmpegDecoder() = default;
+
+bool FfmpegDecoder::independentPictures() const {
+    return isIntraCodec(m_context->codec_id);
+}
+
+int FfmpegDecoder::picturesInFlight() const {
+    return m_context->active_thread_type & FF_THREAD_FRAME ? std::max(1, m_context->thread_count)
+                                                           : 1;
+}
 
 void FfmpegDecoder::reset() {
     if (m_unpack)

@@ -20,6 +20,8 @@ public:
     ~FfmpegDecoder() override;
 
     bool intraOnly() const override { return false; }
+    bool independentPictures() const override;
+    int picturesInFlight() const override;
     Bitstream bitstream() const override { return m_bitstream; }
     void reset() override;
     bool send(LONG pos, std::span<const std::uint8_t> chunk, std::span<const std::uint8_t> format,
