@@ -78,6 +78,45 @@ Movie h264Movie() {
             frames, 25};
 }
 
+Movie mpeg4LongGopMovie() {
+    constexpr int frames = 1200;
+    return {"mpeg4_asp_854x480_1200_gop600.avi", "480p MPEG-4 ASP, GOP 600, 2 B-frames",
+            joined(testSource("854x480", frames),
+                   {"-an", "-c:v", "mpeg4", "-vtag", "XVID", "-q:v", "4", "-g", "600", "-bf", "2",
+                    "-flags", "+cgop", "-sc_threshold", "1000000000", "-pix_fmt", "yuv420p",
+                    "-threads", "6"}),
+            frames, 25};
+}
+
+Movie h264UhdMovie() {
+    constexpr int frames = 300;
+    return {"h264_3840x2160_300_gop120.avi", "4K H.264, GOP 120, 3 B-frames",
+            joined(testSource("3840x2160", frames),
+                   {"-an", "-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-bf", "3",
+                    "-x264-params", "keyint=120:min-keyint=120:scenecut=0", "-pix_fmt", "yuv420p",
+                    "-threads", "6"}),
+            frames, 25};
+}
+
+std::vector<Movie> intraMovies() {
+    constexpr int frames = 300;
+    const auto intra = [&](std::string name, std::string description, const std::string& size,
+                           std::vector<std::string> codec) {
+        return Movie{std::move(name), std::move(description),
+                     joined(joined(testSource(size, frames), {"-an"}), codec), frames, 25};
+    };
+    return {
+        intra("mjpeg_1920x1080_300.avi", "1080p MJPEG", "1920x1080",
+              {"-c:v", "mjpeg", "-q:v", "3", "-pix_fmt", "yuvj420p"}),
+        intra("huffyuv_1920x1080_300.avi", "1080p HuffYUV", "1920x1080",
+              {"-c:v", "huffyuv", "-pix_fmt", "yuv422p"}),
+        intra("ffv1_1920x1080_300.avi", "1080p FFV1 (GOP 25)", "1920x1080",
+              {"-c:v", "ffv1", "-level", "3", "-g", "25", "-slices", "4", "-pix_fmt", "yuv420p"}),
+        intra("dv_720x576_300.avi", "720x576 DV", "720x576",
+              {"-c:v", "dvvideo", "-pix_fmt", "yuv420p"}),
+    };
+}
+
 std::string ensureMovie(const std::string& ffmpeg, const std::string& dir, const Movie& movie) {
     const fs::path path = fs::path(dir) / movie.name;
     const fs::path stamp = fs::path(dir) / (movie.name + ".recipe");

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <numeric>
+#include <string>
 #include <sys/resource.h>
 #include <vector>
 
@@ -21,6 +23,30 @@ inline long minorFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
+}
+
+// Our side's memory: the process's resident high-water mark, what getrusage reports as
+// ru_maxrss, reset before each AVIFile part so that every part shows its own. (Once reset,
+// ru_maxrss itself still holds the marks of threads that ended, so the kernel's VmHWM is read.)
+inline double statusMiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    const std::string prefix = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(prefix, 0) == 0)
+            return std::stod(line.substr(prefix.size())) / 1024;
+    return 0;
+}
+
+inline double peakSinceResetMiB() {
+    return statusMiB("VmHWM");
+}
+
+inline double residentMiB() {
+    return statusMiB("VmRSS");
+}
+
+inline void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 inline double median(std::vector<double> values) {

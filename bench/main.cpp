@@ -5,6 +5,7 @@
 #include "bench/RandomAccessBench.h"
 #include "bench/StepButtonsBench.h"
 #include "bench/SteppingBench.h"
+#include "bench/Timing.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -50,21 +51,6 @@ bool parse(int argc, char** argv, Options& options) {
     return true;
 }
 
-// Our side's memory: the process's resident high-water mark, what getrusage reports as
-// ru_maxrss, reset before each AVIFile part so that every part shows its own. (Once reset,
-// ru_maxrss itself still holds the marks of threads that ended, so the kernel's VmHWM is read.)
-double peakSinceResetMiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024;
-    return 0;
-}
-
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 struct Entry {
     std::string name;
     std::unique_ptr<Benchmark> benchmark;
@@ -97,8 +83,15 @@ int main(int argc, char** argv) {
             if (const auto path = movie(largeMovie()); !path.empty())
                 entries.push_back({"open", std::make_unique<OpenBench>(largeMovie(), path, 10)});
     }
-    for (const Movie& m : {mpeg4Movie(), h264Movie()}) {
-        const bool random = options.wants("random");
+    // Random access on the long-GOP movies; stepping on those and on the intra-only ones.
+    std::vector<std::pair<Movie, bool>> movies{{mpeg4Movie(), true},
+                                               {h264Movie(), true},
+                                               {mpeg4LongGopMovie(), true},
+                                               {h264UhdMovie(), true}};
+    for (const Movie& m : intraMovies())
+        movies.emplace_back(m, false);
+    for (const auto& [m, longGop] : movies) {
+        const bool random = longGop && options.wants("random");
         const bool stepping = options.wants("stepping");
         if (!random && !stepping)
             continue;

@@ -253,10 +253,26 @@ void FrameReader::limitCache(const decode::Picture& picture) {
         m_cache.limit(m_cache.budget(), inFlight + 2);
         return;
     }
+    // Stepping back needs the pictures back to the key frame before, and no more.
     const std::size_t held = (inFlight + heldBesidesInFlight) * m_pictureBytes;
     const std::size_t least = fewestKept * m_pictureBytes;
     const std::size_t budget = m_cache.budget();
-    m_cache.limit(budget > held + least ? budget - held : std::min(budget, least), SIZE_MAX);
+    m_cache.limit(budget > held + least ? budget - held : std::min(budget, least),
+                  longestKeyInterval() + inFlight + 2);
+}
+
+std::size_t FrameReader::longestKeyInterval() const {
+    LONG longest = 1;
+    LONG key = m_stream->findSample(0, FIND_NEXT | FIND_KEY);
+    while (key >= 0 && key < m_length) {
+        const LONG next = m_stream->findSample(key + 1, FIND_NEXT | FIND_KEY);
+        const LONG end = next > key ? next : m_length;
+        longest = std::max(longest, end - key);
+        if (next <= key)
+            break;
+        key = next;
+    }
+    return static_cast<std::size_t>(longest);
 }
 
 void FrameReader::startRun(const Plan& plan) {

@@ -60,6 +60,8 @@ private:
     LONG firstKept(LONG frame, bool stepBack) const;
     // Bounds the cache once the size of the stream's pictures is known.
     void limitCache(const decode::Picture& picture);
+    // The most frames from a key frame flagged in the index to the next.
+    std::size_t longestKeyInterval() const;
     bool canContinue(LONG frame);
     void startRun(const Plan& plan);
     void feedNext();

@@ -6,6 +6,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -102,17 +103,16 @@ bool isIntraCodec(AVCodecID codec) {
 // scaling flags, the frame's own colour matrix and range. Used on the reader's thread only.
 class Converter {
 public:
-    explicit Converter(const OutputFormat& output)
-        : m_output(output) {}
+    Converter(const OutputFormat& output, int threads)
+        : m_output(output)
+        , m_threads(threads) {}
 
     bool convert(const AVFrame& frame, std::uint8_t* bits) {
         const auto format = static_cast<AVPixelFormat>(frame.format);
         const AVPixelFormat target = m_output.bitCount == 32 ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24;
         if (!m_context || frame.width != m_width || frame.height != m_height ||
             format != m_format || frame.colorspace != m_space || frame.color_range != m_range) {
-            m_context.reset(sws_getContext(frame.width, frame.height, format, m_output.width,
-                                           m_output.height, target, SWS_BICUBIC, nullptr, nullptr,
-                                           nullptr));
+            m_context.reset(makeContext(frame.width, frame.height, format, target));
             if (!m_context)
                 return false;
             setColourDetails(frame);
@@ -131,17 +131,12 @@ public:
         if (m_output.width % blockPixels == 0) {
             std::uint8_t* dst[4] = {bits + static_cast<std::size_t>(rowBytes) * (height - 1),
                                     nullptr, nullptr, nullptr};
-            const int dstStride[4] = {-rowBytes, 0, 0, 0};
-            return sws_scale(m_context.get(), frame.data, frame.linesize, 0, frame.height, dst,
-                             dstStride) == m_output.height;
+            return scale(frame, dst[0], -rowBytes);
         }
         const int pixelBytes = m_output.bitCount / 8;
         const int roomy = (m_output.width / blockPixels + 1) * blockPixels * pixelBytes;
         m_rows.resize(static_cast<std::size_t>(roomy) * height);
-        std::uint8_t* dst[4] = {m_rows.data(), nullptr, nullptr, nullptr};
-        const int dstStride[4] = {roomy, 0, 0, 0};
-        if (sws_scale(m_context.get(), frame.data, frame.linesize, 0, frame.height, dst,
-                      dstStride) != m_output.height)
+        if (!scale(frame, m_rows.data(), roomy))
             return false;
         const auto used = static_cast<std::size_t>(m_output.width * pixelBytes);
         for (std::size_t y = 0; y < height; ++y)
@@ -151,6 +146,47 @@ public:
     }
 
 private:
+    // A context like sws_getContext's, with slice threads as FFmpeg's scale filter starts them.
+    SwsContext* makeContext(int width, int height, AVPixelFormat from, AVPixelFormat to) const {
+        SwsContextPtr context(sws_alloc_context());
+        if (!context)
+            return nullptr;
+        SwsContext* c = context.get();
+        if (av_opt_set_int(c, "srcw", width, 0) < 0 || av_opt_set_int(c, "srch", height, 0) < 0 ||
+            av_opt_set_int(c, "src_format", from, 0) < 0 ||
+            av_opt_set_int(c, "dstw", m_output.width, 0) < 0 ||
+            av_opt_set_int(c, "dsth", m_output.height, 0) < 0 ||
+            av_opt_set_int(c, "dst_format", to, 0) < 0 ||
+            av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0) < 0 ||
+            av_opt_set_int(c, "threads", m_threads, 0) < 0 ||
+            sws_init_context(c, nullptr, nullptr) < 0)
+            return nullptr;
+        return context.release();
+    }
+
+    // Converts `frame` into rows of packed pixels from `first` on, `stride` bytes apart (negative:
+    // bottom-up), with the context's slice threads.
+    bool scale(const AVFrame& frame, std::uint8_t* first, int stride) {
+        if (!m_target)
+            m_target = makeFrame();
+        if (!m_target)
+            return false;
+        av_frame_unref(m_target.get());
+        // The rows stay ours: the frame refers to them through a buffer that frees nothing.
+        m_target->buf[0] = av_buffer_create(
+            first, 1, [](void*, std::uint8_t*) {}, nullptr, 0);
+        if (!m_target->buf[0])
+            return false;
+        m_target->data[0] = first;
+        m_target->linesize[0] = stride;
+        m_target->width = m_output.width;
+        m_target->height = m_output.height;
+        m_target->format = m_output.bitCount == 32 ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24;
+        const int result = sws_scale_frame(m_context.get(), m_target.get(), &frame);
+        av_frame_unref(m_target.get());
+        return result >= 0;
+    }
+
     void setColourDetails(const AVFrame& frame) {
         int* inverse = nullptr;
         int* table = nullptr;
@@ -168,7 +204,9 @@ private:
     static constexpr int blockPixels = 64;
 
     OutputFormat m_output;
+    int m_threads;
     SwsContextPtr m_context;
+    FramePtr m_target;                // the output rows as sws_scale_frame takes them
     std::vector<std::uint8_t> m_rows; // rows of a width that is not whole blocks
     int m_width = 0;
     int m_height = 0;
@@ -279,7 +317,7 @@ FfmpegDecoder::FfmpegDecoder(std::shared_ptr<PicturePool> pool, CodecContextPtr 
     , m_packet(makePacket())
     , m_unpacked(makePacket())
     , m_frame(makeFrame())
-    , m_converter(std::make_shared<Converter>(output))
+    , m_converter(std::make_shared<Converter>(output, m_context->thread_count))
     , m_bitstream(bitstream)
     , m_reopenFormat(std::move(reopenFormat)) {}
 
