@@ -2,6 +2,7 @@
 #include "bench/AviMovie.h"
 #include "bench/BenchMedia.h"
 #include "bench/OpenBench.h"
+#include "bench/ProgramMemoryBench.h"
 #include "bench/RandomAccessBench.h"
 #include "bench/StepButtonsBench.h"
 #include "bench/SteppingBench.h"
@@ -21,7 +22,7 @@ namespace {
 using namespace bench;
 
 constexpr const char* usage =
-    "usage: stillpick_bench [--large] [--only open,random,stepping,buttons] [--media DIR]\n"
+    "usage: stillpick_bench [--large] [--only open,random,stepping,memory,buttons] [--media DIR]\n"
     "  --large      also open a 2.3 GB OpenDML movie (made once, kept in the media directory)\n"
     "  --only LIST  run only these benchmarks\n"
     "  --media DIR  where the movies are made and kept (default: " STILLPICK_BENCH_MEDIA_DIR ")\n";
@@ -104,6 +105,9 @@ int main(int argc, char** argv) {
             entries.push_back({"stepping", std::make_unique<SteppingBench>(m, path, tools, 300)});
     }
     // Last, because it brings Qt into the process.
+    if (options.wants("memory"))
+        if (const auto path = movie(h264Movie()); !path.empty())
+            entries.push_back({"memory", std::make_unique<ProgramMemoryBench>(h264Movie(), path)});
     if (options.wants("buttons"))
         if (const auto path = movie(mpeg4Movie()); !path.empty())
             entries.push_back(
@@ -130,7 +134,8 @@ int main(int argc, char** argv) {
         e.benchmark->report(report);
         char peak[80];
         std::snprintf(peak, sizeof peak, "%s peak resident memory here: %.0f MiB",
-                      e.name == "buttons" ? "Program" : "AVIFile", e.oursPeakMiB);
+                      e.name == "buttons" || e.name == "memory" ? "Program" : "AVIFile",
+                      e.oursPeakMiB);
         report.note(peak);
     }
     char peak[160];

@@ -239,7 +239,7 @@ FrameReader::Plan FrameReader::planBackwardStep(LONG frame) {
 }
 
 LONG FrameReader::firstKept(LONG frame, bool stepBack) const {
-    if (stepBack || m_pictureBytes == 0)
+    if (stepBack)
         return 0; // every picture on the way, as far as the budget holds the ones nearest below
     const auto pictures = std::max<std::size_t>(jumpKeepBytes / m_pictureBytes, 2);
     return frame - static_cast<LONG>(std::min<std::size_t>(pictures, m_length)) + 1;
@@ -299,6 +299,8 @@ void FrameReader::accept(std::vector<decode::DecodedPicture>& pictures) {
         m_slots.pop_front();
         if (m_pictureBytes == 0)
             limitCache(*decoded.picture);
+        if (m_keepFrom < 0) // a new run's first picture: now the pictures' size is known
+            m_keepFrom = firstKept(m_target, m_stepBack);
         if (frame >= m_keepFrom)
             m_cache.insert(frame, decoded.picture);
         ++m_decoded;
@@ -349,7 +351,8 @@ std::shared_ptr<const decode::Picture> FrameReader::decode(LONG frame) {
         if (!canContinue(frame)) {
             startRun(stepBack && m_decoder->independentPictures() ? planBackwardStep(frame)
                                                                   : planFor(frame));
-            m_keepFrom = firstKept(frame, stepBack);
+            m_keepFrom = -1;
+            m_stepBack = stepBack;
         }
         m_target = frame;
         m_found.reset();

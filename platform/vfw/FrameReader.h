@@ -104,7 +104,8 @@ private:
     LONG m_lastAssigned = -1;
     LONG m_target = -1;
     std::shared_ptr<const decode::Picture> m_found;
-    LONG m_keepFrom = 0;            // pictures of earlier frames in this run are not kept
+    LONG m_keepFrom = 0; // pictures of earlier frames in this run are not kept; -1: not known yet
+    bool m_stepBack = false;        // the run was started for a step back
     LONG m_lastRequest = -1;        // the frame asked for last
     std::size_t m_pictureBytes = 0; // of one decoded picture; 0 until the first
 
