@@ -22,15 +22,18 @@ namespace {
 using namespace bench;
 
 constexpr const char* usage =
-    "usage: stillpick_bench [--large] [--only open,random,stepping,memory,buttons] [--media DIR]\n"
+    "usage: stillpick_bench [--large] [--only open,random,stepping,memory,buttons] [--movie TEXT]\n"
+    "                       [--media DIR]\n"
     "  --large      also open a 2.3 GB OpenDML movie (made once, kept in the media directory)\n"
     "  --only LIST  run only these benchmarks\n"
+    "  --movie TEXT random access and stepping only on the movies whose file name holds TEXT\n"
     "  --media DIR  where the movies are made and kept (default: " STILLPICK_BENCH_MEDIA_DIR ")\n";
 
 struct Options {
     bool large = false;
     std::set<std::string> only;
     std::string mediaDir = STILLPICK_BENCH_MEDIA_DIR;
+    std::string movie; // random and stepping only on movies whose file name holds this
     bool wants(const std::string& name) const { return only.empty() || only.count(name) > 0; }
 };
 
@@ -43,6 +46,8 @@ bool parse(int argc, char** argv, Options& options) {
             std::istringstream list(argv[++i]);
             for (std::string name; std::getline(list, name, ',');)
                 options.only.insert(name);
+        } else if (arg == "--movie" && i + 1 < argc) {
+            options.movie = argv[++i];
         } else if (arg == "--media" && i + 1 < argc) {
             options.mediaDir = argv[++i];
         } else {
@@ -92,8 +97,9 @@ int main(int argc, char** argv) {
     for (const Movie& m : intraMovies())
         movies.emplace_back(m, false);
     for (const auto& [m, longGop] : movies) {
-        const bool random = longGop && options.wants("random");
-        const bool stepping = options.wants("stepping");
+        const bool chosen = m.name.find(options.movie) != std::string::npos;
+        const bool random = chosen && longGop && options.wants("random");
+        const bool stepping = chosen && options.wants("stepping");
         if (!random && !stepping)
             continue;
         const std::string path = movie(m);

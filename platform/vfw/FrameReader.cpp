@@ -21,6 +21,7 @@ constexpr std::size_t fewestKept = 4;
 // After a jump, the pictures decoded on the way that are kept: those just below the target,
 // within this much memory, which the first steps back find. The rest nobody asked for.
 constexpr std::size_t jumpKeepBytes = std::size_t{32} << 20;
+constexpr std::size_t jumpKeepMost = 16;
 
 } // namespace
 
@@ -241,7 +242,7 @@ FrameReader::Plan FrameReader::planBackwardStep(LONG frame) {
 LONG FrameReader::firstKept(LONG frame, bool stepBack) const {
     if (stepBack)
         return 0; // every picture on the way, as far as the budget holds the ones nearest below
-    const auto pictures = std::max<std::size_t>(jumpKeepBytes / m_pictureBytes, 2);
+    const auto pictures = std::clamp<std::size_t>(jumpKeepBytes / m_pictureBytes, 2, jumpKeepMost);
     return frame - static_cast<LONG>(std::min<std::size_t>(pictures, m_length)) + 1;
 }
 
@@ -322,14 +323,34 @@ void FrameReader::feedNext() {
     const LONG pos = m_next++;
     if (isDropped(pos) || !readChunk(pos, m_chunk))
         return; // a dropped frame repeats the picture before it and is not decoded
+    const bool unwanted = isUnwantedBFrame(pos);
     if (pos >= m_plan.trusted) {
-        if (m_skipSlots > 0)
+        if (m_skipSlots > 0) {
             --m_skipSlots;
-        else
+        } else if (unwanted) {
+            // Its picture would be shown as the frame of the chunk sent before it, which nobody
+            // asked for: the chunk is not decoded, and that frame leaves the run's slots.
+            m_slots.back() = pos;
+            return;
+        } else {
             m_slots.push_back(pos);
+        }
     }
     m_decoder->send(pos, m_chunk, formatAt(pos), pictures);
     accept(pictures);
+}
+
+bool FrameReader::isUnwantedBFrame(LONG pos) {
+    if (m_decoder->bitstream() != decode::Bitstream::Mpeg4Part2 || m_packedSeen)
+        return false;
+    const auto vops = decode::KeyFrameProbe::mpeg4Vops(m_chunk);
+    // Packed B-frames are reordered by the unpacking filter: their chunks keep every picture.
+    m_packedSeen = vops.size() > 1;
+    // A B-VOP is shown at once, before the reference sent ahead of it, so its picture is the
+    // previous slot's; no later picture refers to it. Skipped only below what the run keeps.
+    return vops.size() == 1 && vops.front() == decode::PictureType::Bidirectional &&
+           m_plan.leading == 0 && pos > m_plan.trusted && m_keepFrom >= 0 && !m_slots.empty() &&
+           m_slots.back() < m_keepFrom && m_slots.back() < m_target;
 }
 
 std::shared_ptr<const decode::Picture> FrameReader::decodeIntra(LONG frame) {

@@ -65,6 +65,9 @@ private:
     bool canContinue(LONG frame);
     void startRun(const Plan& plan);
     void feedNext();
+    // True for the chunk just read into m_chunk when it is an MPEG-4 Part 2 B-VOP whose picture
+    // the run neither keeps nor shows, so that it need not be decoded at all.
+    bool isUnwantedBFrame(LONG pos);
     void accept(std::vector<decode::DecodedPicture>& pictures);
     std::shared_ptr<const decode::Picture> decode(LONG frame);
     std::shared_ptr<const decode::Picture> decodeIntra(LONG frame);
@@ -105,8 +108,9 @@ private:
     LONG m_target = -1;
     std::shared_ptr<const decode::Picture> m_found;
     LONG m_keepFrom = 0; // pictures of earlier frames in this run are not kept; -1: not known yet
-    bool m_stepBack = false;        // the run was started for a step back
-    LONG m_lastRequest = -1;        // the frame asked for last
+    bool m_stepBack = false;   // the run was started for a step back
+    bool m_packedSeen = false; // a chunk with packed B-frames: then every B-VOP chunk is decoded
+    LONG m_lastRequest = -1;   // the frame asked for last
     std::size_t m_pictureBytes = 0; // of one decoded picture; 0 until the first
 
     std::size_t m_decoded = 0;

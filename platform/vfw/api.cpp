@@ -79,7 +79,7 @@ DWORD AVIFileAddRef(PAVIFILE pfile) {
 DWORD AVIFileRelease(PAVIFILE pfile) {
     const DWORD left = registries().files.release(pfile);
     if (left == 0)
-        vfw::returnFreedMemory(); // the file's index, once its streams are gone too
+        vfw::returnFreedMemory(); // the movie's index, pictures and decoders, once all are gone
     return left;
 }
 

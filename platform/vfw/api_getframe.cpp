@@ -3,7 +3,6 @@
 #include "platform/vfw/ApiGuard.h"
 #include "platform/vfw/FrameReader.h"
 #include "platform/vfw/Handles.h"
-#include "platform/vfw/ReturnMemory.h"
 #include "platform/vfw/StreamHandles.h"
 #include "platform/vfw/avifile.h"
 
@@ -39,7 +38,6 @@ HRESULT AVIStreamGetFrameClose(PGETFRAME pgf) {
         if (!frameReaders().find(pgf))
             return AVIERR_BADHANDLE;
         frameReaders().release(pgf);
-        vfw::returnFreedMemory();
         return AVIERR_OK;
     });
 }
