@@ -239,11 +239,14 @@ FrameReader::Plan FrameReader::planBackwardStep(LONG frame) {
     return plan;
 }
 
+std::size_t FrameReader::nearPictures() const {
+    return std::clamp<std::size_t>(jumpKeepBytes / m_pictureBytes, 2, jumpKeepMost);
+}
+
 LONG FrameReader::firstKept(LONG frame, bool stepBack) const {
     if (stepBack)
         return 0; // every picture on the way, as far as the budget holds the ones nearest below
-    const auto pictures = std::clamp<std::size_t>(jumpKeepBytes / m_pictureBytes, 2, jumpKeepMost);
-    return frame - static_cast<LONG>(std::min<std::size_t>(pictures, m_length)) + 1;
+    return frame - static_cast<LONG>(std::min<std::size_t>(nearPictures(), m_length)) + 1;
 }
 
 void FrameReader::limitCache(const decode::Picture& picture) {
@@ -254,12 +257,24 @@ void FrameReader::limitCache(const decode::Picture& picture) {
         m_cache.limit(m_cache.budget(), inFlight + 2);
         return;
     }
-    // Stepping back needs the pictures back to the key frame before, and no more.
     const std::size_t held = (inFlight + heldBesidesInFlight) * m_pictureBytes;
     const std::size_t least = fewestKept * m_pictureBytes;
     const std::size_t budget = m_cache.budget();
-    m_cache.limit(budget > held + least ? budget - held : std::min(budget, least),
-                  longestKeyInterval() + inFlight + 2);
+    m_longGopBudget = budget > held + least ? budget - held : std::min(budget, least);
+    // Stepping back needs the pictures back to the key frame before, and no more.
+    m_stepBackPictures = longestKeyInterval() + inFlight + 2;
+    limitLongGopCache();
+}
+
+void FrameReader::limitLongGopCache() {
+    if (m_pictureBytes == 0 || m_decoder->independentPictures())
+        return;
+    // A run for a step back keeps the key-frame interval it decodes. Any other keeps the pictures
+    // near the frame shown, those it decodes ahead of it and those a few steps back find: every
+    // picture kept beyond them is fresh memory that stepping forward pays for, while a step back
+    // past them decodes the interval once and keeps it.
+    const auto inFlight = static_cast<std::size_t>(m_decoder->picturesInFlight());
+    m_cache.limit(m_longGopBudget, m_stepBack ? m_stepBackPictures : nearPictures() + inFlight + 2);
 }
 
 std::size_t FrameReader::longestKeyInterval() const {
@@ -374,6 +389,7 @@ std::shared_ptr<const decode::Picture> FrameReader::decode(LONG frame) {
                                                                   : planFor(frame));
             m_keepFrom = -1;
             m_stepBack = stepBack;
+            limitLongGopCache();
         }
         m_target = frame;
         m_found.reset();

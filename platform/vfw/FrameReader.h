@@ -5,9 +5,9 @@
 // at or before N that the bitstream itself confirms; a run of the decoder goes on forward while
 // requests stay ahead of it. A FrameCache keeps what pays for itself: for long GOPs the pictures a
 // step back decodes on its way, within a budget shared with the decoder's own, so that stepping
-// backwards decodes each GOP a few times at most; after a jump only the few just below the target;
-// for pictures coded on their own a few around the one shown. Owned through its PGETFRAME handle;
-// used from one thread at a time.
+// backwards decodes each GOP a few times at most; stepping forward and jumping keep only the few
+// near the frame shown; for pictures coded on their own a few around the one shown. Owned through
+// its PGETFRAME handle; used from one thread at a time.
 #pragma once
 
 #include "platform/vfw/FrameCache.h"
@@ -60,6 +60,10 @@ private:
     LONG firstKept(LONG frame, bool stepBack) const;
     // Bounds the cache once the size of the stream's pictures is known.
     void limitCache(const decode::Picture& picture);
+    // The cache's bounds for a long-GOP run, once the pictures' size is known.
+    void limitLongGopCache();
+    // Pictures kept around the frame shown: within a few MiB, at least 2, at most 16.
+    std::size_t nearPictures() const;
     // The most frames from a key frame flagged in the index to the next.
     std::size_t longestKeyInterval() const;
     bool canContinue(LONG frame);
@@ -111,7 +115,9 @@ private:
     bool m_stepBack = false;   // the run was started for a step back
     bool m_packedSeen = false; // a chunk with packed B-frames: then every B-VOP chunk is decoded
     LONG m_lastRequest = -1;   // the frame asked for last
-    std::size_t m_pictureBytes = 0; // of one decoded picture; 0 until the first
+    std::size_t m_pictureBytes = 0;     // of one decoded picture; 0 until the first
+    std::size_t m_longGopBudget = 0;    // the cache's share of the budget
+    std::size_t m_stepBackPictures = 0; // what a run for a step back keeps at most
 
     std::size_t m_decoded = 0;
     std::vector<std::uint8_t> m_chunk; // the chunk being decoded
