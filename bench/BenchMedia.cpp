@@ -58,44 +58,51 @@ Movie largeMovie() {
             frames, 25};
 }
 
-Movie mpeg4Movie() {
-    constexpr int frames = 750;
-    return {"mpeg4_asp_1280x720_750.avi", "720p MPEG-4 ASP, GOP 250, 2 B-frames",
-            joined(testSource("1280x720", frames),
-                   {"-an", "-c:v", "mpeg4", "-vtag", "XVID", "-q:v", "4", "-g", "250", "-bf", "2",
-                    "-flags", "+cgop", "-sc_threshold", "1000000000", "-pix_fmt", "yuv420p",
-                    "-threads", "6"}),
+namespace {
+
+// MPEG-4 ASP as Xvid writes it: closed GOPs of `gop` frames, two B-frames.
+Movie xvidMovie(std::string name, std::string description, const std::string& size, int frames,
+                int gop) {
+    return {std::move(name), std::move(description),
+            joined(testSource(size, frames),
+                   {"-an", "-c:v", "mpeg4", "-vtag", "XVID", "-q:v", "4", "-g", std::to_string(gop),
+                    "-bf", "2", "-flags", "+cgop", "-sc_threshold", "1000000000", "-pix_fmt",
+                    "yuv420p", "-threads", "6"}),
             frames, 25};
+}
+
+// H.264 by x264: GOPs of `gop` frames, three B-frames.
+Movie x264Movie(std::string name, std::string description, const std::string& size, int frames,
+                int gop) {
+    const std::string keyint = std::to_string(gop);
+    return {std::move(name), std::move(description),
+            joined(testSource(size, frames),
+                   {"-an", "-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-bf", "3",
+                    "-x264-params", "keyint=" + keyint + ":min-keyint=" + keyint + ":scenecut=0",
+                    "-pix_fmt", "yuv420p", "-threads", "6"}),
+            frames, 25};
+}
+
+} // namespace
+
+Movie mpeg4Movie() {
+    return xvidMovie("mpeg4_asp_1280x720_750.avi", "720p MPEG-4 ASP, GOP 250, 2 B-frames",
+                     "1280x720", 750, 250);
 }
 
 Movie h264Movie() {
-    constexpr int frames = 750;
-    return {"h264_1920x1080_750.avi", "1080p H.264, GOP 250, 3 B-frames",
-            joined(testSource("1920x1080", frames),
-                   {"-an", "-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-bf", "3",
-                    "-x264-params", "keyint=250:min-keyint=250:scenecut=0", "-pix_fmt", "yuv420p",
-                    "-threads", "6"}),
-            frames, 25};
+    return x264Movie("h264_1920x1080_750.avi", "1080p H.264, GOP 250, 3 B-frames", "1920x1080", 750,
+                     250);
 }
 
 Movie mpeg4LongGopMovie() {
-    constexpr int frames = 1200;
-    return {"mpeg4_asp_854x480_1200_gop600.avi", "480p MPEG-4 ASP, GOP 600, 2 B-frames",
-            joined(testSource("854x480", frames),
-                   {"-an", "-c:v", "mpeg4", "-vtag", "XVID", "-q:v", "4", "-g", "600", "-bf", "2",
-                    "-flags", "+cgop", "-sc_threshold", "1000000000", "-pix_fmt", "yuv420p",
-                    "-threads", "6"}),
-            frames, 25};
+    return xvidMovie("mpeg4_asp_854x480_1200_gop600.avi", "480p MPEG-4 ASP, GOP 600, 2 B-frames",
+                     "854x480", 1200, 600);
 }
 
 Movie h264UhdMovie() {
-    constexpr int frames = 300;
-    return {"h264_3840x2160_300_gop120.avi", "4K H.264, GOP 120, 3 B-frames",
-            joined(testSource("3840x2160", frames),
-                   {"-an", "-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-bf", "3",
-                    "-x264-params", "keyint=120:min-keyint=120:scenecut=0", "-pix_fmt", "yuv420p",
-                    "-threads", "6"}),
-            frames, 25};
+    return x264Movie("h264_3840x2160_300_gop120.avi", "4K H.264, GOP 120, 3 B-frames", "3840x2160",
+                     300, 120);
 }
 
 std::vector<Movie> intraMovies() {
