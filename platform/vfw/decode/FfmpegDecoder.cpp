@@ -240,7 +240,7 @@ private:
 // A context of `codec` for a stream of format `format`, its pictures from `pool`; null when it
 // cannot be opened.
 CodecContextPtr openContext(const AVCodec& codec, std::span<const std::uint8_t> format,
-                            PicturePool& pool) {
+                            PicturePool& pool, int threads) {
     const auto header = readHeader(format);
     if (!header)
         return nullptr;
@@ -260,10 +260,10 @@ CodecContextPtr openContext(const AVCodec& codec, std::span<const std::uint8_t> 
         std::memcpy(context->extradata, extra.data(), extra.size());
         context->extradata_size = static_cast<int>(extra.size());
     }
-    // One thread per CPU the process may use, as FFmpeg's own tools count them. Frame threads
-    // where the codec has them, intra-only codecs too: while the caller converts and shows one
-    // picture the next ones are decoded, several at once. Slice threads for the others.
-    context->thread_count = static_cast<int>(std::min(usableCpus(), maxThreads));
+    // Frame threads where the codec has them, intra-only codecs too: while the caller converts
+    // and shows one picture the next ones are decoded, several at once. Slice threads for the
+    // others.
+    context->thread_count = threads;
     context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     pool.install(*context);
     if (avcodec_open2(context.get(), &codec, nullptr) < 0)
@@ -281,8 +281,14 @@ bool needsFreshContext(const AVCodecContext& context) {
 
 } // namespace
 
+int FfmpegDecoder::defaultThreads() {
+    // One thread per CPU the process may use, as FFmpeg's own tools count them.
+    return static_cast<int>(std::min(usableCpus(), maxThreads));
+}
+
 std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(std::span<const std::uint8_t> format,
-                                                   FOURCC handler, const OutputFormat& output) {
+                                                   FOURCC handler, const OutputFormat& output,
+                                                   int threads) {
     const auto header = readHeader(format);
     if (!header)
         return nullptr;
@@ -296,7 +302,7 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(std::span<const std::uint8_t>
     if (!codec)
         return nullptr;
     auto pool = std::make_shared<PicturePool>();
-    CodecContextPtr context = openContext(*codec, format, *pool);
+    CodecContextPtr context = openContext(*codec, format, *pool, threads);
     if (!context)
         return nullptr;
     BsfContextPtr unpack = id == AV_CODEC_ID_MPEG4 ? unpacker(*context) : nullptr;
@@ -317,7 +323,7 @@ FfmpegDecoder::FfmpegDecoder(std::shared_ptr<PicturePool> pool, CodecContextPtr 
     , m_packet(makePacket())
     , m_unpacked(makePacket())
     , m_frame(makeFrame())
-    , m_converter(std::make_shared<Converter>(output, m_context->thread_count))
+    , m_converter(std::make_shared<Converter>(output, defaultThreads()))
     , m_bitstream(bitstream)
     , m_reopenFormat(std::move(reopenFormat)) {}
 
@@ -337,7 +343,7 @@ void FfmpegDecoder::reset() {
         av_bsf_flush(m_unpack.get());
     CodecContextPtr fresh;
     if (!m_reopenFormat.empty())
-        fresh = openContext(*m_context->codec, m_reopenFormat, *m_pool);
+        fresh = openContext(*m_context->codec, m_reopenFormat, *m_pool, m_context->thread_count);
     if (fresh)
         m_context = std::move(fresh);
     else

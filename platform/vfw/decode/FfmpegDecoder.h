@@ -15,8 +15,12 @@ class Converter;
 class FfmpegDecoder final : public Decoder {
 public:
     // Null when no libavcodec decoder fits `format` and `handler`, or it cannot be opened.
+    // `threads`: the decoder's; its conversions take defaultThreads() whatever it is.
     static std::unique_ptr<FfmpegDecoder> open(std::span<const std::uint8_t> format, FOURCC handler,
-                                               const OutputFormat& output);
+                                               const OutputFormat& output,
+                                               int threads = defaultThreads());
+    // One per CPU the process may use.
+    static int defaultThreads();
     ~FfmpegDecoder() override;
 
     bool intraOnly() const override { return false; }
