@@ -58,24 +58,70 @@ Movie largeMovie() {
             frames, 25};
 }
 
-Movie mpeg4Movie() {
-    constexpr int frames = 750;
-    return {"mpeg4_asp_1280x720_750.avi", "720p MPEG-4 ASP, GOP 250, 2 B-frames",
-            joined(testSource("1280x720", frames),
-                   {"-an", "-c:v", "mpeg4", "-vtag", "XVID", "-q:v", "4", "-g", "250", "-bf", "2",
-                    "-flags", "+cgop", "-sc_threshold", "1000000000", "-pix_fmt", "yuv420p",
-                    "-threads", "6"}),
+namespace {
+
+// MPEG-4 ASP as Xvid writes it: closed GOPs of `gop` frames, two B-frames.
+Movie xvidMovie(std::string name, std::string description, const std::string& size, int frames,
+                int gop) {
+    return {std::move(name), std::move(description),
+            joined(testSource(size, frames),
+                   {"-an", "-c:v", "mpeg4", "-vtag", "XVID", "-q:v", "4", "-g", std::to_string(gop),
+                    "-bf", "2", "-flags", "+cgop", "-sc_threshold", "1000000000", "-pix_fmt",
+                    "yuv420p", "-threads", "6"}),
             frames, 25};
 }
 
-Movie h264Movie() {
-    constexpr int frames = 750;
-    return {"h264_1920x1080_750.avi", "1080p H.264, GOP 250, 3 B-frames",
-            joined(testSource("1920x1080", frames),
+// H.264 by x264: GOPs of `gop` frames, three B-frames.
+Movie x264Movie(std::string name, std::string description, const std::string& size, int frames,
+                int gop) {
+    const std::string keyint = std::to_string(gop);
+    return {std::move(name), std::move(description),
+            joined(testSource(size, frames),
                    {"-an", "-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-bf", "3",
-                    "-x264-params", "keyint=250:min-keyint=250:scenecut=0", "-pix_fmt", "yuv420p",
-                    "-threads", "6"}),
+                    "-x264-params", "keyint=" + keyint + ":min-keyint=" + keyint + ":scenecut=0",
+                    "-pix_fmt", "yuv420p", "-threads", "6"}),
             frames, 25};
+}
+
+} // namespace
+
+Movie mpeg4Movie() {
+    return xvidMovie("mpeg4_asp_1280x720_750.avi", "720p MPEG-4 ASP, GOP 250, 2 B-frames",
+                     "1280x720", 750, 250);
+}
+
+Movie h264Movie() {
+    return x264Movie("h264_1920x1080_750.avi", "1080p H.264, GOP 250, 3 B-frames", "1920x1080", 750,
+                     250);
+}
+
+Movie mpeg4LongGopMovie() {
+    return xvidMovie("mpeg4_asp_854x480_1200_gop600.avi", "480p MPEG-4 ASP, GOP 600, 2 B-frames",
+                     "854x480", 1200, 600);
+}
+
+Movie h264UhdMovie() {
+    return x264Movie("h264_3840x2160_300_gop120.avi", "4K H.264, GOP 120, 3 B-frames", "3840x2160",
+                     300, 120);
+}
+
+std::vector<Movie> intraMovies() {
+    constexpr int frames = 300;
+    const auto intra = [&](std::string name, std::string description, const std::string& size,
+                           std::vector<std::string> codec) {
+        return Movie{std::move(name), std::move(description),
+                     joined(joined(testSource(size, frames), {"-an"}), codec), frames, 25};
+    };
+    return {
+        intra("mjpeg_1920x1080_300.avi", "1080p MJPEG", "1920x1080",
+              {"-c:v", "mjpeg", "-q:v", "3", "-pix_fmt", "yuvj420p"}),
+        intra("huffyuv_1920x1080_300.avi", "1080p HuffYUV", "1920x1080",
+              {"-c:v", "huffyuv", "-pix_fmt", "yuv422p"}),
+        intra("ffv1_1920x1080_300.avi", "1080p FFV1 (GOP 25)", "1920x1080",
+              {"-c:v", "ffv1", "-level", "3", "-g", "25", "-slices", "4", "-pix_fmt", "yuv420p"}),
+        intra("dv_720x576_300.avi", "720x576 DV", "720x576",
+              {"-c:v", "dvvideo", "-pix_fmt", "yuv420p"}),
+    };
 }
 
 std::string ensureMovie(const std::string& ffmpeg, const std::string& dir, const Movie& movie) {

@@ -23,6 +23,12 @@ Movie largeMovie();
 Movie mpeg4Movie();
 // 1080p H.264 with 250-frame GOPs and B-frames.
 Movie h264Movie();
+// 480p MPEG-4 ASP with 600-frame GOPs: long runs for random access.
+Movie mpeg4LongGopMovie();
+// 4K H.264 with 120-frame GOPs and B-frames: large pictures for random access and stepping back.
+Movie h264UhdMovie();
+// Streams stepped through beside the long-GOP ones: MJPEG, HuffYUV, FFV1 and DV.
+std::vector<Movie> intraMovies();
 
 // Full path of `movie` in `dir`, made first when it is missing or was made by another recipe.
 // Empty when FFmpeg could not make it.

@@ -20,4 +20,10 @@ struct FfmpegDecode {
 std::optional<double> timeFfmpegDecode(const std::string& ffmpeg, const FfmpegDecode& decode,
                                        int runs);
 
+// The peak resident memory in MiB of one such run, measured by `python` as its child's
+// ru_maxrss (a child of this process would start with this process's high-water mark); empty
+// when FFmpeg fails.
+std::optional<double> ffmpegPeakMiB(const std::string& python, const std::string& ffmpeg,
+                                    const FfmpegDecode& decode);
+
 } // namespace bench

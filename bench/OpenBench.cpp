@@ -4,7 +4,12 @@
 #include "bench/LibavPeer.h"
 #include "bench/Timing.h"
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include <exception>
+#include <malloc.h>
 #include <optional>
 
 namespace bench {
@@ -25,6 +30,10 @@ void OpenBench::runOurs() {
                 times.push_back(secondsSince(start) * 1000);
         }
         m_ours.value = median(times);
+        // What an open movie keeps on the heap: its index above all.
+        const std::size_t before = mallinfo2().uordblks;
+        const AviMovie kept(m_path);
+        m_oursHeldBytes = static_cast<double>(mallinfo2().uordblks - before);
     } catch (const std::exception& e) {
         m_ours.why = e.what();
     }
@@ -50,6 +59,11 @@ void OpenBench::report(const Report& report) const {
                    " index entries as libavformat counts them; median of " +
                    std::to_string(m_repeats) + ")");
     report.compare("open + stream + info", m_ours, m_peer, Unit::Milliseconds, 1.0);
+    if (m_ours.value && m_indexEntries > 0)
+        report.note("AVIFile keeps " + fixed(m_oursHeldBytes / double(m_indexEntries), 1) +
+                    " bytes of heap per index entry while the movie is open; libavformat " +
+                    std::to_string(sizeof(AVIndexEntry)) +
+                    " per entry in its index (target: no more)");
 }
 
 } // namespace bench

@@ -23,6 +23,7 @@ private:
     Figure m_ours{"AVIFile", {}, "not run"};
     Figure m_peer{"libavformat", {}, "not run"};
     std::int64_t m_indexEntries = 0;
+    double m_oursHeldBytes = 0; // heap an open movie holds
 };
 
 } // namespace bench

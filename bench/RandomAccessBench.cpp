@@ -6,6 +6,7 @@
 #include "bench/Pictures.h"
 #include "bench/Spawn.h"
 #include "bench/Timing.h"
+#include "platform/vfw/decode/UsableCpus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,21 +40,28 @@ RandomAccessBench::RandomAccessBench(const Movie& movie, std::string path, Tools
     : m_movie(movie)
     , m_path(std::move(path))
     , m_tools(std::move(tools))
-    , m_frames(randomFrames(movie.frames, count)) {}
+    , m_frames(randomFrames(movie.frames, count))
+    , m_threads(static_cast<int>(vfw::decode::usableCpus())) {}
 
 void RandomAccessBench::runOurs() {
     try {
         AviMovie movie(m_path);
-        AviFrameReader reader(movie);
-        reader.frame(0); // every side starts on frame 0 with its decoder open
+        {
+            AviFrameReader reader(movie);
+            reader.frame(0); // the first reader's set-up is not what a request costs
+        }
+        // A fresh reader for every request, its opening counted: nothing decoded before helps.
         for (const int n : m_frames) {
             const auto start = Clock::now();
+            AviFrameReader reader(movie);
             reader.frame(n);
             m_oursMs.push_back(secondsSince(start) * 1000);
         }
         m_ours.value = mean(m_oursMs);
+        m_oursWorst.value = maximum(m_oursMs);
     } catch (const std::exception& e) {
         m_ours.why = e.what();
+        m_oursWorst.why = e.what();
     }
 }
 
@@ -65,7 +73,7 @@ void RandomAccessBench::runPeers() {
 
 void RandomAccessBench::runLibav() {
     try {
-        LibavFrameExtractor extractor(m_path, 0);
+        LibavFrameExtractor extractor(m_path, m_threads);
         extractor.frameAt(0);
         // Our frames are fetched again here, untimed, to check that both sides show the same
         // picture; a failing AVIFile layer leaves the check out, not the peer.
@@ -90,6 +98,7 @@ void RandomAccessBench::runLibav() {
             }
         }
         m_libav.value = mean(times);
+        m_libavWorst.value = maximum(times);
     } catch (const std::exception& e) {
         m_libav.why = e.what();
     }
@@ -146,14 +155,19 @@ void RandomAccessBench::runOpenCv() {
         return;
     }
     m_opencv.value = mean(times);
+    m_opencvWorst.value = maximum(times);
 }
 
 void RandomAccessBench::report(const Report& report) const {
-    report.section("Random access on " + m_movie.description + ": mean latency over the same " +
+    report.section("Random access on " + m_movie.description + ": latency over the same " +
                    std::to_string(m_frames.size()) + " random frames of " +
-                   std::to_string(m_movie.frames));
-    report.compare("against OpenCV POS_FRAMES+read", m_ours, m_opencv, Unit::Milliseconds, 1.0);
-    report.compare("against libav in process", m_ours, m_libav, Unit::Milliseconds);
+                   std::to_string(m_movie.frames) + ", a fresh AVIFile frame reader for each, " +
+                   std::to_string(m_threads) + " decoder threads (libav too)");
+    report.compare("mean against OpenCV POS_FRAMES+read", m_ours, m_opencv, Unit::Milliseconds,
+                   1.0);
+    report.compare("worst against OpenCV", m_oursWorst, m_opencvWorst, Unit::Milliseconds, 1.0);
+    report.compare("mean against libav in process", m_ours, m_libav, Unit::Milliseconds, 1.0);
+    report.compare("worst against libav", m_oursWorst, m_libavWorst, Unit::Milliseconds, 1.0);
     report.compare("against ffmpeg -ss accurate", m_ours, m_ffmpeg, Unit::Milliseconds);
     if (m_ffmpeg.value)
         report.note("ffmpeg -ss: " + fixed(m_ffmpegWallMs, 1) + " ms wall per frame, minus " +

@@ -1,6 +1,6 @@
 #include "bench/StepButtonsBench.h"
 
-#include "app/Unit1.h"
+#include "bench/ProgramDriver.h"
 #include "bench/Timing.h"
 #include "platform/vcl/DialogResponder.h"
 #include "tests/support/FreeComponent.h"
@@ -10,11 +10,8 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 
 namespace bench {
@@ -26,102 +23,6 @@ using namespace vcl;
 // More than the frame reader's benchmark takes: two sides in turn on a shared machine, each first
 // in half of the runs, after a pass of each that is not counted.
 constexpr int runs = 6;
-
-struct OffscreenPlatform {
-    OffscreenPlatform() { testsupport::chooseOffscreenPlatform(); }
-};
-
-// The Qt application and the library's globals, for this benchmark only: the benchmarks before
-// it measure the AVIFile layer without Qt in the process.
-class OffscreenApplication {
-public:
-    OffscreenApplication()
-        : m_scope(m_argc, m_argv) {
-        Application->SetTitle("Stillpick 1");
-    }
-
-private:
-    OffscreenPlatform m_platform;
-    int m_argc = 1;
-    char m_name[16] = "stillpick_bench";
-    char* m_argv[2] = {m_name, nullptr};
-    ApplicationScope m_scope;
-};
-
-int readoutFrame(const TExtractWnd& form) {
-    return testsupport::readoutFrame(form.DisplayLabel->Caption());
-}
-
-// The main form as the program shows it, with `path` opened through its open command.
-class Program {
-public:
-    explicit Program(const std::string& path) {
-        m_form.reset(new TExtractWnd(nullptr));
-        m_form->AfterConstruction();
-        m_form->Show();
-        Application->ProcessMessages();
-        RecordingResponder responder;
-        responder.fileAnswers.push_back(path);
-        m_form->Open1->Click();
-        if (!responder.boxes.empty())
-            throw std::runtime_error("the form could not open the movie: " +
-                                     responder.boxes.front().text);
-        Application->ProcessMessages();
-    }
-
-    TExtractWnd& form() { return *m_form; }
-
-    // Presses `button` with the mouse and holds it; the release is delivered from inside the
-    // stepping loop's message handling once the readout shows `releaseAt`, so that the pass
-    // handling it steps once more. After its first step the loop waits for the desktop's
-    // press-and-hold delay; held stepping is timed from the moment the readout shows the second
-    // step until the loop has ended, and counted in the frames stepped meanwhile.
-    HoldRun hold(TABitbtn& button, int releaseAt) {
-        QWidget* const widget = button.widget();
-        const QPoint centre = widget->rect().center();
-        const int pressedAt = readoutFrame(*m_form);
-        bool released = false;
-        int passes = 0;
-        double slowest = 0;
-        std::optional<Clock::time_point> heldFrom;
-        int heldFromFrame = 0;
-        auto passStart = Clock::now();
-        const auto giveUp = passStart + Application->pressAndHoldDelay() + std::chrono::seconds(30);
-        QTimer watch;
-        watch.setInterval(0);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            const auto now = Clock::now();
-            if (passes++ > 0)
-                slowest = std::max(slowest, std::chrono::duration<double>(now - passStart).count());
-            passStart = now;
-            const int shown = readoutFrame(*m_form);
-            if (!heldFrom && std::abs(shown - pressedAt) >= 2) {
-                heldFrom = now;
-                heldFromFrame = shown;
-            }
-            // A readout that never arrives must not hold the button for ever.
-            if (!released && (shown == releaseAt || now > giveUp)) {
-                released = true;
-                QTest::mouseRelease(widget, Qt::LeftButton, {}, centre);
-            }
-        });
-        watch.start();
-        const long faults = minorFaults();
-        QTest::mousePress(widget, Qt::LeftButton, {}, centre);
-        const auto end = Clock::now();
-        const long faulted = minorFaults() - faults;
-        watch.stop();
-        Application->ProcessMessages();
-        const int last = readoutFrame(*m_form);
-        const double seconds =
-            heldFrom ? std::chrono::duration<double>(end - *heldFrom).count() : 0;
-        const double perSecond = seconds > 0 ? std::abs(last - heldFromFrame) / seconds : 0;
-        return {perSecond, slowest * 1000, last, faulted};
-    }
-
-private:
-    std::unique_ptr<TExtractWnd, testsupport::FreeComponent> m_form;
-};
 
 HoldRun holdForward(const std::string& path, int last) {
     Program program(path);

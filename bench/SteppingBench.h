@@ -1,5 +1,7 @@
-// Stepping: the frame reader over frames 0..299 forwards, against FFmpeg's one-thread decoding
-// and conversion to bgr24 with its start-up subtracted; and 299..0 backwards, against forwards.
+// Stepping: the frame reader over frames 0..299 forwards, against FFmpeg's decoding and conversion
+// to bgr24 with its start-up subtracted, both with one thread per CPU this process may use (run
+// the benchmark under taskset to choose them); and 299..0 backwards, against forwards. Also the
+// peak resident memory of the forward runs beside FFmpeg's.
 #pragma once
 
 #include "bench/BenchMedia.h"
@@ -31,10 +33,13 @@ private:
     std::string m_path;
     Tools m_tools;
     int m_frames;
+    int m_threads; // ours and FFmpeg's
     SteppingRun m_forward;
     SteppingRun m_backward;
     std::string m_oursFailure = "not run";
-    Figure m_ffmpeg{"ffmpeg -threads 1", {}, "not run"};
+    Figure m_ffmpeg{"ffmpeg -threads N", {}, "not run"};
+    double m_forwardPeakMiB = 0;
+    double m_ffmpegPeakMiB = 0;
     double m_ffmpegAllMs = 0;
     double m_ffmpegOneMs = 0;
 };

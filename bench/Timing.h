@@ -25,15 +25,24 @@ inline long minorFaults() {
     return usage.ru_minflt;
 }
 
-// The process's resident high-water mark, what getrusage reports as ru_maxrss, since the last
-// resetPeak(). (Once reset, ru_maxrss itself still holds the marks of threads that ended, so the
-// kernel's VmHWM is read.)
-inline double peakSinceResetMiB() {
+// Our side's memory: the process's resident high-water mark, what getrusage reports as
+// ru_maxrss, reset before each AVIFile part so that every part shows its own. (Once reset,
+// ru_maxrss itself still holds the marks of threads that ended, so the kernel's VmHWM is read.)
+inline double statusMiB(const char* field) {
     std::ifstream status("/proc/self/status");
+    const std::string prefix = std::string(field) + ":";
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024;
+        if (line.rfind(prefix, 0) == 0)
+            return std::stod(line.substr(prefix.size())) / 1024;
     return 0;
+}
+
+inline double peakSinceResetMiB() {
+    return statusMiB("VmHWM");
+}
+
+inline double residentMiB() {
+    return statusMiB("VmRSS");
 }
 
 inline void resetPeak() {

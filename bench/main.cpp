@@ -3,6 +3,7 @@
 #include "bench/BenchMedia.h"
 #include "bench/BmpSaveBench.h"
 #include "bench/OpenBench.h"
+#include "bench/ProgramMemoryBench.h"
 #include "bench/RandomAccessBench.h"
 #include "bench/StepButtonsBench.h"
 #include "bench/SteppingBench.h"
@@ -23,15 +24,18 @@ namespace {
 using namespace bench;
 
 constexpr const char* usage =
-    "usage: stillpick_bench [--large] [--only open,random,stepping,wave,bmp,buttons] [--media DIR]\n"
+    "usage: stillpick_bench [--large] [--only open,random,stepping,memory,wave,bmp,buttons]\n"
+    "                       [--movie TEXT] [--media DIR]\n"
     "  --large      also open a 2.3 GB OpenDML movie (made once, kept in the media directory)\n"
     "  --only LIST  run only these benchmarks\n"
+    "  --movie TEXT random access and stepping only on the movies whose file name holds TEXT\n"
     "  --media DIR  where the movies are made and kept (default: " STILLPICK_BENCH_MEDIA_DIR ")\n";
 
 struct Options {
     bool large = false;
     std::set<std::string> only;
     std::string mediaDir = STILLPICK_BENCH_MEDIA_DIR;
+    std::string movie; // random and stepping only on movies whose file name holds this
     bool wants(const std::string& name) const { return only.empty() || only.count(name) > 0; }
 };
 
@@ -44,6 +48,8 @@ bool parse(int argc, char** argv, Options& options) {
             std::istringstream list(argv[++i]);
             for (std::string name; std::getline(list, name, ',');)
                 options.only.insert(name);
+        } else if (arg == "--movie" && i + 1 < argc) {
+            options.movie = argv[++i];
         } else if (arg == "--media" && i + 1 < argc) {
             options.mediaDir = argv[++i];
         } else {
@@ -85,9 +91,17 @@ int main(int argc, char** argv) {
             if (const auto path = movie(largeMovie()); !path.empty())
                 entries.push_back({"open", std::make_unique<OpenBench>(largeMovie(), path, 10)});
     }
-    for (const Movie& m : {mpeg4Movie(), h264Movie()}) {
-        const bool random = options.wants("random");
-        const bool stepping = options.wants("stepping");
+    // Random access on the long-GOP movies; stepping on those and on the intra-only ones.
+    std::vector<std::pair<Movie, bool>> movies{{mpeg4Movie(), true},
+                                               {h264Movie(), true},
+                                               {mpeg4LongGopMovie(), true},
+                                               {h264UhdMovie(), true}};
+    for (const Movie& m : intraMovies())
+        movies.emplace_back(m, false);
+    for (const auto& [m, longGop] : movies) {
+        const bool chosen = m.name.find(options.movie) != std::string::npos;
+        const bool random = chosen && longGop && options.wants("random");
+        const bool stepping = chosen && options.wants("stepping");
         if (!random && !stepping)
             continue;
         const std::string path = movie(m);
@@ -106,6 +120,9 @@ int main(int argc, char** argv) {
         if (const auto path = movie(mpeg4Movie()); !path.empty())
             entries.push_back({"bmp", std::make_unique<BmpSaveBench>(mpeg4Movie(), path, 0, 10)});
     // Last, because it brings Qt into the process.
+    if (options.wants("memory"))
+        if (const auto path = movie(h264Movie()); !path.empty())
+            entries.push_back({"memory", std::make_unique<ProgramMemoryBench>(h264Movie(), path)});
     if (options.wants("buttons"))
         if (const auto path = movie(mpeg4Movie()); !path.empty())
             entries.push_back(
@@ -132,7 +149,8 @@ int main(int argc, char** argv) {
         e.benchmark->report(report);
         char peak[80];
         std::snprintf(peak, sizeof peak, "%s peak resident memory here: %.0f MiB",
-                      e.name == "buttons" ? "Program" : "AVIFile", e.oursPeakMiB);
+                      e.name == "buttons" || e.name == "memory" ? "Program" : "AVIFile",
+                      e.oursPeakMiB);
         report.note(peak);
     }
     char peak[160];

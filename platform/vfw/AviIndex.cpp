@@ -284,17 +284,17 @@ void scanMovi(const riff::ByteSource& source, const std::vector<MoviList>& movi,
 StreamIndex mergeScanned(StreamIndex scanned, const StreamIndex& indexed) {
     std::vector<IndexEntry> known = indexed.entries;
     std::sort(known.begin(), known.end(),
-              [](const IndexEntry& a, const IndexEntry& b) { return a.offset < b.offset; });
+              [](const IndexEntry& a, const IndexEntry& b) { return a.offset() < b.offset(); });
     for (IndexEntry& e : scanned.entries) {
         const auto it = std::lower_bound(
-            known.begin(), known.end(), e.offset,
-            [](const IndexEntry& k, std::uint64_t offset) { return k.offset < offset; });
-        if (it != known.end() && it->offset == e.offset)
+            known.begin(), known.end(), e.offset(),
+            [](const IndexEntry& k, std::uint64_t offset) { return k.offset() < offset; });
+        if (it != known.end() && it->offset() == e.offset())
             e.key = it->key;
     }
-    const std::uint64_t scannedEnd = scanned.entries.empty() ? 0 : scanned.entries.back().offset;
+    const std::uint64_t scannedEnd = scanned.entries.empty() ? 0 : scanned.entries.back().offset();
     for (const IndexEntry& e : indexed.entries)
-        if (scanned.entries.empty() || e.offset > scannedEnd)
+        if (scanned.entries.empty() || e.offset() > scannedEnd)
             scanned.entries.push_back(e);
     return scanned;
 }

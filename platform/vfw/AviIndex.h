@@ -13,11 +13,25 @@
 
 namespace vfw {
 
+// One chunk of a stream, in 12 bytes (libavformat keeps 24 per entry): a million-frame movie's
+// index is 12 MB. Offsets up to 2^48, far past any AVI file.
 struct IndexEntry {
-    std::uint64_t offset = 0; // of the chunk's data
+    IndexEntry() = default;
+    IndexEntry(std::uint64_t offset, std::uint32_t bytes, bool isKey)
+        : offsetLow(static_cast<std::uint32_t>(offset))
+        , size(bytes)
+        , offsetHigh(static_cast<std::uint16_t>(offset >> 32))
+        , key(isKey) {}
+
+    // Of the chunk's data.
+    std::uint64_t offset() const { return std::uint64_t{offsetHigh} << 32 | offsetLow; }
+
+    std::uint32_t offsetLow = 0;
     std::uint32_t size = 0;
+    std::uint16_t offsetHigh = 0;
     bool key = false;
 };
+static_assert(sizeof(IndexEntry) == 12);
 
 // A '##pc' chunk: colour-table changes that apply from video sample `position` on.
 struct PaletteChange {

@@ -131,7 +131,7 @@ std::uint64_t indexedEnd(const std::vector<StreamIndex>& streams) {
     std::uint64_t end = 0;
     for (const StreamIndex& s : streams)
         for (const IndexEntry& e : s.entries)
-            end = std::max(end, e.offset + e.size + (e.size & 1));
+            end = std::max(end, e.offset() + e.size + (e.size & 1));
     return end;
 }
 

@@ -45,7 +45,17 @@ void FrameCache::insert(LONG frame, std::shared_ptr<const decode::Picture> pictu
         }
     }
     m_bytes += size;
-    while (m_bytes > m_budget && m_order.size() > 1) {
+    trim();
+}
+
+void FrameCache::limit(std::size_t budget, std::size_t maxPictures) {
+    m_budget = budget;
+    m_maxPictures = std::max<std::size_t>(maxPictures, 1);
+    trim();
+}
+
+void FrameCache::trim() {
+    while ((m_bytes > m_budget || m_order.size() > m_maxPictures) && m_order.size() > 1) {
         const Entry& last = m_order.back();
         m_bytes -= last.bytes;
         m_entries.erase(last.frame);

@@ -1,12 +1,13 @@
 // The frame reader's memory of decoded pictures, by frame number, least recently used first out.
 //
-// Bounded by bytes, not by frames: a budget of a sixteenth of the machine's memory, at least
-// 256 MiB and at most 1 GiB, holds a whole 250-frame GOP of 1080p video (kept as the decoder's
-// YUV pictures), so that stepping back through a GOP decodes it once. Owned by one reader.
+// Bounded by bytes: a budget of a sixteenth of the machine's memory, at least 256 MiB and at most
+// 1 GiB, which the reader shares with the pictures its decoder holds; and, for streams whose
+// pictures are each coded on their own, by a count of pictures as well. Owned by one reader.
 #pragma once
 
 #include "platform/vfw/decode/Decoder.h"
 
+#include <cstdint>
 #include <list>
 #include <unordered_map>
 
@@ -24,6 +25,8 @@ public:
     void insert(LONG frame, std::shared_ptr<const decode::Picture> picture);
     bool contains(LONG frame) const { return m_entries.count(frame) != 0; }
     void clear();
+    // New bounds; pictures beyond them go at once.
+    void limit(std::size_t budget, std::size_t maxPictures);
 
     std::size_t bytes() const { return m_bytes; }
     std::size_t budget() const { return m_budget; }
@@ -34,7 +37,10 @@ private:
         std::shared_ptr<const decode::Picture> picture;
         std::size_t bytes;
     };
+    void trim();
+
     std::size_t m_budget;
+    std::size_t m_maxPictures = SIZE_MAX;
     std::size_t m_bytes = 0;
     std::list<Entry> m_order; // most recently used first
     std::unordered_map<LONG, std::list<Entry>::iterator> m_entries;

@@ -13,6 +13,15 @@ namespace {
 constexpr LONG maxDecoderDelay = 64;
 // The largest picture the reader allocates: 8K by 8K.
 constexpr std::int64_t maxPixels = std::int64_t{8192} * 8192;
+// Pictures a decoder keeps besides those in flight (references, reordering) and the picture
+// pool's spares: what the reader's budget holds for them.
+constexpr std::size_t heldBesidesInFlight = 10;
+// The cache keeps at least this many pictures, whatever the budget.
+constexpr std::size_t fewestKept = 4;
+// After a jump, the pictures decoded on the way that are kept: those just below the target,
+// within this much memory, which the first steps back find. The rest nobody asked for.
+constexpr std::size_t jumpKeepBytes = std::size_t{32} << 20;
+constexpr std::size_t jumpKeepMost = 16;
 
 } // namespace
 
@@ -215,7 +224,71 @@ FrameReader::Plan FrameReader::planFor(LONG frame) {
 bool FrameReader::canContinue(LONG frame) {
     if (!m_running || m_ended || frame <= m_lastAssigned || frame < m_plan.trusted + m_plan.leading)
         return false;
+    // Pictures coded on their own: going on pays while the frame is within the decoder's reach.
+    if (m_decoder->independentPictures())
+        return frame <= m_next + m_decoder->picturesInFlight();
     return keyAtOrBefore(frame) <= m_next;
+}
+
+FrameReader::Plan FrameReader::planBackwardStep(LONG frame) {
+    // Pictures coded on their own, one step back: as many as the decoder works on at once are
+    // decoded together, ending at the frame, so that the next steps back find them.
+    const LONG from = std::max<LONG>(0, frame - m_decoder->picturesInFlight() + 1);
+    Plan plan = planFor(from);
+    plan.end = frame + 1;
+    return plan;
+}
+
+std::size_t FrameReader::nearPictures() const {
+    return std::clamp<std::size_t>(jumpKeepBytes / m_pictureBytes, 2, jumpKeepMost);
+}
+
+LONG FrameReader::firstKept(LONG frame, bool stepBack) const {
+    if (stepBack)
+        return 0; // every picture on the way, as far as the budget holds the ones nearest below
+    return frame - static_cast<LONG>(std::min<std::size_t>(nearPictures(), m_length)) + 1;
+}
+
+void FrameReader::limitCache(const decode::Picture& picture) {
+    m_pictureBytes = std::max<std::size_t>(picture.bytes(), 1);
+    const auto inFlight = static_cast<std::size_t>(m_decoder->picturesInFlight());
+    if (m_decoder->independentPictures()) {
+        // Those decoded ahead of the caller, and the one before the frame shown.
+        m_cache.limit(m_cache.budget(), inFlight + 2);
+        return;
+    }
+    const std::size_t held = (inFlight + heldBesidesInFlight) * m_pictureBytes;
+    const std::size_t least = fewestKept * m_pictureBytes;
+    const std::size_t budget = m_cache.budget();
+    m_longGopBudget = budget > held + least ? budget - held : std::min(budget, least);
+    // Stepping back needs the pictures back to the key frame before, and no more.
+    m_stepBackPictures = longestKeyInterval() + inFlight + 2;
+    limitLongGopCache();
+}
+
+void FrameReader::limitLongGopCache() {
+    if (m_pictureBytes == 0 || m_decoder->independentPictures())
+        return;
+    // A run for a step back keeps the key-frame interval it decodes. Any other keeps the pictures
+    // near the frame shown, those it decodes ahead of it and those a few steps back find: every
+    // picture kept beyond them is fresh memory that stepping forward pays for, while a step back
+    // past them decodes the interval once and keeps it.
+    const auto inFlight = static_cast<std::size_t>(m_decoder->picturesInFlight());
+    m_cache.limit(m_longGopBudget, m_stepBack ? m_stepBackPictures : nearPictures() + inFlight + 2);
+}
+
+std::size_t FrameReader::longestKeyInterval() const {
+    LONG longest = 1;
+    LONG key = m_stream->findSample(0, FIND_NEXT | FIND_KEY);
+    while (key >= 0 && key < m_length) {
+        const LONG next = m_stream->findSample(key + 1, FIND_NEXT | FIND_KEY);
+        const LONG end = next > key ? next : m_length;
+        longest = std::max(longest, end - key);
+        if (next <= key)
+            break;
+        key = next;
+    }
+    return static_cast<std::size_t>(longest);
 }
 
 void FrameReader::startRun(const Plan& plan) {
@@ -223,6 +296,7 @@ void FrameReader::startRun(const Plan& plan) {
     m_running = true;
     m_ended = false;
     m_plan = plan;
+    m_plan.end = std::min(plan.end, m_length);
     m_next = plan.start;
     m_skipSlots = plan.leading;
     m_slots.clear();
@@ -239,7 +313,12 @@ void FrameReader::accept(std::vector<decode::DecodedPicture>& pictures) {
             continue;
         const LONG frame = m_slots.front();
         m_slots.pop_front();
-        m_cache.insert(frame, decoded.picture);
+        if (m_pictureBytes == 0)
+            limitCache(*decoded.picture);
+        if (m_keepFrom < 0) // a new run's first picture: now the pictures' size is known
+            m_keepFrom = firstKept(m_target, m_stepBack);
+        if (frame >= m_keepFrom)
+            m_cache.insert(frame, decoded.picture);
         ++m_decoded;
         m_lastAssigned = frame;
         if (frame == m_target)
@@ -250,7 +329,7 @@ void FrameReader::accept(std::vector<decode::DecodedPicture>& pictures) {
 
 void FrameReader::feedNext() {
     std::vector<decode::DecodedPicture> pictures;
-    if (m_next >= m_length) {
+    if (m_next >= m_plan.end) {
         m_decoder->drain(pictures);
         m_ended = true;
         accept(pictures);
@@ -259,14 +338,34 @@ void FrameReader::feedNext() {
     const LONG pos = m_next++;
     if (isDropped(pos) || !readChunk(pos, m_chunk))
         return; // a dropped frame repeats the picture before it and is not decoded
+    const bool unwanted = isUnwantedBFrame(pos);
     if (pos >= m_plan.trusted) {
-        if (m_skipSlots > 0)
+        if (m_skipSlots > 0) {
             --m_skipSlots;
-        else
+        } else if (unwanted) {
+            // Its picture would be shown as the frame of the chunk sent before it, which nobody
+            // asked for: the chunk is not decoded, and that frame leaves the run's slots.
+            m_slots.back() = pos;
+            return;
+        } else {
             m_slots.push_back(pos);
+        }
     }
     m_decoder->send(pos, m_chunk, formatAt(pos), pictures);
     accept(pictures);
+}
+
+bool FrameReader::isUnwantedBFrame(LONG pos) {
+    if (m_decoder->bitstream() != decode::Bitstream::Mpeg4Part2 || m_packedSeen)
+        return false;
+    const auto vops = decode::KeyFrameProbe::mpeg4Vops(m_chunk);
+    // Packed B-frames are reordered by the unpacking filter: their chunks keep every picture.
+    m_packedSeen = vops.size() > 1;
+    // A B-VOP is shown at once, before the reference sent ahead of it, so its picture is the
+    // previous slot's; no later picture refers to it. Skipped only below what the run keeps.
+    return vops.size() == 1 && vops.front() == decode::PictureType::Bidirectional &&
+           m_plan.leading == 0 && pos > m_plan.trusted && m_keepFrom >= 0 && !m_slots.empty() &&
+           m_slots.back() < m_keepFrom && m_slots.back() < m_target;
 }
 
 std::shared_ptr<const decode::Picture> FrameReader::decodeIntra(LONG frame) {
@@ -284,8 +383,14 @@ std::shared_ptr<const decode::Picture> FrameReader::decode(LONG frame) {
     if (m_decoder->intraOnly())
         return decodeIntra(frame);
     try {
-        if (!canContinue(frame))
-            startRun(planFor(frame));
+        const bool stepBack = frame + 1 == m_lastRequest;
+        if (!canContinue(frame)) {
+            startRun(stepBack && m_decoder->independentPictures() ? planBackwardStep(frame)
+                                                                  : planFor(frame));
+            m_keepFrom = -1;
+            m_stepBack = stepBack;
+            limitLongGopCache();
+        }
         m_target = frame;
         m_found.reset();
         while (!m_found && !m_ended && frame > m_lastAssigned && m_next <= frame + maxDecoderDelay)
@@ -341,6 +446,7 @@ const void* FrameReader::getFrame(LONG pos) {
     auto picture = m_cache.find(target);
     if (!picture)
         picture = decode(target);
+    m_lastRequest = target;
     if (!picture || !compose(pos, *picture))
         return nullptr;
     return m_dib.data();

@@ -3,9 +3,11 @@
 // Frame N is the stream's Nth index entry; a dropped frame (an empty chunk, or a chunk whose
 // bitstream says it is one) shows the picture before it. Frames are decoded from the last key frame
 // at or before N that the bitstream itself confirms; a run of the decoder goes on forward while
-// requests stay ahead of it, and every picture decoded on the way is kept in a FrameCache, so that
-// stepping backwards costs one decode of each GOP. Owned through its PGETFRAME handle; used from
-// one thread at a time.
+// requests stay ahead of it. A FrameCache keeps what pays for itself: for long GOPs the pictures a
+// step back decodes on its way, within a budget shared with the decoder's own, so that stepping
+// backwards decodes each GOP a few times at most; stepping forward and jumping keep only the few
+// near the frame shown; for pictures coded on their own a few around the one shown. Owned through
+// its PGETFRAME handle; used from one thread at a time.
 #pragma once
 
 #include "platform/vfw/FrameCache.h"
@@ -50,11 +52,26 @@ private:
         LONG start = 0;
         LONG trusted = 0;
         int leading = 0;
+        LONG end = INT32_MAX; // the run drains the decoder once it has sent the chunks before this
     };
     Plan planFor(LONG frame);
+    Plan planBackwardStep(LONG frame);
+    // The first frame of a new run for `frame` whose picture the cache keeps.
+    LONG firstKept(LONG frame, bool stepBack) const;
+    // Bounds the cache once the size of the stream's pictures is known.
+    void limitCache(const decode::Picture& picture);
+    // The cache's bounds for a long-GOP run, once the pictures' size is known.
+    void limitLongGopCache();
+    // Pictures kept around the frame shown: within a few MiB, at least 2, at most 16.
+    std::size_t nearPictures() const;
+    // The most frames from a key frame flagged in the index to the next.
+    std::size_t longestKeyInterval() const;
     bool canContinue(LONG frame);
     void startRun(const Plan& plan);
     void feedNext();
+    // True for the chunk just read into m_chunk when it is an MPEG-4 Part 2 B-VOP whose picture
+    // the run neither keeps nor shows, so that it need not be decoded at all.
+    bool isUnwantedBFrame(LONG pos);
     void accept(std::vector<decode::DecodedPicture>& pictures);
     std::shared_ptr<const decode::Picture> decode(LONG frame);
     std::shared_ptr<const decode::Picture> decodeIntra(LONG frame);
@@ -94,6 +111,13 @@ private:
     LONG m_lastAssigned = -1;
     LONG m_target = -1;
     std::shared_ptr<const decode::Picture> m_found;
+    LONG m_keepFrom = 0; // pictures of earlier frames in this run are not kept; -1: not known yet
+    bool m_stepBack = false;   // the run was started for a step back
+    bool m_packedSeen = false; // a chunk with packed B-frames: then every B-VOP chunk is decoded
+    LONG m_lastRequest = -1;   // the frame asked for last
+    std::size_t m_pictureBytes = 0;     // of one decoded picture; 0 until the first
+    std::size_t m_longGopBudget = 0;    // the cache's share of the budget
+    std::size_t m_stepBackPictures = 0; // what a run for a step back keeps at most
 
     std::size_t m_decoded = 0;
     std::vector<std::uint8_t> m_chunk; // the chunk being decoded

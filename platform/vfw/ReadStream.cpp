@@ -106,14 +106,21 @@ ReadStream::ReadStream(std::shared_ptr<const riff::ByteSource> source, StreamDes
         m_length = clampLong(total / m_sampleSize);
     } else {
         m_length = static_cast<LONG>(m_entries.size());
-        bool anyKey = false;
+        std::size_t keys = 0;
         for (const IndexEntry& e : m_entries)
-            anyKey = anyKey || e.key;
+            keys += e.key ? 1 : 0;
         // A stream that marks no key frame at all has not marked them: each sample may be one.
-        for (std::size_t i = 0; i < m_entries.size(); ++i)
-            if (m_entries[i].key || !anyKey)
-                m_keys.push_back(static_cast<LONG>(i));
+        // When every sample is one (intra-only video, most audio) no list is kept.
+        m_everyKey = keys == 0 || keys == m_entries.size();
+        if (!m_everyKey) {
+            m_keys.reserve(keys);
+            for (std::size_t i = 0; i < m_entries.size(); ++i)
+                if (m_entries[i].key)
+                    m_keys.push_back(static_cast<LONG>(i));
+        }
     }
+    // The index was built by appending: what it grew by beyond its entries goes back.
+    m_entries.shrink_to_fit();
     m_formatStarts.push_back(0);
     for (const PaletteChange& c : m_paletteChanges)
         if (static_cast<LONG>(c.position) != m_formatStarts.back())
@@ -172,7 +179,7 @@ LONG ReadStream::findSample(LONG pos, LONG flags) const {
     const LONG type = flags & FIND_TYPE;
     if (type == FIND_FORMAT)
         return findIn(m_formatStarts, pos, next);
-    if (type == FIND_KEY && m_sampleSize == 0)
+    if (type == FIND_KEY && m_sampleSize == 0 && !m_everyKey)
         return findIn(m_keys, pos, next);
     if (next)
         return pos >= m_length ? -1 : std::max(pos, 0);
@@ -235,7 +242,7 @@ HRESULT ReadStream::readChunk(LONG pos, void* buffer, LONG bufferSize, LONG* byt
     }
     if (static_cast<std::uint32_t>(bufferSize) < e.size)
         return AVIERR_BUFFERTOOSMALL;
-    if (!m_source->readAt(e.offset, buffer, e.size)) {
+    if (!m_source->readAt(e.offset(), buffer, e.size)) {
         *bytes = 0;
         return AVIERR_FILEREAD;
     }
@@ -277,7 +284,7 @@ bool ReadStream::copyBytes(std::uint64_t from, std::uint64_t count, std::uint8_t
     while (count > 0 && i < m_entries.size()) {
         const std::uint64_t within = from - m_chunkStarts[i];
         const std::uint64_t n = std::min<std::uint64_t>(count, m_entries[i].size - within);
-        if (n > 0 && !m_source->readAt(m_entries[i].offset + within, out, n))
+        if (n > 0 && !m_source->readAt(m_entries[i].offset() + within, out, n))
             return false;
         out += n;
         from += n;

@@ -54,7 +54,8 @@ private:
     std::vector<std::uint8_t> m_format;
     std::vector<IndexEntry> m_entries;
     std::vector<PaletteChange> m_paletteChanges;
-    std::vector<LONG> m_keys;         // key-frame positions, ascending
+    std::vector<LONG> m_keys; // key-frame positions, ascending, unless every one is
+    bool m_everyKey = false;
     std::vector<LONG> m_formatStarts; // 0 and every palette change's position, ascending
     // Bytes of one sample, or 0 when each chunk is one sample.
     std::uint32_t m_sampleSize = 0;

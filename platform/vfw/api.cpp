@@ -5,6 +5,7 @@
 #include "platform/vfw/FileHandlers.h"
 #include "platform/vfw/Handles.h"
 #include "platform/vfw/IAVIFile.h"
+#include "platform/vfw/ReturnMemory.h"
 #include "platform/vfw/StreamHandles.h"
 
 #include <algorithm>
@@ -76,7 +77,10 @@ DWORD AVIFileAddRef(PAVIFILE pfile) {
 }
 
 DWORD AVIFileRelease(PAVIFILE pfile) {
-    return registries().files.release(pfile);
+    const DWORD left = registries().files.release(pfile);
+    if (left == 0)
+        vfw::returnFreedMemory(); // the movie's index, pictures and decoders, once all are gone
+    return left;
 }
 
 HRESULT AVIFileInfo(PAVIFILE pfile, AVIFILEINFO* pfi, LONG lSize) {

@@ -70,6 +70,14 @@ public:
     // True when every chunk decodes on its own, so that no earlier chunk is ever needed.
     virtual bool intraOnly() const = 0;
 
+    // True when every picture is coded on its own, whatever the chunks' key-frame flags: keeping
+    // many decoded pictures then saves nothing, since showing one again costs one decode.
+    virtual bool independentPictures() const { return intraOnly(); }
+
+    // Pictures the decoder works on at once (its frame threads), and so may hold back before the
+    // first comes out.
+    virtual int picturesInFlight() const { return 1; }
+
     // How the chunks' own bitstream tells key frames and reordering.
     virtual Bitstream bitstream() const { return Bitstream::Plain; }
 

@@ -1,10 +1,12 @@
 #include "platform/vfw/decode/FfmpegDecoder.h"
 
 #include "platform/vfw/decode/DibFormat.h"
+#include "platform/vfw/decode/UsableCpus.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -13,7 +15,6 @@ extern "C" {
 #include <cctype>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace vfw::decode {
@@ -84,7 +85,14 @@ BsfContextPtr unpacker(const AVCodecContext& context) {
     return bsf;
 }
 
+// libavcodec's own ceiling on the threads it starts by itself.
+constexpr unsigned maxThreads = 16;
+
+// Codecs whose every picture decodes on its own. FFV1 calls itself intra-only, but its range
+// coder's states carry over from a key frame to the frames after it.
 bool isIntraCodec(AVCodecID codec) {
+    if (codec == AV_CODEC_ID_FFV1)
+        return false;
     const AVCodecDescriptor* d = avcodec_descriptor_get(codec);
     return d && (d->props & AV_CODEC_PROP_INTRA_ONLY);
 }
@@ -95,17 +103,16 @@ bool isIntraCodec(AVCodecID codec) {
 // scaling flags, the frame's own colour matrix and range. Used on the reader's thread only.
 class Converter {
 public:
-    explicit Converter(const OutputFormat& output)
-        : m_output(output) {}
+    Converter(const OutputFormat& output, int threads)
+        : m_output(output)
+        , m_threads(threads) {}
 
     bool convert(const AVFrame& frame, std::uint8_t* bits) {
         const auto format = static_cast<AVPixelFormat>(frame.format);
         const AVPixelFormat target = m_output.bitCount == 32 ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24;
         if (!m_context || frame.width != m_width || frame.height != m_height ||
             format != m_format || frame.colorspace != m_space || frame.color_range != m_range) {
-            m_context.reset(sws_getContext(frame.width, frame.height, format, m_output.width,
-                                           m_output.height, target, SWS_BICUBIC, nullptr, nullptr,
-                                           nullptr));
+            m_context.reset(makeContext(frame.width, frame.height, format, target));
             if (!m_context)
                 return false;
             setColourDetails(frame);
@@ -124,17 +131,12 @@ public:
         if (m_output.width % blockPixels == 0) {
             std::uint8_t* dst[4] = {bits + static_cast<std::size_t>(rowBytes) * (height - 1),
                                     nullptr, nullptr, nullptr};
-            const int dstStride[4] = {-rowBytes, 0, 0, 0};
-            return sws_scale(m_context.get(), frame.data, frame.linesize, 0, frame.height, dst,
-                             dstStride) == m_output.height;
+            return scale(frame, dst[0], -rowBytes);
         }
         const int pixelBytes = m_output.bitCount / 8;
         const int roomy = (m_output.width / blockPixels + 1) * blockPixels * pixelBytes;
         m_rows.resize(static_cast<std::size_t>(roomy) * height);
-        std::uint8_t* dst[4] = {m_rows.data(), nullptr, nullptr, nullptr};
-        const int dstStride[4] = {roomy, 0, 0, 0};
-        if (sws_scale(m_context.get(), frame.data, frame.linesize, 0, frame.height, dst,
-                      dstStride) != m_output.height)
+        if (!scale(frame, m_rows.data(), roomy))
             return false;
         const auto used = static_cast<std::size_t>(m_output.width * pixelBytes);
         for (std::size_t y = 0; y < height; ++y)
@@ -144,6 +146,47 @@ public:
     }
 
 private:
+    // A context like sws_getContext's, with slice threads as FFmpeg's scale filter starts them.
+    SwsContext* makeContext(int width, int height, AVPixelFormat from, AVPixelFormat to) const {
+        SwsContextPtr context(sws_alloc_context());
+        if (!context)
+            return nullptr;
+        SwsContext* c = context.get();
+        if (av_opt_set_int(c, "srcw", width, 0) < 0 || av_opt_set_int(c, "srch", height, 0) < 0 ||
+            av_opt_set_int(c, "src_format", from, 0) < 0 ||
+            av_opt_set_int(c, "dstw", m_output.width, 0) < 0 ||
+            av_opt_set_int(c, "dsth", m_output.height, 0) < 0 ||
+            av_opt_set_int(c, "dst_format", to, 0) < 0 ||
+            av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0) < 0 ||
+            av_opt_set_int(c, "threads", m_threads, 0) < 0 ||
+            sws_init_context(c, nullptr, nullptr) < 0)
+            return nullptr;
+        return context.release();
+    }
+
+    // Converts `frame` into rows of packed pixels from `first` on, `stride` bytes apart (negative:
+    // bottom-up), with the context's slice threads.
+    bool scale(const AVFrame& frame, std::uint8_t* first, int stride) {
+        if (!m_target)
+            m_target = makeFrame();
+        if (!m_target)
+            return false;
+        av_frame_unref(m_target.get());
+        // The rows stay ours: the frame refers to them through a buffer that frees nothing.
+        m_target->buf[0] = av_buffer_create(
+            first, 1, [](void*, std::uint8_t*) {}, nullptr, 0);
+        if (!m_target->buf[0])
+            return false;
+        m_target->data[0] = first;
+        m_target->linesize[0] = stride;
+        m_target->width = m_output.width;
+        m_target->height = m_output.height;
+        m_target->format = m_output.bitCount == 32 ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24;
+        const int result = sws_scale_frame(m_context.get(), m_target.get(), &frame);
+        av_frame_unref(m_target.get());
+        return result >= 0;
+    }
+
     void setColourDetails(const AVFrame& frame) {
         int* inverse = nullptr;
         int* table = nullptr;
@@ -161,7 +204,9 @@ private:
     static constexpr int blockPixels = 64;
 
     OutputFormat m_output;
+    int m_threads;
     SwsContextPtr m_context;
+    FramePtr m_target;                // the output rows as sws_scale_frame takes them
     std::vector<std::uint8_t> m_rows; // rows of a width that is not whole blocks
     int m_width = 0;
     int m_height = 0;
@@ -195,7 +240,7 @@ private:
 // A context of `codec` for a stream of format `format`, its pictures from `pool`; null when it
 // cannot be opened.
 CodecContextPtr openContext(const AVCodec& codec, std::span<const std::uint8_t> format,
-                            PicturePool& pool) {
+                            PicturePool& pool, int threads) {
     const auto header = readHeader(format);
     if (!header)
         return nullptr;
@@ -215,16 +260,11 @@ CodecContextPtr openContext(const AVCodec& codec, std::span<const std::uint8_t> 
         std::memcpy(context->extradata, extra.data(), extra.size());
         context->extradata_size = static_cast<int>(extra.size());
     }
-    // Frame threads decode ahead while the caller converts and shows; intra-only codecs gain
-    // nothing from the extra delay on random access and use slice threads alone. H.264 keeps six
-    // busy: 1080p steps forward 1.4 times as fast as with four and finds a random frame sooner;
-    // with eight, forward gains a little more but a GOP decoded for a step backwards takes longer.
-    // MPEG-4 part 2 steps slower with more than four.
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned threads = codec.id == AV_CODEC_ID_H264 ? 6u : 4u;
-    context->thread_count = static_cast<int>(std::min(threads, cores));
-    context->thread_type =
-        isIntraCodec(codec.id) ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
+    // Frame threads where the codec has them, intra-only codecs too: while the caller converts
+    // and shows one picture the next ones are decoded, several at once. Slice threads for the
+    // others.
+    context->thread_count = threads;
+    context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     pool.install(*context);
     if (avcodec_open2(context.get(), &codec, nullptr) < 0)
         return nullptr;
@@ -241,8 +281,14 @@ bool needsFreshContext(const AVCodecContext& context) {
 
 } // namespace
 
+int FfmpegDecoder::defaultThreads() {
+    // One thread per CPU the process may use, as FFmpeg's own tools count them.
+    return static_cast<int>(std::min(usableCpus(), maxThreads));
+}
+
 std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(std::span<const std::uint8_t> format,
-                                                   FOURCC handler, const OutputFormat& output) {
+                                                   FOURCC handler, const OutputFormat& output,
+                                                   int threads) {
     const auto header = readHeader(format);
     if (!header)
         return nullptr;
@@ -256,7 +302,7 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(std::span<const std::uint8_t>
     if (!codec)
         return nullptr;
     auto pool = std::make_shared<PicturePool>();
-    CodecContextPtr context = openContext(*codec, format, *pool);
+    CodecContextPtr context = openContext(*codec, format, *pool, threads);
     if (!context)
         return nullptr;
     BsfContextPtr unpack = id == AV_CODEC_ID_MPEG4 ? unpacker(*context) : nullptr;
@@ -277,18 +323,27 @@ FfmpegDecoder::FfmpegDecoder(std::shared_ptr<PicturePool> pool, CodecContextPtr 
     , m_packet(makePacket())
     , m_unpacked(makePacket())
     , m_frame(makeFrame())
-    , m_converter(std::make_shared<Converter>(output))
+    , m_converter(std::make_shared<Converter>(output, defaultThreads()))
     , m_bitstream(bitstream)
     , m_reopenFormat(std::move(reopenFormat)) {}
 
 FfmpegDecoder::~FfmpegDecoder() = default;
+
+bool FfmpegDecoder::independentPictures() const {
+    return isIntraCodec(m_context->codec_id);
+}
+
+int FfmpegDecoder::picturesInFlight() const {
+    return m_context->active_thread_type & FF_THREAD_FRAME ? std::max(1, m_context->thread_count)
+                                                           : 1;
+}
 
 void FfmpegDecoder::reset() {
     if (m_unpack)
         av_bsf_flush(m_unpack.get());
     CodecContextPtr fresh;
     if (!m_reopenFormat.empty())
-        fresh = openContext(*m_context->codec, m_reopenFormat, *m_pool);
+        fresh = openContext(*m_context->codec, m_reopenFormat, *m_pool, m_context->thread_count);
     if (fresh)
         m_context = std::move(fresh);
     else

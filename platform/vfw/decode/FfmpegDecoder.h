@@ -15,11 +15,17 @@ class Converter;
 class FfmpegDecoder final : public Decoder {
 public:
     // Null when no libavcodec decoder fits `format` and `handler`, or it cannot be opened.
+    // `threads`: the decoder's; its conversions take defaultThreads() whatever it is.
     static std::unique_ptr<FfmpegDecoder> open(std::span<const std::uint8_t> format, FOURCC handler,
-                                               const OutputFormat& output);
+                                               const OutputFormat& output,
+                                               int threads = defaultThreads());
+    // One per CPU the process may use.
+    static int defaultThreads();
     ~FfmpegDecoder() override;
 
     bool intraOnly() const override { return false; }
+    bool independentPictures() const override;
+    int picturesInFlight() const override;
     Bitstream bitstream() const override { return m_bitstream; }
     void reset() override;
     bool send(LONG pos, std::span<const std::uint8_t> chunk, std::span<const std::uint8_t> format,

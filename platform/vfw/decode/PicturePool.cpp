@@ -153,7 +153,10 @@ void PicturePool::giveBack(void* opaque, std::uint8_t* data) {
 PicturePool::Memory PicturePool::allocate(std::size_t size) {
     if (size < mappedFrom)
         return Memory(static_cast<std::uint8_t*>(av_mallocz(size)), Release{0});
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Populated at once: the decoder writes every page, and one call that maps them all costs far
+    // less than a fault for each.
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (p == MAP_FAILED)
         return Memory(nullptr, Release{0});
     return Memory(static_cast<std::uint8_t*>(p), Release{size});

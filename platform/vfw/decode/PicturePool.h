@@ -4,7 +4,7 @@
 // pool, which belongs to the codec context and gets a buffer back only when the last reference
 // drops, never reuses one; it also zero-fills every new buffer, page by page, before the decoder
 // writes it again. This pool maps large planes from the system, which hands them out zero-filled
-// as the decoder first writes them, lives as long as any buffer of its own does (the cache may
+// and populated, lives as long as any buffer of its own does (the cache may
 // keep pictures after the decoder is gone) and keeps a few buffers that came back, pictures the
 // cache let go of, for the next pictures of the same size. Used by the decoder's threads at once.
 #pragma once

@@ -7,6 +7,7 @@
 #include "tests/platform/vfw/frames/ChunkStream.h"
 #include "tests/platform/vfw/frames/Mpeg4Fixtures.h"
 #include "tests/support/FfmpegReference.h"
+#include "tests/support/TestNames.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -56,8 +57,20 @@ std::vector<Chunk> packed(const std::vector<Chunk>& unpacked) {
     return out;
 }
 
-TEST(PackedBframes, EveryFrameInAnyOrderIsWhatFfmpegShowsOfTheUnpackedMovie) {
-    const std::string source = testsupport::mediaPath("frames_mpeg4_bframes.avi");
+struct PackedCase {
+    const char* movie;
+    std::size_t frameBytes; // of a bgr24 picture
+};
+
+void PrintTo(const PackedCase& c, std::ostream* os) {
+    *os << c.movie;
+}
+
+class PackedMovie : public testing::TestWithParam<PackedCase> {};
+
+TEST_P(PackedMovie, EveryFrameInAnyOrderIsWhatFfmpegShowsOfTheUnpackedMovie) {
+    const PackedCase c = GetParam();
+    const std::string source = testsupport::mediaPath(c.movie);
     const auto original = ChunkStream::copyOf(*openVideo(source));
     ASSERT_GT(timeIncrementBits(original->chunks().front().data), 0);
     const std::vector<Chunk> chunks = packed(original->chunks());
@@ -71,15 +84,22 @@ TEST(PackedBframes, EveryFrameInAnyOrderIsWhatFfmpegShowsOfTheUnpackedMovie) {
         flagIntraChunks(flagged);
         ASSERT_NO_FATAL_FAILURE(writeVideo(path, original->info(), original->format(), flagged));
     }
-    const auto reference = testsupport::ffmpegFrames(source, 320 * 240 * 3);
+    const auto reference = testsupport::ffmpegFrames(source, c.frameBytes);
     ASSERT_EQ(reference.size(), chunks.size());
-    ASSERT_TRUE(testsupport::ffmpegFrames(path, 320 * 240 * 3) == reference)
+    ASSERT_TRUE(testsupport::ffmpegFrames(path, c.frameBytes) == reference)
         << "FFmpeg shows the packed movie as the unpacked one";
 
     std::vector<std::size_t> shows(chunks.size());
     std::iota(shows.begin(), shows.end(), 0);
     expectEveryFrameInAnyOrder(openVideo(path), reference, shows, 11);
 }
+
+// Open GOPs of 12; and one closed GOP longer than what a jump keeps, where the frame reader leaves
+// out B-VOPs of an unpacked stream that nobody asked for, but every one of a packed stream.
+INSTANTIATE_TEST_SUITE_P(Movies, PackedMovie,
+                         testing::Values(PackedCase{"frames_mpeg4_bframes.avi", 320 * 240 * 3},
+                                         PackedCase{"frames_mpeg4_longgop.avi", 160 * 120 * 3}),
+                         testsupport::PrintedName());
 
 // Dropped frames in a packed stream: not-coded VOPs where no reference waits to be shown, after a
 // placeholder, before the first packed chunk and at the end. Each shows the picture before it,
