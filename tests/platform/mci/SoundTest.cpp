@@ -14,6 +14,21 @@ namespace {
 using namespace std::chrono;
 using namespace std::chrono_literals;
 
+// ThreadSanitizer slows every thread several times over, so that the device now and then meets
+// the sound server's buffer late: under it the tolerances of what is heard are wider. What is
+// heard, and in which order, is the same; the TSan run is there for the races.
+#if defined(__SANITIZE_THREAD__)
+constexpr int slack = 3;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int slack = 3;
+#else
+constexpr int slack = 1;
+#endif
+#else
+constexpr int slack = 1;
+#endif
+
 // Sets an environment variable for a scope.
 class ScopedEnv {
 public:
@@ -115,18 +130,18 @@ TEST_F(MciSound, PlaysTheRangesToneThroughTheSoundServerAndNotifiesAfterIt) {
     EXPECT_EQ(heard.position, 49u);
     std::size_t last = 0;
     // 50 frames at 25 fps: two seconds, to a block and a half at each end.
-    EXPECT_NEAR(toneMillis(heard.blocks, 1000, &last), 2000, 30);
+    EXPECT_NEAR(toneMillis(heard.blocks, 1000, &last), 2000, 30 * slack);
     ASSERT_FALSE(heard.blocks.empty());
     // The notification comes once the sound has been heard, not long after.
     EXPECT_GE(heard.notified, heard.blocks[last].arrived - 100ms);
-    EXPECT_LT(heard.notified, heard.blocks[last].arrived + 500ms);
+    EXPECT_LT(heard.notified, heard.blocks[last].arrived + slack * 500ms);
 }
 
 TEST_F(MciSound, ALoopRestartsTheSoundWithoutAGap) {
     const Heard heard = playAndRecord(testsupport::mediaPath("mci_tones_pcm.avi"), 40, 59, 3);
     EXPECT_EQ(heard.notification, (Notification{MCI_NOTIFY_SUCCESSFUL, 0}));
-    EXPECT_NEAR(toneMillis(heard.blocks, 1000), 1200, 60);
-    EXPECT_NEAR(toneMillis(heard.blocks, 2000), 1200, 60);
+    EXPECT_NEAR(toneMillis(heard.blocks, 1000), 1200, 60 * slack);
+    EXPECT_NEAR(toneMillis(heard.blocks, 2000), 1200, 60 * slack);
     // Between the first tone and the last, hardly a block of neither: the passes follow each
     // other as closely as the sound server's buffer allows.
     std::size_t first = heard.blocks.size();
@@ -144,7 +159,7 @@ TEST_F(MciSound, ALoopRestartsTheSoundWithoutAGap) {
         if (toneLevel(heard.blocks[i].samples, 1000, MonitorRecorder::rate) <= 0.03 &&
             toneLevel(heard.blocks[i].samples, 2000, MonitorRecorder::rate) <= 0.03)
             ++silent;
-    EXPECT_LE(silent * 10, 2 * 80) << "ms of silence between the three passes";
+    EXPECT_LE(silent * 10, 2 * 80 * slack) << "ms of silence between the three passes";
 }
 
 struct ToneCase {
@@ -165,8 +180,8 @@ TEST_P(MciSoundRange, StartsAtTheFromFrameAndEndsWithTheToFrame) {
     const ToneCase& c = GetParam();
     const Heard heard = playAndRecord(testsupport::mediaPath(c.movie), c.from, c.to);
     EXPECT_EQ(heard.notification, (Notification{MCI_NOTIFY_SUCCESSFUL, 0}));
-    EXPECT_NEAR(toneMillis(heard.blocks, 1000), c.lowMillis, 40);
-    EXPECT_NEAR(toneMillis(heard.blocks, 2000), c.highMillis, 40);
+    EXPECT_NEAR(toneMillis(heard.blocks, 1000), c.lowMillis, 40 * slack);
+    EXPECT_NEAR(toneMillis(heard.blocks, 2000), c.highMillis, 40 * slack);
 }
 
 const ToneCase toneCases[] = {
