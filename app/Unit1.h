@@ -108,6 +108,9 @@ public:
 
     // Frame positioning and readout (avi/FramePosition.cpp).
     void GoToFrame(std::int32_t Frame);
+    // The readout of `Frame`: " FRAME", `Mark` (':' still, '=' playing), the number, " TIME: ",
+    // minutes, ":", seconds.
+    std::string FrameReadout(char Mark, std::int32_t Frame) const;
 
     // Frame display (avi/FrameDisplay.cpp).
     void DisplayPaint(vcl::TObject* Sender);

@@ -22,13 +22,15 @@ void TExtractWnd::GoToFrame(std::int32_t Frame) {
                      ? static_cast<LPBITMAPINFOHEADER>(AVIStreamGetFrame(FrameReader, CurrentFrame))
                      : nullptr;
 
-    const std::int32_t FrameTimeMs = AVIStreamSampleToTime(VideoStream, CurrentFrame);
-    const auto TimeMinutes = static_cast<std::int32_t>(FrameTimeMs / 60000.0);
-    const auto TimeSeconds = static_cast<std::int32_t>(FrameTimeMs / 1000.0);
-
-    const std::string readout = " FRAME:" + std::to_string(CurrentFrame) +
-                                " TIME: " + std::to_string(TimeMinutes) + ":" +
-                                std::to_string(TimeSeconds);
+    const std::string readout = FrameReadout(':', CurrentFrame);
     if (DisplayLabel->Caption() != readout)
         DisplayLabel->SetCaption(readout);
+}
+
+std::string TExtractWnd::FrameReadout(char Mark, std::int32_t Frame) const {
+    // Whole minutes and the total of whole seconds, both truncated toward zero.
+    const std::int32_t FrameTimeMs = AVIStreamSampleToTime(VideoStream, Frame);
+    return " FRAME" + std::string(1, Mark) + std::to_string(Frame) +
+           " TIME: " + std::to_string(FrameTimeMs / 60000) + ":" +
+           std::to_string(FrameTimeMs / 1000);
 }

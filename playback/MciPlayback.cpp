@@ -173,9 +173,7 @@ void TExtractWnd::Timer1Timer(vcl::TObject*) {
     MciFlags = MCI_STATUS_ITEM;
     mciSendCommand(MciDeviceId, MCI_STATUS, MciFlags, address(status));
     CurrentFrame = static_cast<std::int32_t>(status.dwReturn);
-    const std::int32_t t = AVIStreamSampleToTime(VideoStream, CurrentFrame);
-    DisplayLabel->SetCaption(" FRAME=" + std::to_string(CurrentFrame) + " TIME: " +
-                             std::to_string(t / 60000) + ":" + std::to_string(t / 1000));
+    DisplayLabel->SetCaption(FrameReadout('=', CurrentFrame));
 }
 
 void TExtractWnd::MciNotify(vcl::TMessage&) {
