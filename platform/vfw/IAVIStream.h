@@ -26,6 +26,6 @@ struct IAVIStream {
     // AVIStreamRead: a null `buffer` asks only the sizes.
     virtual HRESULT read(LONG start, LONG samples, void* buffer, LONG bufferSize, LONG* bytes,
                          LONG* samplesRead) = 0;
-    virtual HRESULT write(LONG start, LONG samples, const void* buffer, LONG bufferSize, DWORD flags,
-                          LONG* samplesWritten, LONG* bytesWritten) = 0;
+    virtual HRESULT write(LONG start, LONG samples, const void* buffer, LONG bufferSize,
+                          DWORD flags, LONG* samplesWritten, LONG* bytesWritten) = 0;
 };

@@ -2,8 +2,8 @@
 // to-end buttons, and pressing and holding the forward and backward buttons with real mouse
 // events, whose release is handled inside the stepping loop.
 #include "tests/app/MovieFormFixture.h"
-#include "tests/support/WrittenAvi.h"
 #include "tests/support/ReadoutFrame.h"
+#include "tests/support/WrittenAvi.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -260,9 +260,11 @@ TEST_F(FrameStepping, HoldingEndsWhenAFailedOpenDisablesTheButton) {
     std::filesystem::remove(earlier);
 
     bool releasedByHand = false;
-    QTimer::singleShot(20, [&] { open(broken); });
+    // The timers die with the test: the safety release must not fire into a later test's form.
+    const QObject timers;
+    QTimer::singleShot(20, &timers, [&] { open(broken); });
     // A disabled button takes no mouse events, so a loop that went on is ended by its handler.
-    QTimer::singleShot(3000, [&] {
+    QTimer::singleShot(3000, &timers, [&] {
         releasedByHand = true;
         form->FFBtnMouseUp(form->FFBtn, mbLeft, {}, 0, 0);
     });

@@ -9,10 +9,10 @@ std::string mediaPath(const std::string& name) {
 }
 
 std::vector<std::uint8_t> ffmpegFrame(const std::string& path, int n, const std::string& pixFmt) {
-    const auto result = runProcess({STILLPICK_FFMPEG, "-nostdin", "-v", "error", "-i", path,
-                                    "-map", "0:v:0", "-vf", "select=eq(n\\," + std::to_string(n) + ")",
-                                    "-fps_mode", "passthrough", "-frames:v", "1", "-f", "rawvideo",
-                                    "-pix_fmt", pixFmt, "-"});
+    const auto result =
+        runProcess({STILLPICK_FFMPEG, "-nostdin", "-v", "error", "-i", path, "-map", "0:v:0", "-vf",
+                    "select=eq(n\\," + std::to_string(n) + ")", "-fps_mode", "passthrough",
+                    "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", pixFmt, "-"});
     if (result.exitCode != 0)
         return {};
     return {result.output.begin(), result.output.end()};
@@ -35,8 +35,9 @@ std::vector<std::vector<std::uint8_t>> ffmpegFrames(const std::string& path, std
 std::string ffmpegReadWarnings(const std::string& path) {
     // FFmpeg reports on standard error; the shell only joins it to the captured output, the path
     // reaches FFmpeg as an argument of its own.
-    const auto result = runProcess({"sh", "-c", "exec \"$0\" -nostdin -v warning -i \"$1\" -f null - 2>&1",
-                                    STILLPICK_FFMPEG, path});
+    const auto result =
+        runProcess({"sh", "-c", "exec \"$0\" -nostdin -v warning -i \"$1\" -f null - 2>&1",
+                    STILLPICK_FFMPEG, path});
     if (result.exitCode != 0)
         return "ffmpeg failed: " + result.output;
     return result.output;

@@ -8,8 +8,8 @@
 namespace testsupport {
 
 struct ProcessResult {
-    int exitCode = -1;     // -1 when the program could not be started or was killed
-    std::string output;    // everything it wrote to standard output
+    int exitCode = -1;  // -1 when the program could not be started or was killed
+    std::string output; // everything it wrote to standard output
 };
 
 // Runs `argv[0]` (looked up on PATH) with the rest of `argv` as its arguments and waits for it.

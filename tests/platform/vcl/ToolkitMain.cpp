@@ -1,6 +1,5 @@
 // The toolkit tests run inside one application scope, on Qt's offscreen platform.
 #include "platform/vcl/Forms.h"
-
 #include "tests/support/OffscreenPlatform.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The platform tests run with a Qt application object, as the program does.
-#include <QGuiApplication>
 #include "tests/support/OffscreenPlatform.h"
 
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {

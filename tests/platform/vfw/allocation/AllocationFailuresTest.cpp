@@ -1,8 +1,8 @@
 // The frame-reader calls when memory runs out. Failing allocations replace the global operator new,
 // which only an executable of its own may do (a sanitizer's runtime has one too).
 #include "platform/vfw/avifile.h"
-#include "tests/platform/vfw/frames/DibPixels.h"
 #include "tests/platform/vfw/allocation/FailingAllocations.h"
+#include "tests/platform/vfw/frames/DibPixels.h"
 #include "tests/support/FfmpegReference.h"
 
 #include <gtest/gtest.h>
