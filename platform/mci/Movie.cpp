@@ -25,7 +25,16 @@ std::variant<std::unique_ptr<Movie>, MCIERROR> Movie::open(const std::string& fi
     movie->m_rate = info.dwRate ? info.dwRate : 1;
     // A movie of no frames, or of frames nothing here decodes, still opens, as it does in the
     // program: it has nothing to play, and its play requests are refused or show no picture.
-    movie->m_frames = AVIStreamGetFrameOpen(movie->m_video, nullptr);
+    // 32-bit pictures go to the window as they are (see Picture); a reader that cannot deliver
+    // them gives its default.
+    BITMAPINFOHEADER wanted{};
+    wanted.biSize = sizeof wanted;
+    wanted.biPlanes = 1;
+    wanted.biBitCount = 32;
+    wanted.biCompression = BI_RGB;
+    movie->m_frames = AVIStreamGetFrameOpen(movie->m_video, &wanted);
+    if (!movie->m_frames)
+        movie->m_frames = AVIStreamGetFrameOpen(movie->m_video, nullptr);
     return movie;
 }
 

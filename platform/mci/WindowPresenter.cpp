@@ -13,13 +13,35 @@ namespace mci {
 
 namespace {
 
+// A picture as the window's surface draws it: over the picture's own rows where they are in the
+// surface's layout, which the picture then keeps alive; otherwise converted.
+struct Shown {
+    SharedPicture picture;
+    QImage image;
+
+    bool isNull() const { return image.isNull(); }
+};
+
+Shown shown(SharedPicture picture) {
+    Shown result;
+    const BITMAPINFOHEADER& header = picture->header();
+    if (picture->isOpaqueRgb32()) {
+        result.image = QImage(picture->bits(), header.biWidth, -header.biHeight,
+                              qsizetype{header.biWidth} * 4, QImage::Format_RGB32);
+        result.picture = std::move(picture);
+    } else {
+        win::convertDib(header, picture->colours(), picture->bits(), result.image);
+    }
+    return result;
+}
+
 // What the presenter shares with the draws it has posted; they may run after it is gone.
 struct Screen {
     std::mutex mutex;
     HWND window = HWND_NONE;
     std::optional<QRect> destination; // none: the picture's own size at the origin
-    QImage pending;                   // handed over, not drawn yet
-    QImage last;                      // drawn last, for a redraw
+    Shown pending;                    // handed over, not drawn yet
+    Shown last;                       // drawn last, for a redraw
     bool posted = false;              // a draw is on its way to the user-interface thread
 };
 
@@ -28,8 +50,9 @@ void draw(Screen& screen) {
     std::unique_lock lock(screen.mutex);
     screen.posted = false;
     if (!screen.pending.isNull())
-        screen.last = std::exchange(screen.pending, QImage());
-    const QImage image = screen.last;
+        screen.last = std::exchange(screen.pending, Shown());
+    const Shown picture = screen.last;
+    const QImage& image = picture.image;
     const HWND window = screen.window;
     const QRect destination = screen.destination.value_or(image.rect());
     lock.unlock();
@@ -57,8 +80,7 @@ public:
     }
 
     int present(SharedPicture picture) override {
-        QImage image;
-        win::convertDib(picture->header(), picture->colours(), picture->bits(), image);
+        Shown image = shown(std::move(picture));
         const std::lock_guard lock(m_screen->mutex);
         const int dropped = m_screen->pending.isNull() ? 0 : 1;
         m_screen->pending = std::move(image);
