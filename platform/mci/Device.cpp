@@ -7,6 +7,8 @@ namespace mci {
 namespace {
 // Pictures decoded ahead of the one due next.
 constexpr std::size_t aheadLimit = 3;
+// How long the device keeps picture memory for the next play once nothing plays.
+constexpr std::chrono::seconds spareMemoryIdle{2};
 } // namespace
 
 Device::Device(MCIDEVICEID id, std::unique_ptr<Movie> movie, std::unique_ptr<Presenter> presenter,
@@ -74,9 +76,21 @@ void Device::enqueue(Command command, std::unique_lock<std::mutex>& lock, bool w
         m_done.wait(lock, [&] { return m_finished >= command.serial; });
 }
 
+bool Device::waitForCommand(std::stop_token stop, std::unique_lock<std::mutex>& lock) {
+    const auto ready = [&] {
+        return !m_commands.empty();
+    };
+    if (m_wake.wait_for(lock, stop, spareMemoryIdle, ready))
+        return true;
+    // Idle a while: the memory kept for the next pictures goes. A loop's next pass, or a play
+    // straight after another, still finds it.
+    m_movie->releaseSpareMemory();
+    return m_wake.wait(lock, stop, ready);
+}
+
 void Device::run(std::stop_token stop) {
     std::unique_lock lock(m_mutex);
-    while (m_wake.wait(lock, stop, [&] { return !m_commands.empty(); })) {
+    while (waitForCommand(stop, lock)) {
         const Command command = m_commands.front();
         m_commands.pop_front();
         if (command.play) {

@@ -78,6 +78,8 @@ private:
     };
 
     void run(std::stop_token stop);
+    // Waits for the next command; false when the device ends. Lock held.
+    bool waitForCommand(std::stop_token stop, std::unique_lock<std::mutex>& lock);
     // Plays one range; true when it played to its end, false when a command or the device's end
     // cut it short. Called on the worker without the lock.
     bool playRange(std::stop_token stop, const Command& command);

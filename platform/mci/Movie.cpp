@@ -63,7 +63,12 @@ SharedPicture Movie::picture(LONG frame) {
     if (!dib)
         return nullptr;
     // The reader's buffer is its own until the next call: the copy is what leaves this thread.
-    return std::make_shared<const Picture>(frame, *static_cast<const BITMAPINFOHEADER*>(dib));
+    return std::make_shared<const Picture>(frame, *static_cast<const BITMAPINFOHEADER*>(dib),
+                                           m_pictureMemory);
+}
+
+void Movie::releaseSpareMemory() {
+    m_pictureMemory->releaseSpares();
 }
 
 std::unique_ptr<AudioSource> Movie::sound(LONG from, LONG to) const {

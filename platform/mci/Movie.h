@@ -33,6 +33,8 @@ public:
     bool isKeyFrame(LONG frame) const;
     // Frame `frame` as an owned picture; null when it cannot be decoded.
     SharedPicture picture(LONG frame);
+    // Lets go of the memory kept for the next pictures: nothing is playing. Any thread.
+    void releaseSpareMemory();
     // The sound of frames `from` to `to` from the first audio stream; null without one, or when
     // its format cannot be decoded.
     std::unique_ptr<AudioSource> sound(LONG from, LONG to) const;
@@ -44,6 +46,7 @@ private:
     PAVISTREAM m_video = nullptr;
     PAVISTREAM m_audio = nullptr;
     PGETFRAME m_frames = nullptr;
+    const std::shared_ptr<PictureMemory> m_pictureMemory = std::make_shared<PictureMemory>();
     LONG m_length = 0;
     DWORD m_scale = 1;
     DWORD m_rate = 1;

@@ -31,18 +31,20 @@ void copyOpaque(const std::uint8_t* src, std::uint8_t* dst, std::size_t pixels) 
 
 } // namespace
 
-Picture::Picture(LONG frame, const BITMAPINFOHEADER& dib)
-    : m_frame(frame) {
+Picture::Picture(LONG frame, const BITMAPINFOHEADER& dib, std::shared_ptr<PictureMemory> memory)
+    : m_frame(frame)
+    , m_memory(std::move(memory)) {
     const std::size_t colours = win::dibColorCount(dib) * sizeof(RGBQUAD);
     const std::size_t rowBytes = win::dibRowBytes(dib.biWidth, dib.biBitCount);
     const auto height = static_cast<std::size_t>(std::abs(dib.biHeight));
     m_bitsOffset = dib.biSize + colours;
-    const std::size_t size = m_bitsOffset + rowBytes * height;
+    m_size = m_bitsOffset + rowBytes * height;
     // Every byte is written below: the memory is not cleared first.
-    m_dib = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    m_dib =
+        m_memory ? m_memory->take(m_size) : std::make_unique_for_overwrite<std::uint8_t[]>(m_size);
     m_opaqueRgb32 = dib.biCompression == BI_RGB && dib.biBitCount == 32 && dib.biWidth > 0;
     if (!m_opaqueRgb32) {
-        std::memcpy(m_dib.get(), &dib, size);
+        std::memcpy(m_dib.get(), &dib, m_size);
         return;
     }
     std::memcpy(m_dib.get(), &dib, m_bitsOffset);
@@ -55,6 +57,11 @@ Picture::Picture(LONG frame, const BITMAPINFOHEADER& dib)
         copyOpaque(from + source * rowBytes, to + y * rowBytes,
                    static_cast<std::size_t>(dib.biWidth));
     }
+}
+
+Picture::~Picture() {
+    if (m_memory)
+        m_memory->giveBack(std::move(m_dib), m_size);
 }
 
 const RGBQUAD* Picture::colours() const {

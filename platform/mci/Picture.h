@@ -7,6 +7,7 @@
 // copy. Any other depth is kept as delivered.
 #pragma once
 
+#include "platform/mci/PictureMemory.h"
 #include "platform/win/dib.h"
 
 #include <cstdint>
@@ -16,8 +17,12 @@ namespace mci {
 
 class Picture {
 public:
-    // Copies the packed DIB at `dib`.
-    Picture(LONG frame, const BITMAPINFOHEADER& dib);
+    // Copies the packed DIB at `dib` into memory from `memory` (fresh memory when null), which
+    // gets it back when the picture goes.
+    Picture(LONG frame, const BITMAPINFOHEADER& dib, std::shared_ptr<PictureMemory> memory);
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    ~Picture();
 
     LONG frame() const { return m_frame; }
     const BITMAPINFOHEADER& header() const {
@@ -30,6 +35,8 @@ public:
 
 private:
     LONG m_frame;
+    std::shared_ptr<PictureMemory> m_memory;
+    std::size_t m_size = 0;
     std::unique_ptr<std::uint8_t[]> m_dib;
     std::size_t m_bitsOffset = 0;
     bool m_opaqueRgb32 = false;
