@@ -23,8 +23,9 @@ constexpr std::size_t fewestKept = 4;
 // within this much memory, which the first steps back find. The rest nobody asked for.
 constexpr std::size_t jumpKeepBytes = std::size_t{32} << 20;
 constexpr std::size_t jumpKeepMost = 16;
-// The most pictures H.264 holds back for reordering (its largest picture buffer): past this many
-// chunks from the first frame a run keeps, none carries a picture shown before it.
+// The most pictures H.264 holds back for reordering (its largest picture buffer): chunks further
+// than this past the first frame a run keeps are not looked up, their pictures being shown after
+// it in the streams encoders write.
 constexpr LONG maxReorder = 16;
 // The longest stretch from one IDR picture to the next whose pictures are ranked.
 constexpr int longestStretch = 1024;

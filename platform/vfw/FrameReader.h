@@ -8,6 +8,10 @@
 // backwards decodes each GOP a few times at most; stepping forward and jumping keep only the few
 // near the frame shown; for pictures coded on their own a few around the one shown. Owned through
 // its PGETFRAME handle; used from one thread at a time.
+//
+// A run leaves out the chunks whose pictures it neither shows nor keeps when no other picture
+// refers to them: MPEG-4 Part 2 B-VOPs, and H.264 pictures with nal_ref_idc 0, whose picture order
+// counts tell where they are shown.
 #pragma once
 
 #include "platform/vfw/FrameCache.h"
