@@ -47,15 +47,13 @@ std::vector<int> ffmpegRanks(const std::string& path) {
 struct Movie {
     std::string path;
     std::vector<Bytes> chunks;
-    Bytes format;
 };
 
 Movie load(const char* name) {
-    Movie movie{testsupport::mediaPath(name), {}, {}};
+    Movie movie{testsupport::mediaPath(name), {}};
     const auto stream = ChunkStream::copyOf(*openVideo(movie.path));
     for (const Chunk& chunk : stream->chunks())
         movie.chunks.push_back(chunk.data);
-    movie.format = stream->format();
     return movie;
 }
 
