@@ -49,13 +49,15 @@ public:
 
     bool usable() const { return m_parser && m_context; }
 
-    // The picture order count of the picture in the first `bytes` of `data`, which has room for
-    // libavcodec's padding after them; nothing unless it is a frame picture.
+    // The picture order count of the picture in the first `bytes` of `data` (padded here as
+    // libavcodec reads it); nothing unless it is a frame picture whose slice header it could read.
     std::optional<int> parse(std::vector<std::uint8_t>& data, std::size_t bytes) {
         if (bytes > static_cast<std::size_t>(INT32_MAX / 2))
             return std::nullopt;
         data.resize(bytes + AV_INPUT_BUFFER_PADDING_SIZE);
         std::fill(data.begin() + static_cast<std::ptrdiff_t>(bytes), data.end(), 0);
+        // Set again only by a slice header the parser could read.
+        m_parser->picture_structure = AV_PICTURE_STRUCTURE_UNKNOWN;
         std::uint8_t* out = nullptr;
         int outBytes = 0;
         av_parser_parse2(m_parser.get(), m_context.get(), &out, &outBytes, data.data(),
