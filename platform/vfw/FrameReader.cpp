@@ -3,6 +3,7 @@
 #include "platform/vfw/decode/DibFormat.h"
 #include "platform/vfw/decode/VectorState.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vfw {
@@ -22,6 +23,12 @@ constexpr std::size_t fewestKept = 4;
 // within this much memory, which the first steps back find. The rest nobody asked for.
 constexpr std::size_t jumpKeepBytes = std::size_t{32} << 20;
 constexpr std::size_t jumpKeepMost = 16;
+// The most pictures H.264 holds back for reordering (its largest picture buffer): chunks further
+// than this past the first frame a run keeps are not looked up, their pictures being shown after
+// it in the streams encoders write.
+constexpr LONG maxReorder = 16;
+// The longest stretch from one IDR picture to the next whose pictures are ranked.
+constexpr int longestStretch = 1024;
 
 } // namespace
 
@@ -86,6 +93,8 @@ FrameReader::FrameReader(std::shared_ptr<IAVIStream> stream, std::vector<std::ui
     m_formatChanges = header && header->biBitCount <= 8;
     if (m_decoder->bitstream() != decode::Bitstream::Plain)
         m_probe.emplace(m_decoder->bitstream(), decode::extraData(m_format));
+    if (m_decoder->bitstream() == decode::Bitstream::H264)
+        m_order.emplace(decode::extraData(m_format));
     const std::size_t tableEntries = output.bitCount == 8 ? 256 : 0;
     m_dib.resize(sizeof(BITMAPINFOHEADER) + tableEntries * sizeof(RGBQUAD) + output.imageBytes());
 }
@@ -338,34 +347,105 @@ void FrameReader::feedNext() {
     const LONG pos = m_next++;
     if (isDropped(pos) || !readChunk(pos, m_chunk))
         return; // a dropped frame repeats the picture before it and is not decoded
-    const bool unwanted = isUnwantedBFrame(pos);
+    const auto unwanted = unwantedPicture(pos);
     if (pos >= m_plan.trusted) {
         if (m_skipSlots > 0) {
             --m_skipSlots;
-        } else if (unwanted) {
-            // Its picture would be shown as the frame of the chunk sent before it, which nobody
-            // asked for: the chunk is not decoded, and that frame leaves the run's slots.
-            m_slots.back() = pos;
-            return;
         } else {
             m_slots.push_back(pos);
+            if (unwanted) {
+                // The chunk is not decoded, and the frame its picture would be shown as leaves
+                // the run's slots.
+                m_slots.erase(std::find(m_slots.begin(), m_slots.end(), *unwanted));
+                return;
+            }
         }
     }
     m_decoder->send(pos, m_chunk, formatAt(pos), pictures);
     accept(pictures);
 }
 
-bool FrameReader::isUnwantedBFrame(LONG pos) {
-    if (m_decoder->bitstream() != decode::Bitstream::Mpeg4Part2 || m_packedSeen)
-        return false;
-    const auto vops = decode::KeyFrameProbe::mpeg4Vops(m_chunk);
-    // Packed B-frames are reordered by the unpacking filter: their chunks keep every picture.
-    m_packedSeen = vops.size() > 1;
-    // A B-VOP is shown at once, before the reference sent ahead of it, so its picture is the
-    // previous slot's; no later picture refers to it. Skipped only below what the run keeps.
-    return vops.size() == 1 && vops.front() == decode::PictureType::Bidirectional &&
-           m_plan.leading == 0 && pos > m_plan.trusted && m_keepFrom >= 0 && !m_slots.empty() &&
-           m_slots.back() < m_keepFrom && m_slots.back() < m_target;
+std::optional<LONG> FrameReader::unwantedPicture(LONG pos) {
+    std::optional<LONG> shownAs;
+    if (m_decoder->bitstream() == decode::Bitstream::Mpeg4Part2 && !m_packedSeen) {
+        const auto vops = decode::KeyFrameProbe::mpeg4Vops(m_chunk);
+        // Packed B-frames are reordered by the unpacking filter: their chunks keep every picture.
+        m_packedSeen = vops.size() > 1;
+        // A B-VOP is shown at once, before the reference sent ahead of it, so its picture is the
+        // previous slot's; no later picture refers to it.
+        if (vops.size() == 1 && vops.front() == decode::PictureType::Bidirectional &&
+            !m_slots.empty())
+            shownAs = m_slots.back();
+    } else if (m_order && pos < m_target && pos < keptFrom() + maxReorder) {
+        shownAs = unreferencedPicture(pos);
+    }
+    // Left out only below what the run keeps and in a run whose every picture takes a slot.
+    if (!shownAs || m_plan.leading != 0 || m_plan.start != m_plan.trusted ||
+        pos <= m_plan.trusted || *shownAs >= keptFrom() || *shownAs >= m_target)
+        return std::nullopt;
+    if (*shownAs != pos && std::find(m_slots.begin(), m_slots.end(), *shownAs) == m_slots.end())
+        return std::nullopt;
+    return shownAs;
+}
+
+LONG FrameReader::keptFrom() const {
+    if (m_keepFrom >= 0)
+        return m_keepFrom;
+    // Until the pictures' size is known: a jump keeps no more than the nearest pictures below.
+    return m_stepBack ? 0 : m_target - static_cast<LONG>(jumpKeepMost) + 1;
+}
+
+std::optional<LONG> FrameReader::unreferencedPicture(LONG pos) {
+    // The stretches from the run's start on, ranked once each, up to the one that holds `pos`.
+    LONG from = m_plan.start;
+    for (;;) {
+        auto stretch = m_stretches.find(from);
+        if (stretch == m_stretches.end()) {
+            rankStretch(from);
+            stretch = m_stretches.find(from);
+        }
+        if (pos < stretch->second)
+            break;
+        from = stretch->second;
+    }
+    const auto it = m_unreferenced.find(pos);
+    if (it == m_unreferenced.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void FrameReader::rankStretch(LONG from) {
+    std::vector<LONG> positions;
+    LONG next = from;
+    const auto chunk = [&](int) -> std::optional<std::vector<std::uint8_t>> {
+        std::vector<std::uint8_t> data;
+        while (next < m_length) {
+            const LONG pos = next++;
+            if (readChunk(pos, data)) {
+                positions.push_back(pos);
+                return data;
+            }
+        }
+        return std::nullopt;
+    };
+    // The parameter sets may be only in the stream's first chunk.
+    std::vector<std::uint8_t> headers;
+    LONG first = 0;
+    while (first < from && !readChunk(first, headers))
+        ++first;
+    if (first == from)
+        headers.clear();
+    const auto shown = m_order->stretch(headers, chunk, longestStretch);
+    if (!shown) {
+        m_stretches[from] = m_length; // not known: from here on every picture is decoded
+        return;
+    }
+    m_stretches[from] = shown->size() < positions.size() ? positions[shown->size()] : m_length;
+    for (std::size_t i = 0; i < shown->size(); ++i) {
+        const auto& picture = (*shown)[i];
+        if (!picture.reference)
+            m_unreferenced[positions[i]] = positions[static_cast<std::size_t>(picture.rank)];
+    }
 }
 
 std::shared_ptr<const decode::Picture> FrameReader::decodeIntra(LONG frame) {

@@ -8,6 +8,10 @@
 // backwards decodes each GOP a few times at most; stepping forward and jumping keep only the few
 // near the frame shown; for pictures coded on their own a few around the one shown. Owned through
 // its PGETFRAME handle; used from one thread at a time.
+//
+// A run leaves out the chunks whose pictures it neither shows nor keeps when no other picture
+// refers to them: MPEG-4 Part 2 B-VOPs, and H.264 pictures with nal_ref_idc 0, whose picture order
+// counts tell where they are shown.
 #pragma once
 
 #include "platform/vfw/FrameCache.h"
@@ -15,6 +19,7 @@
 #include "platform/vfw/IGetFrame.h"
 #include "platform/vfw/decode/Decoder.h"
 #include "platform/vfw/decode/KeyFrameProbe.h"
+#include "platform/vfw/decode/PictureOrder.h"
 
 #include <deque>
 #include <map>
@@ -69,9 +74,18 @@ private:
     bool canContinue(LONG frame);
     void startRun(const Plan& plan);
     void feedNext();
-    // True for the chunk just read into m_chunk when it is an MPEG-4 Part 2 B-VOP whose picture
-    // the run neither keeps nor shows, so that it need not be decoded at all.
-    bool isUnwantedBFrame(LONG pos);
+    // For the chunk just read into m_chunk: the frame its picture would be shown as, when the run
+    // neither keeps nor shows that picture and no other picture refers to it (an MPEG-4 Part 2
+    // B-VOP, an H.264 picture with nal_ref_idc 0), so that it need not be decoded at all.
+    std::optional<LONG> unwantedPicture(LONG pos);
+    // The first frame whose picture the run keeps; until the pictures' size is known, the lowest
+    // it can be.
+    LONG keptFrom() const;
+    // The frame an H.264 picture that no other picture refers to is shown as, for chunk `pos` of
+    // the run; nothing for a reference picture or where that is not known.
+    std::optional<LONG> unreferencedPicture(LONG pos);
+    // Ranks the pictures of the stretch from the IDR chunk `from` to the next.
+    void rankStretch(LONG from);
     void accept(std::vector<decode::DecodedPicture>& pictures);
     std::shared_ptr<const decode::Picture> decode(LONG frame);
     std::shared_ptr<const decode::Picture> decodeIntra(LONG frame);
@@ -100,6 +114,9 @@ private:
     std::map<LONG, bool> m_dropVerdicts; // chunks small enough to be dropped frames
     bool m_headersRead = false;          // the probe has seen the stream's first chunk
     std::map<LONG, std::optional<int>> m_leading;
+    std::optional<decode::PictureOrder> m_order; // H.264
+    std::map<LONG, LONG> m_stretches;            // IDR chunks ranked: where each stretch ends
+    std::map<LONG, LONG> m_unreferenced; // chunks ranked whose picture none refers to: its frame
 
     // The decoder's current run.
     bool m_running = false;

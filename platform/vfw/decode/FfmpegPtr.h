@@ -25,6 +25,9 @@ struct PacketDeleter {
 struct BsfContextDeleter {
     void operator()(AVBSFContext* p) const { av_bsf_free(&p); }
 };
+struct ParserContextDeleter {
+    void operator()(AVCodecParserContext* p) const { av_parser_close(p); }
+};
 struct SwsContextDeleter {
     void operator()(SwsContext* p) const { sws_freeContext(p); }
 };
@@ -33,6 +36,7 @@ using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using BsfContextPtr = std::unique_ptr<AVBSFContext, BsfContextDeleter>;
+using ParserContextPtr = std::unique_ptr<AVCodecParserContext, ParserContextDeleter>;
 using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
 
 inline FramePtr makeFrame() {

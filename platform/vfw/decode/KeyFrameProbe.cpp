@@ -211,8 +211,8 @@ std::vector<PictureType> KeyFrameProbe::mpeg4Vops(std::span<const std::uint8_t> 
     return vops;
 }
 
-std::vector<int> KeyFrameProbe::nalTypes(std::span<const std::uint8_t> chunk) const {
-    std::vector<int> types;
+std::vector<std::uint8_t> KeyFrameProbe::nalHeaders(std::span<const std::uint8_t> chunk) const {
+    std::vector<std::uint8_t> headers;
     if (m_nalLengthSize > 0) {
         std::size_t at = 0;
         while (at + static_cast<std::size_t>(m_nalLengthSize) < chunk.size()) {
@@ -222,17 +222,24 @@ std::vector<int> KeyFrameProbe::nalTypes(std::span<const std::uint8_t> chunk) co
             at += static_cast<std::size_t>(m_nalLengthSize);
             if (length == 0 || length > chunk.size() - at)
                 break;
-            types.push_back(nalType(m_kind, chunk[at]));
+            headers.push_back(chunk[at]);
             at += length;
         }
-        return types;
+        return headers;
     }
     for (std::size_t i = 0; i + 3 < chunk.size(); ++i) {
         if (chunk[i] == 0 && chunk[i + 1] == 0 && chunk[i + 2] == 1) {
-            types.push_back(nalType(m_kind, chunk[i + 3]));
+            headers.push_back(chunk[i + 3]);
             i += 3;
         }
     }
+    return headers;
+}
+
+std::vector<int> KeyFrameProbe::nalTypes(std::span<const std::uint8_t> chunk) const {
+    std::vector<int> types;
+    for (const std::uint8_t header : nalHeaders(chunk))
+        types.push_back(nalType(m_kind, header));
     return types;
 }
 

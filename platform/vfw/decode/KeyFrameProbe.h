@@ -61,6 +61,10 @@ public:
     // The VOP types of an MPEG-4 Part 2 chunk in order (two for a packed P+B chunk).
     static std::vector<PictureType> mpeg4Vops(std::span<const std::uint8_t> chunk);
 
+    // The first byte of each NAL unit of an H.264 or H.265 chunk (its header's type and, for
+    // H.264, nal_ref_idc), in order.
+    std::vector<std::uint8_t> nalHeaders(std::span<const std::uint8_t> chunk) const;
+
 private:
     // True when every VOP of an MPEG-4 Part 2 chunk is marked not coded (false without VOPs);
     // nothing when a VOP's header is cut short or its marker bits are wrong.
