@@ -22,6 +22,10 @@ constexpr std::size_t fewestKept = 4;
 // within this much memory, which the first steps back find. The rest nobody asked for.
 constexpr std::size_t jumpKeepBytes = std::size_t{32} << 20;
 constexpr std::size_t jumpKeepMost = 16;
+// Stepping forward keeps the last pictures within this much memory (at least two): the decoder
+// then writes into buffers that are still in the processor's caches, where a picture buffer
+// written cold costs it more than re-decoding a GOP for a later step back saves.
+constexpr std::size_t forwardKeepBytes = std::size_t{4} << 20;
 
 } // namespace
 
@@ -269,12 +273,17 @@ void FrameReader::limitCache(const decode::Picture& picture) {
 void FrameReader::limitLongGopCache() {
     if (m_pictureBytes == 0 || m_decoder->independentPictures())
         return;
-    // A run for a step back keeps the key-frame interval it decodes. Any other keeps the pictures
-    // near the frame shown, those it decodes ahead of it and those a few steps back find: every
-    // picture kept beyond them is fresh memory that stepping forward pays for, while a step back
-    // past them decodes the interval once and keeps it.
+    // A run for a step back keeps the key-frame interval it decodes, and stepping forward the last
+    // few pictures. Any other keeps the pictures near the frame shown, those it decodes ahead of
+    // it and those a few steps back find: every picture kept beyond them is fresh memory that
+    // stepping forward pays for, while a step back past them decodes the interval once and keeps
+    // it.
     const auto inFlight = static_cast<std::size_t>(m_decoder->picturesInFlight());
-    m_cache.limit(m_longGopBudget, m_stepBack ? m_stepBackPictures : nearPictures() + inFlight + 2);
+    const std::size_t forward =
+        std::clamp<std::size_t>(forwardKeepBytes / m_pictureBytes, 2, jumpKeepMost);
+    m_cache.limit(m_longGopBudget, m_stepBack      ? m_stepBackPictures
+                                   : m_stepForward ? forward
+                                                   : nearPictures() + inFlight + 2);
 }
 
 std::size_t FrameReader::longestKeyInterval() const {
@@ -384,11 +393,16 @@ std::shared_ptr<const decode::Picture> FrameReader::decode(LONG frame) {
         return decodeIntra(frame);
     try {
         const bool stepBack = frame + 1 == m_lastRequest;
+        const bool stepForward = frame == m_lastRequest + 1;
         if (!canContinue(frame)) {
             startRun(stepBack && m_decoder->independentPictures() ? planBackwardStep(frame)
                                                                   : planFor(frame));
             m_keepFrom = -1;
             m_stepBack = stepBack;
+            m_stepForward = stepForward;
+            limitLongGopCache();
+        } else if (stepForward != m_stepForward) {
+            m_stepForward = stepForward;
             limitLongGopCache();
         }
         m_target = frame;
