@@ -85,6 +85,17 @@ BsfContextPtr unpacker(const AVCodecContext& context) {
     return bsf;
 }
 
+// Slice threads for the conversions of a decoder given `threads`: none while other threads keep
+// the CPUs busy. The frame threads of a decoder, or the other decoders of a parallel one (each
+// given one thread), decode the next pictures while one is converted; slices then wait for them
+// and hold up the caller who feeds them (at four CPUs one thread converts 720p MPEG-4 and DV far
+// faster than four). FFV1's frame threads wait for each other's coder states and leave CPUs idle.
+int conversionThreads(const AVCodecContext& context, int threads) {
+    const bool busy =
+        (context.active_thread_type & FF_THREAD_FRAME) && context.codec_id != AV_CODEC_ID_FFV1;
+    return busy ? 1 : threads;
+}
+
 // libavcodec's own ceiling on the threads it starts by itself.
 constexpr unsigned maxThreads = 16;
 
@@ -309,21 +320,21 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(std::span<const std::uint8_t>
     std::vector<std::uint8_t> reopenFormat;
     if (needsFreshContext(*context))
         reopenFormat.assign(format.begin(), format.end());
-    return std::unique_ptr<FfmpegDecoder>(new FfmpegDecoder(std::move(pool), std::move(context),
-                                                            std::move(unpack), bitstreamOf(id),
-                                                            output, std::move(reopenFormat)));
+    return std::unique_ptr<FfmpegDecoder>(
+        new FfmpegDecoder(std::move(pool), std::move(context), std::move(unpack), bitstreamOf(id),
+                          output, threads, std::move(reopenFormat)));
 }
 
 FfmpegDecoder::FfmpegDecoder(std::shared_ptr<PicturePool> pool, CodecContextPtr context,
                              BsfContextPtr unpack, Bitstream bitstream, const OutputFormat& output,
-                             std::vector<std::uint8_t> reopenFormat)
+                             int threads, std::vector<std::uint8_t> reopenFormat)
     : m_pool(std::move(pool))
     , m_context(std::move(context))
     , m_unpack(std::move(unpack))
     , m_packet(makePacket())
     , m_unpacked(makePacket())
     , m_frame(makeFrame())
-    , m_converter(std::make_shared<Converter>(output, defaultThreads()))
+    , m_converter(std::make_shared<Converter>(output, conversionThreads(*m_context, threads)))
     , m_bitstream(bitstream)
     , m_reopenFormat(std::move(reopenFormat)) {}
 

@@ -15,7 +15,7 @@ class Converter;
 class FfmpegDecoder final : public Decoder {
 public:
     // Null when no libavcodec decoder fits `format` and `handler`, or it cannot be opened.
-    // `threads`: the decoder's; its conversions take defaultThreads() whatever it is.
+    // `threads`: the decoder's; its conversions take them only when the decoder can use none.
     static std::unique_ptr<FfmpegDecoder> open(std::span<const std::uint8_t> format, FOURCC handler,
                                                const OutputFormat& output,
                                                int threads = defaultThreads());
@@ -34,7 +34,7 @@ public:
 
 private:
     FfmpegDecoder(std::shared_ptr<PicturePool> pool, CodecContextPtr context, BsfContextPtr unpack,
-                  Bitstream bitstream, const OutputFormat& output,
+                  Bitstream bitstream, const OutputFormat& output, int threads,
                   std::vector<std::uint8_t> reopenFormat);
     int decodePacket(AVPacket* packet, std::vector<DecodedPicture>& out);
     void receive(std::vector<DecodedPicture>& out);
