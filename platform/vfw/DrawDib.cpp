@@ -42,18 +42,30 @@ QRect visibleSource(HDC dc, const QRect& destination, const QRect& source) {
 
 bool DrawDib::prepare(const BITMAPINFOHEADER& header, const void* bits, const QRect& region) {
     const RGBQUAD* colours = win::packedDibColours(header);
-    if (!bits)
-        bits = win::packedDibBits(header);
-    if (!win::convertDib(header, colours, bits, m_buffer, region))
+    if (!win::convertDib(header, colours, bits ? bits : win::packedDibBits(header), m_buffer,
+                         region))
         return false;
     m_prepared = true;
     m_partial = !region.isNull();
-    if (header.biBitCount <= 8) {
-        const std::size_t count = std::min<std::size_t>(win::dibColorCount(header), 256);
-        m_palette.entries.assign(colours, colours + count);
-        m_hasPalette = true;
-    }
+    keepPalette(header);
     return true;
+}
+
+void DrawDib::keepPalette(const BITMAPINFOHEADER& header) {
+    if (header.biBitCount > 8)
+        return;
+    const RGBQUAD* colours = win::packedDibColours(header);
+    const std::size_t count = std::min<std::size_t>(win::dibColorCount(header), 256);
+    m_palette.entries.assign(colours, colours + count);
+    m_hasPalette = true;
+}
+
+void DrawDib::paintBuffer(QPainter& painter, const QRect& destination, const QRect& source) const {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (destination.size() == source.size())
+        painter.drawImage(destination.topLeft(), m_buffer, source);
+    else
+        painter.drawImage(destination, m_buffer, source);
 }
 
 void DrawDib::show(HDC dc, QRect destination, QRect source) {
@@ -61,13 +73,44 @@ void DrawDib::show(HDC dc, QRect destination, QRect source) {
     destination = sizedDestination(destination, source);
     if (source.isEmpty() || destination.isEmpty())
         return;
+    dc->paint(destination, [&](QPainter& painter) { paintBuffer(painter, destination, source); });
+}
+
+bool DrawDib::drawUnstretched(HDC dc, const QRect& destination, const BITMAPINFOHEADER& header,
+                              const void* bits, const QRect& source) {
+    bool drawn = false;
     dc->paint(destination, [&](QPainter& painter) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        if (destination.size() == source.size())
-            painter.drawImage(destination.topLeft(), m_buffer, source);
-        else
-            painter.drawImage(destination, m_buffer, source);
+        // Straight into the pixels of an image painted without scaling or blending.
+        auto* target = painter.device()->devType() == QInternal::Image
+                           ? static_cast<QImage*>(painter.device())
+                           : nullptr;
+        const QTransform& transform = painter.deviceTransform();
+        if (target && transform.type() <= QTransform::TxTranslate &&
+            painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+            painter.opacity() == 1.0 &&
+            (!painter.hasClipping() || painter.clipRegion().rectCount() <= 1)) {
+            const QRect clip =
+                painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() : destination;
+            const QPoint shift(qRound(transform.dx()), qRound(transform.dy()));
+            const QRect pixels = (destination & clip).translated(shift) & target->rect();
+            const QRect region =
+                pixels.translated(source.topLeft() - destination.topLeft() - shift);
+            if (win::drawDib(header, win::packedDibColours(header),
+                             bits ? bits : win::packedDibBits(header), *target, pixels.topLeft(),
+                             region)) {
+                m_prepared = false; // the buffer does not hold this frame
+                keepPalette(header);
+                drawn = true;
+                return;
+            }
+        }
+        // Any other target: through the buffer, converted where the target shows it.
+        if (prepare(header, bits, visibleSource(dc, destination, source))) {
+            paintBuffer(painter, destination, source);
+            drawn = true;
+        }
     });
+    return drawn;
 }
 
 bool DrawDib::draw(HDC dc, QRect destination, const BITMAPINFOHEADER* header, const void* bits,
@@ -76,6 +119,11 @@ bool DrawDib::draw(HDC dc, QRect destination, const BITMAPINFOHEADER* header, co
     if (!reuse) {
         if (!header)
             return false;
+        const QRect image(0, 0, header->biWidth, std::abs(header->biHeight));
+        const QRect from = wholeSource(source, image);
+        const QRect to = sizedDestination(destination, from);
+        if (!(flags & DDF_DONTDRAW) && dc && !from.isEmpty() && to.size() == from.size())
+            return drawUnstretched(dc, to, *header, bits, from);
         QRect region;
         if (!(flags & DDF_DONTDRAW)) {
             const QRect image(0, 0, header->biWidth, std::abs(header->biHeight));
