@@ -15,7 +15,8 @@ class Converter;
 class FfmpegDecoder final : public Decoder {
 public:
     // Null when no libavcodec decoder fits `format` and `handler`, or it cannot be opened.
-    // `threads`: the decoder's; its conversions take them only when the decoder can use none.
+    // `threads`: the decoder's. Its conversions take defaultThreads(), or fewer when they follow a
+    // chunk whose decoding other threads keep the CPUs busy with.
     static std::unique_ptr<FfmpegDecoder> open(std::span<const std::uint8_t> format, FOURCC handler,
                                                const OutputFormat& output,
                                                int threads = defaultThreads());
