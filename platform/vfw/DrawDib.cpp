@@ -78,39 +78,26 @@ void DrawDib::show(HDC dc, QRect destination, QRect source) {
 
 bool DrawDib::drawUnstretched(HDC dc, const QRect& destination, const BITMAPINFOHEADER& header,
                               const void* bits, const QRect& source) {
-    bool drawn = false;
-    dc->paint(destination, [&](QPainter& painter) {
-        // Straight into the pixels of an image painted without scaling or blending.
-        auto* target = painter.device()->devType() == QInternal::Image
-                           ? static_cast<QImage*>(painter.device())
-                           : nullptr;
-        const QTransform& transform = painter.deviceTransform();
-        if (target && transform.type() <= QTransform::TxTranslate &&
-            painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
-            painter.opacity() == 1.0 &&
-            (!painter.hasClipping() || painter.clipRegion().rectCount() <= 1)) {
-            const QRect clip =
-                painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() : destination;
-            const QPoint shift(qRound(transform.dx()), qRound(transform.dy()));
-            const QRect pixels = (destination & clip).translated(shift) & target->rect();
+    // Straight into the target's pixels where it has them, else through the buffer, converted
+    // where the target shows it.
+    bool drawn = true; // nothing of it visible
+    const bool direct =
+        dc->writePixels(destination, [&](QImage& image, const QRect& changed, QPoint origin) {
             const QRect region =
-                pixels.translated(source.topLeft() - destination.topLeft() - shift);
-            if (win::drawDib(header, win::packedDibColours(header),
-                             bits ? bits : win::packedDibBits(header), *target, pixels.topLeft(),
-                             region)) {
-                m_prepared = false; // the buffer does not hold this frame
-                keepPalette(header);
-                drawn = true;
-                return;
-            }
-        }
-        // Any other target: through the buffer, converted where the target shows it.
-        if (prepare(header, bits, visibleSource(dc, destination, source))) {
-            paintBuffer(painter, destination, source);
-            drawn = true;
-        }
-    });
-    return drawn;
+                changed.translated(source.topLeft() - destination.topLeft() - origin);
+            drawn = win::drawDib(header, win::packedDibColours(header),
+                                 bits ? bits : win::packedDibBits(header), image, changed.topLeft(),
+                                 region);
+        });
+    if (direct && drawn) {
+        m_prepared = false; // the buffer does not hold this frame
+        keepPalette(header);
+        return true;
+    }
+    if (!prepare(header, bits, visibleSource(dc, destination, source)))
+        return false;
+    show(dc, destination, source);
+    return true;
 }
 
 bool DrawDib::draw(HDC dc, QRect destination, const BITMAPINFOHEADER* header, const void* bits,

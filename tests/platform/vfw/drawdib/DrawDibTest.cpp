@@ -148,7 +148,7 @@ TEST_F(DrawDibContext, DrawingIntoAWindowConvertsWhatItsClipBoxShows) {
 }
 
 // A control's surface: drawing goes through a painter moved to the client area and clipped to
-// what is dirty there, or (scaled by two) through one that must leave the frame to Qt's painting.
+// what is dirty there, or straight into its pixels; scaled by two it has only the painter.
 class TranslatedTarget final : public win::DeviceContext {
 public:
     TranslatedTarget(QImage& image, QPoint origin, QRect clip, qreal scale)
@@ -163,6 +163,14 @@ public:
         painter.scale(m_scale, m_scale);
         draw(painter);
     }
+    bool writePixels(const QRect& dirty, const PixelWriter& write) override {
+        if (m_scale != 1.0)
+            return false;
+        const QRect changed = (dirty & m_clip).translated(m_origin) & m_image.rect();
+        if (!changed.isEmpty())
+            write(m_image, changed, m_origin);
+        return true;
+    }
     int deviceCaps(int) const override { return 0; }
     QRect clipBox() const override { return m_clip; }
 
@@ -174,7 +182,7 @@ private:
 };
 
 // At its own size the frame lands where a painter would have put it, cut to the clip, whether it
-// goes straight into the image's pixels or through the context's buffer.
+// goes straight into the target's pixels or through the context's buffer and a painter.
 TEST_F(DrawDibContext, PlainDrawThroughAMovedPainterMatchesQtsPainting) {
     const auto dib = gradient(16, 10);
     for (const qreal scale : {1.0, 2.0}) {
