@@ -421,7 +421,7 @@ std::shared_ptr<const decode::Picture> FrameReader::decode(LONG frame) {
     return std::move(m_found);
 }
 
-bool FrameReader::compose(LONG pos, const decode::Picture& picture) {
+bool FrameReader::compose(LONG pos, const decode::Picture& picture, bool decoded) {
     BITMAPINFOHEADER header{};
     header.biSize = sizeof header;
     header.biWidth = m_output.width;
@@ -445,7 +445,7 @@ bool FrameReader::compose(LONG pos, const decode::Picture& picture) {
         at += table.size() * sizeof(RGBQUAD);
     }
     std::memcpy(m_dib.data(), &header, sizeof header);
-    return picture.render(m_dib.data() + at);
+    return picture.render(m_dib.data() + at, decoded);
 }
 
 const void* FrameReader::getFrame(LONG pos) {
@@ -458,10 +458,11 @@ const void* FrameReader::getFrame(LONG pos) {
         return nullptr;
     decode::clearUpperVectorState();
     auto picture = m_cache.find(target);
-    if (!picture)
+    const bool decoded = !picture;
+    if (decoded)
         picture = decode(target);
     m_lastRequest = target;
-    if (!picture || !compose(pos, *picture))
+    if (!picture || !compose(pos, *picture, decoded))
         return nullptr;
     return m_dib.data();
 }

@@ -85,7 +85,8 @@ private:
     bool isRealKey(LONG pos);
     LONG keyAtOrBefore(LONG pos);
     std::optional<int> leadingPictures(LONG key);
-    bool compose(LONG pos, const decode::Picture& picture);
+    // `decoded`: the picture came out of the decoder for this request, not out of the cache.
+    bool compose(LONG pos, const decode::Picture& picture, bool decoded);
 
     std::shared_ptr<IAVIStream> m_stream;
     LONG m_length = 0;

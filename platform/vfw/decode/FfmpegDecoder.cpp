@@ -12,7 +12,6 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <mutex>
@@ -86,16 +85,17 @@ BsfContextPtr unpacker(const AVCodecContext& context) {
     return bsf;
 }
 
-// Slice threads for a conversion while a decoder given `threads` decodes: none when other threads
-// then keep the CPUs busy. The frame threads of a decoder, or the other decoders of a parallel one
-// (each given one thread), decode the next pictures while one is converted; slices then wait for
-// them and hold up the caller who feeds them (at four CPUs one thread converts 720p MPEG-4 and DV
-// far faster than four). FFV1's frame threads wait for each other's coder states and leave CPUs
-// idle.
-int threadsWhileDecoding(const AVCodecContext& context, int threads) {
-    const bool busy =
-        (context.active_thread_type & FF_THREAD_FRAME) && context.codec_id != AV_CODEC_ID_FFV1;
-    return busy ? 1 : threads;
+// Slice threads, of `cpus`, for a conversion while the decoder decodes the next pictures. Its
+// frame threads then keep the CPUs busy, and a slice waits for one of them before it runs: slices
+// pay only for large pictures (at four CPUs one thread converts 720p MPEG-4 and 1080p H.264 at
+// least as fast as four, 4K far slower). FFV1's frame threads wait for each other's coder states
+// and leave CPUs idle, as a decoder without frame threads does.
+int threadsWhileDecoding(const AVCodecContext& context, int cpus) {
+    if (!(context.active_thread_type & FF_THREAD_FRAME) || context.codec_id == AV_CODEC_ID_FFV1)
+        return cpus;
+    constexpr std::int64_t pixelsPerSlice = std::int64_t{1} << 21;
+    const std::int64_t pixels = std::int64_t{context.width} * context.height;
+    return static_cast<int>(std::clamp<std::int64_t>(pixels / pixelsPerSlice, 1, cpus));
 }
 
 // libavcodec's own ceiling on the threads it starts by itself.
@@ -113,20 +113,16 @@ bool isIntraCodec(AVCodecID codec) {
 } // namespace
 
 // Converts decoded frames to the output layout, as FFmpeg's command-line tool does: bicubic
-// scaling flags, the frame's own colour matrix and range. Converts on the reader's thread;
-// decoding() may come from a decoder's worker.
+// scaling flags, the frame's own colour matrix and range. Used on the reader's thread only.
 class Converter {
 public:
-    // `threads`: the slice threads of a conversion; `whileDecoding` those of one that follows a
-    // chunk sent to the decoder, which then decodes beside it.
+    // `threads`: the slice threads of a conversion; `whileDecoding` those of one while the decoder
+    // decodes beside it.
     Converter(const OutputFormat& output, int threads, int whileDecoding)
         : m_output(output)
         , m_threads{whileDecoding, threads} {}
 
-    // The decoder was given a chunk: the next conversion shares the CPUs with its decoding.
-    void decoding() { m_decoding.store(true, std::memory_order_relaxed); }
-
-    bool convert(const AVFrame& frame, std::uint8_t* bits) {
+    bool convert(const AVFrame& frame, std::uint8_t* bits, bool decoding) {
         const auto format = static_cast<AVPixelFormat>(frame.format);
         if (frame.width != m_width || frame.height != m_height || format != m_format ||
             frame.colorspace != m_space || frame.color_range != m_range) {
@@ -138,9 +134,8 @@ public:
             m_space = frame.colorspace;
             m_range = frame.color_range;
         }
-        const bool idle = !m_decoding.exchange(false, std::memory_order_relaxed);
         // Contexts of equal threads are one.
-        const std::size_t use = idle && m_threads[1] != m_threads[0] ? 1 : 0;
+        const std::size_t use = !decoding && m_threads[1] != m_threads[0] ? 1 : 0;
         SwsContextPtr& context = m_contexts[use];
         if (!context) {
             context.reset(makeContext(frame, m_threads[use]));
@@ -238,9 +233,8 @@ private:
     OutputFormat m_output;
     std::array<int, 2> m_threads;            // while decoding, and otherwise
     std::array<SwsContextPtr, 2> m_contexts; // made when first used
-    std::atomic<bool> m_decoding = false;
-    FramePtr m_target;                // the output rows as sws_scale_frame takes them
-    std::vector<std::uint8_t> m_rows; // rows of a width that is not whole blocks
+    FramePtr m_target;                       // the output rows as sws_scale_frame takes them
+    std::vector<std::uint8_t> m_rows;        // rows of a width that is not whole blocks
     int m_width = 0;
     int m_height = 0;
     AVPixelFormat m_format = AV_PIX_FMT_NONE;
@@ -263,7 +257,9 @@ public:
             total += buffer ? buffer->size : 0;
         return total;
     }
-    bool render(std::uint8_t* bits) const override { return m_converter->convert(*m_frame, bits); }
+    bool render(std::uint8_t* bits, bool decoding) const override {
+        return m_converter->convert(*m_frame, bits, decoding);
+    }
 
 private:
     FramePtr m_frame;
@@ -342,14 +338,14 @@ std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(std::span<const std::uint8_t>
     std::vector<std::uint8_t> reopenFormat;
     if (needsFreshContext(*context))
         reopenFormat.assign(format.begin(), format.end());
-    return std::unique_ptr<FfmpegDecoder>(
-        new FfmpegDecoder(std::move(pool), std::move(context), std::move(unpack), bitstreamOf(id),
-                          output, threads, std::move(reopenFormat)));
+    return std::unique_ptr<FfmpegDecoder>(new FfmpegDecoder(std::move(pool), std::move(context),
+                                                            std::move(unpack), bitstreamOf(id),
+                                                            output, std::move(reopenFormat)));
 }
 
 FfmpegDecoder::FfmpegDecoder(std::shared_ptr<PicturePool> pool, CodecContextPtr context,
                              BsfContextPtr unpack, Bitstream bitstream, const OutputFormat& output,
-                             int threads, std::vector<std::uint8_t> reopenFormat)
+                             std::vector<std::uint8_t> reopenFormat)
     : m_pool(std::move(pool))
     , m_context(std::move(context))
     , m_unpack(std::move(unpack))
@@ -357,7 +353,7 @@ FfmpegDecoder::FfmpegDecoder(std::shared_ptr<PicturePool> pool, CodecContextPtr 
     , m_unpacked(makePacket())
     , m_frame(makeFrame())
     , m_converter(std::make_shared<Converter>(output, defaultThreads(),
-                                              threadsWhileDecoding(*m_context, threads)))
+                                              threadsWhileDecoding(*m_context, defaultThreads())))
     , m_bitstream(bitstream)
     , m_reopenFormat(std::move(reopenFormat)) {}
 
@@ -418,7 +414,6 @@ bool FfmpegDecoder::send(LONG pos, std::span<const std::uint8_t> chunk,
     m_packet->dts = pos;
     m_packet->flags = 0;
     attachPalette(*m_packet, format);
-    m_converter->decoding();
     if (!m_unpack)
         return decodePacket(m_packet.get(), out) >= 0;
     if (av_bsf_send_packet(m_unpack.get(), m_packet.get()) < 0)

@@ -15,8 +15,8 @@ class Converter;
 class FfmpegDecoder final : public Decoder {
 public:
     // Null when no libavcodec decoder fits `format` and `handler`, or it cannot be opened.
-    // `threads`: the decoder's. Its conversions take defaultThreads(), or fewer when they follow a
-    // chunk whose decoding other threads keep the CPUs busy with.
+    // `threads`: the decoder's. Its conversions take defaultThreads() slice threads, or fewer while
+    // its frame threads keep the CPUs busy decoding the next pictures.
     static std::unique_ptr<FfmpegDecoder> open(std::span<const std::uint8_t> format, FOURCC handler,
                                                const OutputFormat& output,
                                                int threads = defaultThreads());
@@ -35,7 +35,7 @@ public:
 
 private:
     FfmpegDecoder(std::shared_ptr<PicturePool> pool, CodecContextPtr context, BsfContextPtr unpack,
-                  Bitstream bitstream, const OutputFormat& output, int threads,
+                  Bitstream bitstream, const OutputFormat& output,
                   std::vector<std::uint8_t> reopenFormat);
     int decodePacket(AVPacket* packet, std::vector<DecodedPicture>& out);
     void receive(std::vector<DecodedPicture>& out);
