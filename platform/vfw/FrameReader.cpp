@@ -22,9 +22,10 @@ constexpr std::size_t fewestKept = 4;
 // within this much memory, which the first steps back find. The rest nobody asked for.
 constexpr std::size_t jumpKeepBytes = std::size_t{32} << 20;
 constexpr std::size_t jumpKeepMost = 16;
-// Stepping forward keeps the last pictures within this much memory (at least two): the decoder
-// then writes into buffers that are still in the processor's caches, where a picture buffer
-// written cold costs it more than re-decoding a GOP for a later step back saves.
+// Stepping forward keeps the last pictures within this much memory (at least two), and one fewer
+// than the decoder works on at once besides: the decoder then writes into buffers that are still
+// in the processor's caches, where a picture buffer written cold costs it more than re-decoding a
+// GOP for a later step back saves. (Fewer than its frame threads hold made 4K H.264 slower.)
 constexpr std::size_t forwardKeepBytes = std::size_t{4} << 20;
 
 } // namespace
@@ -282,7 +283,7 @@ void FrameReader::limitLongGopCache() {
     const std::size_t forward =
         std::clamp<std::size_t>(forwardKeepBytes / m_pictureBytes, 2, jumpKeepMost);
     m_cache.limit(m_longGopBudget, m_stepBack      ? m_stepBackPictures
-                                   : m_stepForward ? forward
+                                   : m_stepForward ? forward + inFlight - 1
                                                    : nearPictures() + inFlight + 2);
 }
 
