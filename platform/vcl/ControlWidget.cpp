@@ -71,22 +71,34 @@ bool ControlWidget::focusNextPrevChild(bool next) {
     return moved;
 }
 
-void SurfaceDeviceContext::paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) {
-    QImage& surface = m_control.m_surface;
-    if (surface.isNull())
-        return;
+QRect SurfaceDeviceContext::changedArea(const QRect& dirty) const {
     const QPoint origin = m_control.clientOffset();
     const QRect client(origin, QSize(m_control.ClientWidth(), m_control.ClientHeight()));
-    const QRect target = dirty.translated(origin) & client & surface.rect();
-    if (target.isEmpty())
+    return dirty.translated(origin) & client & m_control.m_surface.rect();
+}
+
+void SurfaceDeviceContext::paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) {
+    QImage& surface = m_control.m_surface;
+    const QRect target = changedArea(dirty);
+    if (surface.isNull() || target.isEmpty())
         return;
     {
         QPainter painter(&surface);
         painter.setClipRect(target);
-        painter.translate(origin);
+        painter.translate(m_control.clientOffset());
         draw(painter);
     }
     m_control.surfaceDrawn(target);
+}
+
+bool SurfaceDeviceContext::writePixels(const QRect& dirty, const PixelWriter& write) {
+    QImage& surface = m_control.m_surface;
+    const QRect target = changedArea(dirty);
+    if (surface.isNull() || target.isEmpty())
+        return true;
+    write(surface, target, m_control.clientOffset());
+    m_control.surfaceDrawn(target);
+    return true;
 }
 
 QRect SurfaceDeviceContext::clipBox() const {

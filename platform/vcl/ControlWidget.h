@@ -38,11 +38,15 @@ public:
         : m_control(control) {}
 
     void paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) override;
+    bool writePixels(const QRect& dirty, const PixelWriter& write) override;
     int deviceCaps(int index) const override;
     QRect clipBox() const override;
     HWND window() const override { return m_control.windowHandle(); }
 
 private:
+    // The part of the surface that drawing `dirty` (client coordinates) may change.
+    QRect changedArea(const QRect& dirty) const;
+
     TControl& m_control;
 };
 

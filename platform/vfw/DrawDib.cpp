@@ -42,18 +42,30 @@ QRect visibleSource(HDC dc, const QRect& destination, const QRect& source) {
 
 bool DrawDib::prepare(const BITMAPINFOHEADER& header, const void* bits, const QRect& region) {
     const RGBQUAD* colours = win::packedDibColours(header);
-    if (!bits)
-        bits = win::packedDibBits(header);
-    if (!win::convertDib(header, colours, bits, m_buffer, region))
+    if (!win::convertDib(header, colours, bits ? bits : win::packedDibBits(header), m_buffer,
+                         region))
         return false;
     m_prepared = true;
     m_partial = !region.isNull();
-    if (header.biBitCount <= 8) {
-        const std::size_t count = std::min<std::size_t>(win::dibColorCount(header), 256);
-        m_palette.entries.assign(colours, colours + count);
-        m_hasPalette = true;
-    }
+    keepPalette(header);
     return true;
+}
+
+void DrawDib::keepPalette(const BITMAPINFOHEADER& header) {
+    if (header.biBitCount > 8)
+        return;
+    const RGBQUAD* colours = win::packedDibColours(header);
+    const std::size_t count = std::min<std::size_t>(win::dibColorCount(header), 256);
+    m_palette.entries.assign(colours, colours + count);
+    m_hasPalette = true;
+}
+
+void DrawDib::paintBuffer(QPainter& painter, const QRect& destination, const QRect& source) const {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (destination.size() == source.size())
+        painter.drawImage(destination.topLeft(), m_buffer, source);
+    else
+        painter.drawImage(destination, m_buffer, source);
 }
 
 void DrawDib::show(HDC dc, QRect destination, QRect source) {
@@ -61,13 +73,31 @@ void DrawDib::show(HDC dc, QRect destination, QRect source) {
     destination = sizedDestination(destination, source);
     if (source.isEmpty() || destination.isEmpty())
         return;
-    dc->paint(destination, [&](QPainter& painter) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        if (destination.size() == source.size())
-            painter.drawImage(destination.topLeft(), m_buffer, source);
-        else
-            painter.drawImage(destination, m_buffer, source);
-    });
+    dc->paint(destination, [&](QPainter& painter) { paintBuffer(painter, destination, source); });
+}
+
+bool DrawDib::drawUnstretched(HDC dc, const QRect& destination, const BITMAPINFOHEADER& header,
+                              const void* bits, const QRect& source) {
+    // Straight into the target's pixels where it has them, else through the buffer, converted
+    // where the target shows it.
+    bool drawn = true; // nothing of it visible
+    const bool direct =
+        dc->writePixels(destination, [&](QImage& image, const QRect& changed, QPoint origin) {
+            const QRect region =
+                changed.translated(source.topLeft() - destination.topLeft() - origin);
+            drawn = win::drawDib(header, win::packedDibColours(header),
+                                 bits ? bits : win::packedDibBits(header), image, changed.topLeft(),
+                                 region);
+        });
+    if (direct && drawn) {
+        m_prepared = false; // the buffer does not hold this frame
+        keepPalette(header);
+        return true;
+    }
+    if (!prepare(header, bits, visibleSource(dc, destination, source)))
+        return false;
+    show(dc, destination, source);
+    return true;
 }
 
 bool DrawDib::draw(HDC dc, QRect destination, const BITMAPINFOHEADER* header, const void* bits,
@@ -76,6 +106,11 @@ bool DrawDib::draw(HDC dc, QRect destination, const BITMAPINFOHEADER* header, co
     if (!reuse) {
         if (!header)
             return false;
+        const QRect image(0, 0, header->biWidth, std::abs(header->biHeight));
+        const QRect from = wholeSource(source, image);
+        const QRect to = sizedDestination(destination, from);
+        if (!(flags & DDF_DONTDRAW) && dc && !from.isEmpty() && to.size() == from.size())
+            return drawUnstretched(dc, to, *header, bits, from);
         QRect region;
         if (!(flags & DDF_DONTDRAW)) {
             const QRect image(0, 0, header->biWidth, std::abs(header->biHeight));

@@ -3,14 +3,18 @@
 //
 // DDF_DONTDRAW converts the frame into the context's buffer (a QImage) without drawing;
 // DDF_UPDATE draws that buffer. A plain draw converts only the part of the frame that lands
-// inside the target, so that a large frame shown in a small panel costs what the panel shows. Owned
-// through its HDRAWDIB; user-interface thread only.
+// inside the target, so that a large frame shown in a small panel costs what the panel shows; at
+// the frame's own size into an image (a control's surface, a bitmap) it converts that part
+// straight into the image's pixels, and the buffer holds no frame afterwards. Owned through its
+// HDRAWDIB; user-interface thread only.
 #pragma once
 
 #include "platform/vfw/drawdib.h"
 #include "platform/win/SystemPalette.h"
 
 #include <QImage>
+
+class QPainter;
 
 namespace vfw {
 
@@ -29,7 +33,12 @@ public:
 
 private:
     bool prepare(const BITMAPINFOHEADER& header, const void* bits, const QRect& region);
+    void keepPalette(const BITMAPINFOHEADER& header);
+    void paintBuffer(QPainter& painter, const QRect& destination, const QRect& source) const;
     void show(HDC dc, QRect destination, QRect source);
+    // A plain draw at the frame's own size (`destination` and `source` resolved, of one size).
+    bool drawUnstretched(HDC dc, const QRect& destination, const BITMAPINFOHEADER& header,
+                         const void* bits, const QRect& source);
 
     win::SystemPalette& m_systemPalette;
     QImage m_buffer;

@@ -29,6 +29,11 @@ constexpr std::size_t jumpKeepMost = 16;
 constexpr LONG maxReorder = 16;
 // The longest stretch from one IDR picture to the next whose pictures are ranked.
 constexpr int longestStretch = 1024;
+// Stepping forward keeps the last pictures within this much memory (at least two), and one fewer
+// than the decoder works on at once besides: the decoder then writes into buffers that are still
+// in the processor's caches, where a picture buffer written cold costs it more than re-decoding a
+// GOP for a later step back saves. (Fewer than its frame threads hold made 4K H.264 slower.)
+constexpr std::size_t forwardKeepBytes = std::size_t{4} << 20;
 
 } // namespace
 
@@ -278,12 +283,17 @@ void FrameReader::limitCache(const decode::Picture& picture) {
 void FrameReader::limitLongGopCache() {
     if (m_pictureBytes == 0 || m_decoder->independentPictures())
         return;
-    // A run for a step back keeps the key-frame interval it decodes. Any other keeps the pictures
-    // near the frame shown, those it decodes ahead of it and those a few steps back find: every
-    // picture kept beyond them is fresh memory that stepping forward pays for, while a step back
-    // past them decodes the interval once and keeps it.
+    // A run for a step back keeps the key-frame interval it decodes, and stepping forward the last
+    // few pictures. Any other keeps the pictures near the frame shown, those it decodes ahead of
+    // it and those a few steps back find: every picture kept beyond them is fresh memory that
+    // stepping forward pays for, while a step back past them decodes the interval once and keeps
+    // it.
     const auto inFlight = static_cast<std::size_t>(m_decoder->picturesInFlight());
-    m_cache.limit(m_longGopBudget, m_stepBack ? m_stepBackPictures : nearPictures() + inFlight + 2);
+    const std::size_t forward =
+        std::clamp<std::size_t>(forwardKeepBytes / m_pictureBytes, 2, jumpKeepMost);
+    m_cache.limit(m_longGopBudget, m_stepBack      ? m_stepBackPictures
+                                   : m_stepForward ? forward + inFlight - 1
+                                                   : nearPictures() + inFlight + 2);
 }
 
 std::size_t FrameReader::longestKeyInterval() const {
@@ -464,11 +474,16 @@ std::shared_ptr<const decode::Picture> FrameReader::decode(LONG frame) {
         return decodeIntra(frame);
     try {
         const bool stepBack = frame + 1 == m_lastRequest;
+        const bool stepForward = frame == m_lastRequest + 1;
         if (!canContinue(frame)) {
             startRun(stepBack && m_decoder->independentPictures() ? planBackwardStep(frame)
                                                                   : planFor(frame));
             m_keepFrom = -1;
             m_stepBack = stepBack;
+            m_stepForward = stepForward;
+            limitLongGopCache();
+        } else if (stepForward != m_stepForward) {
+            m_stepForward = stepForward;
             limitLongGopCache();
         }
         m_target = frame;
@@ -487,7 +502,7 @@ std::shared_ptr<const decode::Picture> FrameReader::decode(LONG frame) {
     return std::move(m_found);
 }
 
-bool FrameReader::compose(LONG pos, const decode::Picture& picture) {
+bool FrameReader::compose(LONG pos, const decode::Picture& picture, bool decoded) {
     BITMAPINFOHEADER header{};
     header.biSize = sizeof header;
     header.biWidth = m_output.width;
@@ -511,7 +526,7 @@ bool FrameReader::compose(LONG pos, const decode::Picture& picture) {
         at += table.size() * sizeof(RGBQUAD);
     }
     std::memcpy(m_dib.data(), &header, sizeof header);
-    return picture.render(m_dib.data() + at);
+    return picture.render(m_dib.data() + at, decoded);
 }
 
 const void* FrameReader::getFrame(LONG pos) {
@@ -524,10 +539,11 @@ const void* FrameReader::getFrame(LONG pos) {
         return nullptr;
     decode::clearUpperVectorState();
     auto picture = m_cache.find(target);
-    if (!picture)
+    const bool decoded = !picture;
+    if (decoded)
         picture = decode(target);
     m_lastRequest = target;
-    if (!picture || !compose(pos, *picture))
+    if (!picture || !compose(pos, *picture, decoded))
         return nullptr;
     return m_dib.data();
 }

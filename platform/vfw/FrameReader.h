@@ -99,7 +99,8 @@ private:
     bool isRealKey(LONG pos);
     LONG keyAtOrBefore(LONG pos);
     std::optional<int> leadingPictures(LONG key);
-    bool compose(LONG pos, const decode::Picture& picture);
+    // `decoded`: the picture came out of the decoder for this request, not out of the cache.
+    bool compose(LONG pos, const decode::Picture& picture, bool decoded);
 
     std::shared_ptr<IAVIStream> m_stream;
     LONG m_length = 0;
@@ -132,6 +133,8 @@ private:
     bool m_stepBack = false;   // the run was started for a step back
     bool m_packedSeen = false; // a chunk with packed B-frames: then every B-VOP chunk is decoded
     LONG m_lastRequest = -1;   // the frame asked for last
+    // The frame decoded last was one step forward from the frame asked for before it.
+    bool m_stepForward = false;
     std::size_t m_pictureBytes = 0;     // of one decoded picture; 0 until the first
     std::size_t m_longGopBudget = 0;    // the cache's share of the budget
     std::size_t m_stepBackPictures = 0; // what a run for a step back keeps at most

@@ -17,6 +17,14 @@ namespace win {
 bool convertDib(const BITMAPINFOHEADER& header, const RGBQUAD* colours, const void* bits,
                 QImage& into, const QRect& region = QRect());
 
+// Converts `region` of the same DIBs (image coordinates, top row 0) into `target`, an RGB32 or
+// premultiplied ARGB32 image, with the region's top left corner at `at`: opaque pixels, written
+// over what was there; an empty region converts nothing. False, with `target` untouched, for
+// another DIB or image format, or when the region is not inside the DIB or does not fit the target
+// there.
+bool drawDib(const BITMAPINFOHEADER& header, const RGBQUAD* colours, const void* bits,
+             QImage& target, QPoint at, const QRect& region);
+
 // The colour table that follows `header` in a packed DIB, and the rows after it.
 const RGBQUAD* packedDibColours(const BITMAPINFOHEADER& header);
 const void* packedDibBits(const BITMAPINFOHEADER& header);

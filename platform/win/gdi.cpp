@@ -13,6 +13,17 @@ void ImageDeviceContext::paint(const QRect& dirty, const std::function<void(QPai
     draw(painter);
 }
 
+bool ImageDeviceContext::writePixels(const QRect& dirty, const PixelWriter& write) {
+    const QRect changed = dirty & m_image.rect();
+    if (!changed.isEmpty())
+        write(m_image, changed, QPoint(0, 0));
+    return true;
+}
+
+bool DeviceContext::writePixels(const QRect&, const PixelWriter&) {
+    return false;
+}
+
 QRect DeviceContext::clipBox() const {
     return QRect(0, 0, deviceCaps(HORZRES), deviceCaps(VERTRES));
 }

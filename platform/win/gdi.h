@@ -28,6 +28,14 @@ public:
     // pixels; a target on screen shows that area at the next pass of the event loop.
     virtual void paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) = 0;
 
+    // Writes straight into the target's pixels, without a painter, where it has them: runs
+    // `write` with the target's image, the part of it that may change (`dirty` cut to the target,
+    // in the image's pixels) and where the context's origin lies in the image, then shows that part
+    // as `paint` does. False, with nothing run, for a target without such pixels (a printer page);
+    // by default there are none.
+    using PixelWriter = std::function<void(QImage& image, const QRect& changed, QPoint origin)>;
+    virtual bool writePixels(const QRect& dirty, const PixelWriter& write);
+
     // The value GetDeviceCaps reports for `index` (HORZRES, VERTRES, BITSPIXEL, ...).
     virtual int deviceCaps(int index) const = 0;
 
@@ -47,6 +55,7 @@ public:
         : m_image(image) {}
 
     void paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) override;
+    bool writePixels(const QRect& dirty, const PixelWriter& write) override;
     int deviceCaps(int index) const override;
 
     QImage& image() { return m_image; }

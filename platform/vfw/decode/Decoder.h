@@ -38,8 +38,9 @@ public:
 
     // Memory the picture holds, for the cache's budget.
     virtual std::size_t bytes() const = 0;
-    // Writes the rows, bottom-up, into `bits` of OutputFormat::imageBytes() bytes.
-    virtual bool render(std::uint8_t* bits) const = 0;
+    // Writes the rows, bottom-up, into `bits` of OutputFormat::imageBytes() bytes. `decoding`: the
+    // decoder works on the next pictures meanwhile (the picture has just come out of it).
+    virtual bool render(std::uint8_t* bits, bool decoding) const = 0;
 };
 
 // A picture that is already in the output layout.
@@ -48,7 +49,7 @@ public:
     explicit DibPicture(std::vector<std::uint8_t> bits)
         : m_bits(std::move(bits)) {}
     std::size_t bytes() const override { return m_bits.size(); }
-    bool render(std::uint8_t* bits) const override;
+    bool render(std::uint8_t* bits, bool decoding) const override;
 
 private:
     std::vector<std::uint8_t> m_bits;

@@ -40,7 +40,7 @@ struct Channel {
 
 } // namespace
 
-bool DibPicture::render(std::uint8_t* bits) const {
+bool DibPicture::render(std::uint8_t* bits, bool) const {
     std::memcpy(bits, m_bits.data(), m_bits.size());
     return true;
 }

@@ -85,6 +85,19 @@ BsfContextPtr unpacker(const AVCodecContext& context) {
     return bsf;
 }
 
+// Slice threads, of `cpus`, for a conversion while the decoder decodes the next pictures. Its
+// frame threads then keep the CPUs busy, and a slice waits for one of them before it runs: slices
+// pay only for large pictures (at four CPUs one thread converts 720p MPEG-4 and 1080p H.264 at
+// least as fast as four, 4K far slower). FFV1's frame threads wait for each other's coder states
+// and leave CPUs idle, as a decoder without frame threads does.
+int threadsWhileDecoding(const AVCodecContext& context, int cpus) {
+    if (!(context.active_thread_type & FF_THREAD_FRAME) || context.codec_id == AV_CODEC_ID_FFV1)
+        return cpus;
+    constexpr std::int64_t pixelsPerSlice = std::int64_t{1} << 21;
+    const std::int64_t pixels = std::int64_t{context.width} * context.height;
+    return static_cast<int>(std::clamp<std::int64_t>(pixels / pixelsPerSlice, 1, cpus));
+}
+
 // libavcodec's own ceiling on the threads it starts by itself.
 constexpr unsigned maxThreads = 16;
 
@@ -103,24 +116,32 @@ bool isIntraCodec(AVCodecID codec) {
 // scaling flags, the frame's own colour matrix and range. Used on the reader's thread only.
 class Converter {
 public:
-    Converter(const OutputFormat& output, int threads)
+    // `threads`: the slice threads of a conversion; `whileDecoding` those of one while the decoder
+    // decodes beside it.
+    Converter(const OutputFormat& output, int threads, int whileDecoding)
         : m_output(output)
-        , m_threads(threads) {}
+        , m_threads{whileDecoding, threads} {}
 
-    bool convert(const AVFrame& frame, std::uint8_t* bits) {
+    bool convert(const AVFrame& frame, std::uint8_t* bits, bool decoding) {
         const auto format = static_cast<AVPixelFormat>(frame.format);
-        const AVPixelFormat target = m_output.bitCount == 32 ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24;
-        if (!m_context || frame.width != m_width || frame.height != m_height ||
-            format != m_format || frame.colorspace != m_space || frame.color_range != m_range) {
-            m_context.reset(makeContext(frame.width, frame.height, format, target));
-            if (!m_context)
-                return false;
-            setColourDetails(frame);
+        if (frame.width != m_width || frame.height != m_height || format != m_format ||
+            frame.colorspace != m_space || frame.color_range != m_range) {
+            for (auto& context : m_contexts)
+                context.reset();
             m_width = frame.width;
             m_height = frame.height;
             m_format = format;
             m_space = frame.colorspace;
             m_range = frame.color_range;
+        }
+        // Contexts of equal threads are one.
+        const std::size_t use = !decoding && m_threads[1] != m_threads[0] ? 1 : 0;
+        SwsContextPtr& context = m_contexts[use];
+        if (!context) {
+            context.reset(makeContext(frame, m_threads[use]));
+            if (!context)
+                return false;
+            setColourDetails(*context, frame);
         }
         // FFmpeg's converters write whole blocks of pixels, past a row's last pixel up to the end
         // of its block, where a DIB row ends at the next four bytes. Rows of whole blocks take the
@@ -131,12 +152,12 @@ public:
         if (m_output.width % blockPixels == 0) {
             std::uint8_t* dst[4] = {bits + static_cast<std::size_t>(rowBytes) * (height - 1),
                                     nullptr, nullptr, nullptr};
-            return scale(frame, dst[0], -rowBytes);
+            return scale(*context, frame, dst[0], -rowBytes);
         }
         const int pixelBytes = m_output.bitCount / 8;
         const int roomy = (m_output.width / blockPixels + 1) * blockPixels * pixelBytes;
         m_rows.resize(static_cast<std::size_t>(roomy) * height);
-        if (!scale(frame, m_rows.data(), roomy))
+        if (!scale(*context, frame, m_rows.data(), roomy))
             return false;
         const auto used = static_cast<std::size_t>(m_output.width * pixelBytes);
         for (std::size_t y = 0; y < height; ++y)
@@ -146,19 +167,25 @@ public:
     }
 
 private:
-    // A context like sws_getContext's, with slice threads as FFmpeg's scale filter starts them.
-    SwsContext* makeContext(int width, int height, AVPixelFormat from, AVPixelFormat to) const {
+    AVPixelFormat targetFormat() const {
+        return m_output.bitCount == 32 ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24;
+    }
+
+    // A context like sws_getContext's for `frame`, with slice threads as FFmpeg's scale filter
+    // starts them.
+    SwsContext* makeContext(const AVFrame& frame, int threads) const {
         SwsContextPtr context(sws_alloc_context());
         if (!context)
             return nullptr;
         SwsContext* c = context.get();
-        if (av_opt_set_int(c, "srcw", width, 0) < 0 || av_opt_set_int(c, "srch", height, 0) < 0 ||
-            av_opt_set_int(c, "src_format", from, 0) < 0 ||
+        if (av_opt_set_int(c, "srcw", frame.width, 0) < 0 ||
+            av_opt_set_int(c, "srch", frame.height, 0) < 0 ||
+            av_opt_set_int(c, "src_format", frame.format, 0) < 0 ||
             av_opt_set_int(c, "dstw", m_output.width, 0) < 0 ||
             av_opt_set_int(c, "dsth", m_output.height, 0) < 0 ||
-            av_opt_set_int(c, "dst_format", to, 0) < 0 ||
+            av_opt_set_int(c, "dst_format", targetFormat(), 0) < 0 ||
             av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0) < 0 ||
-            av_opt_set_int(c, "threads", m_threads, 0) < 0 ||
+            av_opt_set_int(c, "threads", threads, 0) < 0 ||
             sws_init_context(c, nullptr, nullptr) < 0)
             return nullptr;
         return context.release();
@@ -166,7 +193,7 @@ private:
 
     // Converts `frame` into rows of packed pixels from `first` on, `stride` bytes apart (negative:
     // bottom-up), with the context's slice threads.
-    bool scale(const AVFrame& frame, std::uint8_t* first, int stride) {
+    bool scale(SwsContext& context, const AVFrame& frame, std::uint8_t* first, int stride) {
         if (!m_target)
             m_target = makeFrame();
         if (!m_target)
@@ -181,33 +208,33 @@ private:
         m_target->linesize[0] = stride;
         m_target->width = m_output.width;
         m_target->height = m_output.height;
-        m_target->format = m_output.bitCount == 32 ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24;
-        const int result = sws_scale_frame(m_context.get(), m_target.get(), &frame);
+        m_target->format = targetFormat();
+        const int result = sws_scale_frame(&context, m_target.get(), &frame);
         av_frame_unref(m_target.get());
         return result >= 0;
     }
 
-    void setColourDetails(const AVFrame& frame) {
+    static void setColourDetails(SwsContext& context, const AVFrame& frame) {
         int* inverse = nullptr;
         int* table = nullptr;
         int srcFull = 0, dstFull = 0, brightness = 0, contrast = 0, saturation = 0;
-        if (sws_getColorspaceDetails(m_context.get(), &inverse, &srcFull, &table, &dstFull,
-                                     &brightness, &contrast, &saturation) < 0)
+        if (sws_getColorspaceDetails(&context, &inverse, &srcFull, &table, &dstFull, &brightness,
+                                     &contrast, &saturation) < 0)
             return; // RGB sources have no matrix
         if (frame.color_range != AVCOL_RANGE_UNSPECIFIED)
             srcFull = frame.color_range == AVCOL_RANGE_JPEG;
-        sws_setColorspaceDetails(m_context.get(), sws_getCoefficients(frame.colorspace), srcFull,
-                                 table, dstFull, brightness, contrast, saturation);
+        sws_setColorspaceDetails(&context, sws_getCoefficients(frame.colorspace), srcFull, table,
+                                 dstFull, brightness, contrast, saturation);
     }
 
     // The widest block FFmpeg's converters write at once.
     static constexpr int blockPixels = 64;
 
     OutputFormat m_output;
-    int m_threads;
-    SwsContextPtr m_context;
-    FramePtr m_target;                // the output rows as sws_scale_frame takes them
-    std::vector<std::uint8_t> m_rows; // rows of a width that is not whole blocks
+    std::array<int, 2> m_threads;            // while decoding, and otherwise
+    std::array<SwsContextPtr, 2> m_contexts; // made when first used
+    FramePtr m_target;                       // the output rows as sws_scale_frame takes them
+    std::vector<std::uint8_t> m_rows;        // rows of a width that is not whole blocks
     int m_width = 0;
     int m_height = 0;
     AVPixelFormat m_format = AV_PIX_FMT_NONE;
@@ -230,7 +257,9 @@ public:
             total += buffer ? buffer->size : 0;
         return total;
     }
-    bool render(std::uint8_t* bits) const override { return m_converter->convert(*m_frame, bits); }
+    bool render(std::uint8_t* bits, bool decoding) const override {
+        return m_converter->convert(*m_frame, bits, decoding);
+    }
 
 private:
     FramePtr m_frame;
@@ -323,7 +352,8 @@ FfmpegDecoder::FfmpegDecoder(std::shared_ptr<PicturePool> pool, CodecContextPtr 
     , m_packet(makePacket())
     , m_unpacked(makePacket())
     , m_frame(makeFrame())
-    , m_converter(std::make_shared<Converter>(output, defaultThreads()))
+    , m_converter(std::make_shared<Converter>(output, defaultThreads(),
+                                              threadsWhileDecoding(*m_context, defaultThreads())))
     , m_bitstream(bitstream)
     , m_reopenFormat(std::move(reopenFormat)) {}
 

@@ -15,7 +15,8 @@ class Converter;
 class FfmpegDecoder final : public Decoder {
 public:
     // Null when no libavcodec decoder fits `format` and `handler`, or it cannot be opened.
-    // `threads`: the decoder's; its conversions take defaultThreads() whatever it is.
+    // `threads`: the decoder's. Its conversions take defaultThreads() slice threads, or fewer while
+    // its frame threads keep the CPUs busy decoding the next pictures.
     static std::unique_ptr<FfmpegDecoder> open(std::span<const std::uint8_t> format, FOURCC handler,
                                                const OutputFormat& output,
                                                int threads = defaultThreads());

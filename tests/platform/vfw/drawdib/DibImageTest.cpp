@@ -135,6 +135,71 @@ TEST(ConvertDib, TwentyFourBitRowsOfEveryPaddingAndRegion) {
     }
 }
 
+// Drawn straight into an image: the region's pixels land at the given point, whatever the row
+// order and depth, and every other pixel of the image keeps what it held.
+TEST(DrawDibIntoImage, RegionLandsAtThePointAndNothingElseChanges) {
+    constexpr QRgb untouched = 0xFF0000FF;
+    const auto pattern = [](LONG x, LONG y) {
+        return std::uint32_t(x * 30 + 5) << 16 | std::uint32_t(y * 40 + 9) << 8 | 0x11u;
+    };
+    const auto indexed = [](LONG x, LONG y) {
+        return std::uint32_t((x + y) % 4);
+    };
+    struct Case {
+        WORD bitCount;
+        bool topDown;
+        QImage::Format format;
+        QRect region;
+        QPoint at;
+    };
+    const Case cases[] = {
+        {24, false, QImage::Format_RGB32, QRect(0, 0, 7, 5), QPoint(0, 0)},
+        {24, false, QImage::Format_RGB32, QRect(2, 1, 4, 3), QPoint(5, 2)},
+        {24, true, QImage::Format_ARGB32_Premultiplied, QRect(1, 2, 6, 3), QPoint(0, 4)},
+        {8, false, QImage::Format_RGB32, QRect(3, 0, 4, 5), QPoint(8, 1)},
+        {32, true, QImage::Format_RGB32, QRect(0, 4, 7, 1), QPoint(4, 6)},
+    };
+    for (const Case& c : cases) {
+        const bool byIndex = c.bitCount <= 8;
+        const auto dib = byIndex ? packedDib(7, 5, c.bitCount, table4, indexed, c.topDown)
+                                 : packedDib(7, 5, c.bitCount, {}, pattern, c.topDown);
+        QImage image(12, 8, c.format);
+        image.fill(untouched);
+        ASSERT_TRUE(win::drawDib(*header(dib), win::packedDibColours(*header(dib)),
+                                 win::packedDibBits(*header(dib)), image, c.at, c.region));
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QPoint from = QPoint(x, y) - c.at + c.region.topLeft();
+                QRgb expected = untouched;
+                if (c.region.contains(from) && QRect(c.at, c.region.size()).contains(x, y)) {
+                    const std::uint32_t v = byIndex ? 0 : pattern(from.x(), from.y());
+                    const RGBQUAD t = table4[indexed(from.x(), from.y())];
+                    expected = byIndex ? qRgb(t.rgbRed, t.rgbGreen, t.rgbBlue)
+                                       : qRgb(int(v >> 16), int(v >> 8 & 255), int(v & 255));
+                }
+                ASSERT_EQ(image.pixel(x, y), expected)
+                    << c.bitCount << " bits, region " << c.region.x() << "," << c.region.y()
+                    << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(DrawDibIntoImage, RefusesWhatDoesNotFitAndLeavesTheImage) {
+    const auto dib = packedDib(4, 4, 24, {}, [](LONG, LONG) { return 0x123456u; });
+    const auto* h = header(dib);
+    const auto* bits = win::packedDibBits(*h);
+    QImage image(6, 6, QImage::Format_RGB32);
+    image.fill(0xFF0000FF);
+    const QImage before = image;
+    QImage packed(6, 6, QImage::Format_RGB888);
+    EXPECT_FALSE(win::drawDib(*h, nullptr, bits, packed, QPoint(0, 0), QRect(0, 0, 4, 4)));
+    EXPECT_FALSE(win::drawDib(*h, nullptr, bits, image, QPoint(0, 0), QRect(1, 1, 4, 4)));
+    EXPECT_FALSE(win::drawDib(*h, nullptr, bits, image, QPoint(3, 0), QRect(0, 0, 4, 4)));
+    EXPECT_FALSE(win::drawDib(*h, nullptr, bits, image, QPoint(-1, 0), QRect(0, 0, 2, 2)));
+    EXPECT_TRUE(win::drawDib(*h, nullptr, bits, image, QPoint(0, 0), QRect()));
+    EXPECT_EQ(image, before);
+}
+
 TEST(ConvertDib, RefusesWhatItCannotShow) {
     auto dib = packedDib(4, 4, 24, {}, [](LONG, LONG) { return 0u; });
     auto* h = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());

@@ -2,6 +2,8 @@
 
 #include "tests/platform/vfw/drawdib/DibTestImages.h"
 
+#include <QPainter>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace vfw::test {
@@ -143,6 +145,68 @@ TEST_F(DrawDibContext, DrawingIntoAWindowConvertsWhatItsClipBoxShows) {
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 16; ++x)
             ASSERT_EQ(m_target.image.pixel(x, y), gradientAt(x, y)) << x << "," << y;
+}
+
+// A control's surface: drawing goes through a painter moved to the client area and clipped to
+// what is dirty there, or straight into its pixels; scaled by two it has only the painter.
+class TranslatedTarget final : public win::DeviceContext {
+public:
+    TranslatedTarget(QImage& image, QPoint origin, QRect clip, qreal scale)
+        : m_image(image)
+        , m_origin(origin)
+        , m_clip(clip)
+        , m_scale(scale) {}
+    void paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) override {
+        QPainter painter(&m_image);
+        painter.setClipRect(dirty.translated(m_origin) & m_clip.translated(m_origin));
+        painter.translate(m_origin);
+        painter.scale(m_scale, m_scale);
+        draw(painter);
+    }
+    bool writePixels(const QRect& dirty, const PixelWriter& write) override {
+        if (m_scale != 1.0)
+            return false;
+        const QRect changed = (dirty & m_clip).translated(m_origin) & m_image.rect();
+        if (!changed.isEmpty())
+            write(m_image, changed, m_origin);
+        return true;
+    }
+    int deviceCaps(int) const override { return 0; }
+    QRect clipBox() const override { return m_clip; }
+
+private:
+    QImage& m_image;
+    QPoint m_origin;
+    QRect m_clip;
+    qreal m_scale;
+};
+
+// At its own size the frame lands where a painter would have put it, cut to the clip, whether it
+// goes straight into the target's pixels or through the context's buffer and a painter.
+TEST_F(DrawDibContext, PlainDrawThroughAMovedPainterMatchesQtsPainting) {
+    const auto dib = gradient(16, 10);
+    for (const qreal scale : {1.0, 2.0}) {
+        for (const QRect destination : {QRect(1, 1, 16, 10), QRect(-5, -3, 16, 10)}) {
+            QImage window(30, 24, QImage::Format_ARGB32_Premultiplied);
+            window.fill(background);
+            const QPoint origin(2, 3);
+            const QRect clip(0, 0, 9, 7);
+            TranslatedTarget target(window, origin, clip, scale);
+            ASSERT_TRUE(
+                m_drawDib.draw(&target, destination, header(dib), nullptr, QRect(0, 0, -1, -1), 0));
+            for (int y = 0; y < window.height(); ++y)
+                for (int x = 0; x < window.width(); ++x) {
+                    const QPoint client = QPoint(x, y) - origin;
+                    const QPoint logical(int(std::floor(client.x() / scale)),
+                                         int(std::floor(client.y() / scale)));
+                    const bool inside = clip.contains(client) && destination.contains(logical);
+                    const QPoint pixel = logical - destination.topLeft();
+                    ASSERT_EQ(window.pixel(x, y),
+                              inside ? gradientAt(pixel.x(), pixel.y()) : background)
+                        << scale << " " << destination.x() << ": " << x << "," << y;
+                }
+        }
+    }
 }
 
 TEST_F(DrawDibContext, PaletteIsTheLastEightBitFramesTable) {
