@@ -7,6 +7,7 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <sys/mman.h>
 
 namespace vfw::decode {
@@ -113,11 +114,12 @@ AVBufferRef* PicturePool::take(std::size_t size) {
     Memory memory(nullptr, Release{0});
     {
         const std::lock_guard lock(m_mutex);
-        const auto it = std::find_if(m_spares.begin(), m_spares.end(),
+        // The one that came back last: the likeliest to be still in the processor's caches.
+        const auto it = std::find_if(m_spares.rbegin(), m_spares.rend(),
                                      [size](const Spare& s) { return s.size == size; });
-        if (it != m_spares.end()) {
+        if (it != m_spares.rend()) {
             memory = std::move(it->memory);
-            m_spares.erase(it);
+            m_spares.erase(std::next(it).base());
         }
     }
     if (!memory)
