@@ -284,11 +284,12 @@ void FrameReader::limitKept() {
         return;
     const auto inFlight = static_cast<std::size_t>(m_decoder->picturesInFlight());
     if (m_decoder->independentPictures()) {
-        // Stepping forward, those decoded ahead of the caller (none with one thread): the DIB holds
-        // the one shown, and every picture kept is one more buffer the decoder writes cold (a
-        // single one costs one-core MJPEG 16 %), where a step back decodes one picture, several at
-        // once. Otherwise also the one shown and the one before it.
-        m_cache.limit(m_cache.budget(), m_stepForward ? inFlight - 1 : inFlight + 2);
+        // Stepping forward, those decoded ahead of the caller (none with one thread); otherwise as
+        // many as the decoder works on at once, what a step back decodes, ending at the frame
+        // shown. The DIB holds the frame shown, and every picture kept beyond these is one more
+        // buffer the decoder writes cold (a single one costs one-core MJPEG 16 %); a step back
+        // right after stepping forward decodes one picture.
+        m_cache.limit(m_cache.budget(), m_stepForward ? inFlight - 1 : inFlight);
         return;
     }
     // A run for a step back keeps the key-frame interval it decodes, and stepping forward the last
