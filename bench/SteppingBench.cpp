@@ -8,30 +8,36 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 namespace bench {
 
-SteppingRun measureFrameReaderStepping(const std::string& path, int first, int last, int runs) {
-    SteppingRun best;
+SteppingRun timeFrameReaderStepping(const std::string& path, int first, int last) {
     const int step = last >= first ? 1 : -1;
     const int steps = (last - first) * step;
-    for (int run = 0; run < runs; ++run) {
-        AviMovie movie(path);
-        AviFrameReader reader(movie);
-        reader.frame(first);
-        double slowest = 0;
-        const long faults = minorFaults();
-        const auto start = Clock::now();
-        for (int n = first + step; n != last + step; n += step) {
-            const auto stepStart = Clock::now();
-            reader.frame(n);
-            slowest = std::max(slowest, secondsSince(stepStart));
-        }
-        const double rate = steps / secondsSince(start);
-        if (rate > best.framesPerSecond)
-            best = {rate, slowest * 1000, minorFaults() - faults};
+    AviMovie movie(path);
+    AviFrameReader reader(movie);
+    reader.frame(first);
+    double slowest = 0;
+    const long faults = minorFaults();
+    const auto start = Clock::now();
+    for (int n = first + step; n != last + step; n += step) {
+        const auto stepStart = Clock::now();
+        reader.frame(n);
+        slowest = std::max(slowest, secondsSince(stepStart));
     }
+    return {steps / secondsSince(start), slowest * 1000, minorFaults() - faults};
+}
+
+SteppingRun measureFrameReaderStepping(const std::string& path, int first, int last, int runs) {
+    SteppingRun best;
+    for (int run = 0; run < runs; ++run)
+        best = faster(best, timeFrameReaderStepping(path, first, last));
     return best;
+}
+
+SteppingRun faster(const SteppingRun& a, const SteppingRun& b) {
+    return b.framesPerSecond > a.framesPerSecond ? b : a;
 }
 
 SteppingBench::SteppingBench(const Movie& movie, std::string path, Tools tools, int frames)
@@ -42,29 +48,49 @@ SteppingBench::SteppingBench(const Movie& movie, std::string path, Tools tools, 
     , m_threads(static_cast<int>(vfw::decode::usableCpus())) {}
 
 void SteppingBench::runOurs() {
+    // Our forward runs alternate with FFmpeg's (child processes: this process's peak memory stays
+    // ours), so that a slow spell of a shared machine falls on both sides alike.
+    const FfmpegDecode all{m_path, m_frames, m_threads, {}};
+    const FfmpegDecode one{m_path, 1, m_threads, {}};
+    std::optional<double> allBest, oneBest;
+    bool ffmpegFailed = false;
+    m_oursFailure.clear();
+    resetPeak();
+    for (int round = 0; round < rounds; ++round) {
+        try {
+            if (m_oursFailure.empty())
+                m_forward = faster(m_forward, timeFrameReaderStepping(m_path, 0, m_frames - 1));
+        } catch (const std::exception& e) {
+            m_oursFailure = e.what();
+        }
+        const auto allRun = timeFfmpegDecode(m_tools.ffmpeg, all, 1);
+        const auto oneRun = timeFfmpegDecode(m_tools.ffmpeg, one, 1);
+        ffmpegFailed |= !allRun || !oneRun;
+        if (!ffmpegFailed) {
+            allBest = std::min(allBest.value_or(*allRun), *allRun);
+            oneBest = std::min(oneBest.value_or(*oneRun), *oneRun);
+        }
+    }
+    m_forwardPeakMiB = peakSinceResetMiB();
     try {
-        resetPeak();
-        m_forward = measureFrameReaderStepping(m_path, 0, m_frames - 1, 3);
-        m_forwardPeakMiB = peakSinceResetMiB();
-        m_backward = measureFrameReaderStepping(m_path, m_frames - 1, 0, 3);
-        m_oursFailure.clear();
+        if (m_oursFailure.empty())
+            m_backward = measureFrameReaderStepping(m_path, m_frames - 1, 0, 3);
     } catch (const std::exception& e) {
         m_oursFailure = e.what();
     }
+    if (ffmpegFailed || *allBest <= *oneBest) {
+        m_ffmpeg.why = "ffmpeg failed";
+        return;
+    }
+    m_ffmpegAllMs = *allBest * 1000;
+    m_ffmpegOneMs = *oneBest * 1000;
+    m_ffmpeg.value = (m_frames - 1) / (*allBest - *oneBest);
+    m_ffmpeg.why.clear();
 }
 
 void SteppingBench::runPeers() {
     const FfmpegDecode decode{m_path, m_frames, m_threads, {}};
-    const auto all = timeFfmpegDecode(m_tools.ffmpeg, decode, 3);
-    const auto one = timeFfmpegDecode(m_tools.ffmpeg, {m_path, 1, m_threads, {}}, 3);
-    if (!all || !one || *all <= *one) {
-        m_ffmpeg.why = "ffmpeg failed";
-        return;
-    }
-    m_ffmpegAllMs = *all * 1000;
-    m_ffmpegOneMs = *one * 1000;
     m_ffmpegPeakMiB = ffmpegPeakMiB(m_tools.python, m_tools.ffmpeg, decode).value_or(0);
-    m_ffmpeg.value = (m_frames - 1) / (*all - *one);
 }
 
 void SteppingBench::report(const Report& report) const {
@@ -72,8 +98,10 @@ void SteppingBench::report(const Report& report) const {
     const std::string threads = std::to_string(m_threads);
     report.section("Stepping on " + m_movie.description + ", frames " + range + ", " + threads +
                    " CPU" + (m_threads == 1 ? "" : "s") + " (both sides " + threads + " thread" +
-                   (m_threads == 1 ? "" : "s") +
-                   "; best of 3, the first frame shown before the clock starts)");
+                   (m_threads == 1 ? "" : "s") + "; forward: the best of " +
+                   std::to_string(rounds) +
+                   " runs of each side in turn, backward: of 3; the first frame shown before the "
+                   "clock starts)");
     const bool ran = m_oursFailure.empty();
     const Figure forward{"AVIFile forward",
                          ran ? std::optional(m_forward.framesPerSecond) : std::nullopt,

@@ -16,7 +16,13 @@ struct SteppingRun {
 };
 
 // Opens the movie, shows frame `first` (untimed: the user has arrived there), then steps one frame
-// at a time to `last`, either way, and times those steps. The best of `runs` fresh readers.
+// at a time to `last`, either way, and times those steps with a fresh reader.
+SteppingRun timeFrameReaderStepping(const std::string& path, int first, int last);
+
+// The run of the two with more frames per second.
+SteppingRun faster(const SteppingRun& a, const SteppingRun& b);
+
+// The best of `runs` runs of timeFrameReaderStepping.
 // This is the frame reader's own rate that anything stepping through more layers is compared with.
 // Throws std::runtime_error when the AVIFile layer fails.
 SteppingRun measureFrameReaderStepping(const std::string& path, int first, int last, int runs);
@@ -29,6 +35,8 @@ public:
     void report(const Report& report) const override;
 
 private:
+    static constexpr int rounds = 5; // forward runs of each side, in turn
+
     Movie m_movie;
     std::string m_path;
     Tools m_tools;

@@ -50,12 +50,13 @@ void FrameCache::insert(LONG frame, std::shared_ptr<const decode::Picture> pictu
 
 void FrameCache::limit(std::size_t budget, std::size_t maxPictures) {
     m_budget = budget;
-    m_maxPictures = std::max<std::size_t>(maxPictures, 1);
+    m_maxPictures = maxPictures;
     trim();
 }
 
 void FrameCache::trim() {
-    while ((m_bytes > m_budget || m_order.size() > m_maxPictures) && m_order.size() > 1) {
+    // The budget never drops the picture kept last, however large; a count of none does.
+    while ((m_bytes > m_budget && m_order.size() > 1) || m_order.size() > m_maxPictures) {
         const Entry& last = m_order.back();
         m_bytes -= last.bytes;
         m_entries.erase(last.frame);

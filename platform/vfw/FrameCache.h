@@ -25,7 +25,7 @@ public:
     void insert(LONG frame, std::shared_ptr<const decode::Picture> picture);
     bool contains(LONG frame) const { return m_entries.count(frame) != 0; }
     void clear();
-    // New bounds; pictures beyond them go at once.
+    // New bounds; pictures beyond them go at once. With `maxPictures` 0 none is kept.
     void limit(std::size_t budget, std::size_t maxPictures);
 
     std::size_t bytes() const { return m_bytes; }

@@ -265,30 +265,38 @@ LONG FrameReader::firstKept(LONG frame, bool stepBack) const {
 
 void FrameReader::limitCache(const decode::Picture& picture) {
     m_pictureBytes = std::max<std::size_t>(picture.bytes(), 1);
-    const auto inFlight = static_cast<std::size_t>(m_decoder->picturesInFlight());
     if (m_decoder->independentPictures()) {
-        // Those decoded ahead of the caller, and the one before the frame shown.
-        m_cache.limit(m_cache.budget(), inFlight + 2);
+        limitKept();
         return;
     }
+    const auto inFlight = static_cast<std::size_t>(m_decoder->picturesInFlight());
     const std::size_t held = (inFlight + heldBesidesInFlight) * m_pictureBytes;
     const std::size_t least = fewestKept * m_pictureBytes;
     const std::size_t budget = m_cache.budget();
     m_longGopBudget = budget > held + least ? budget - held : std::min(budget, least);
     // Stepping back needs the pictures back to the key frame before, and no more.
     m_stepBackPictures = longestKeyInterval() + inFlight + 2;
-    limitLongGopCache();
+    limitKept();
 }
 
-void FrameReader::limitLongGopCache() {
-    if (m_pictureBytes == 0 || m_decoder->independentPictures())
+void FrameReader::limitKept() {
+    if (m_pictureBytes == 0)
         return;
+    const auto inFlight = static_cast<std::size_t>(m_decoder->picturesInFlight());
+    if (m_decoder->independentPictures()) {
+        // Stepping forward, those decoded ahead of the caller (none with one thread); otherwise as
+        // many as the decoder works on at once, what a step back decodes, ending at the frame
+        // shown. The DIB holds the frame shown, and every picture kept beyond these is one more
+        // buffer the decoder writes cold (a single one costs one-core MJPEG 16 %); a step back
+        // right after stepping forward decodes one picture.
+        m_cache.limit(m_cache.budget(), m_stepForward ? inFlight - 1 : inFlight);
+        return;
+    }
     // A run for a step back keeps the key-frame interval it decodes, and stepping forward the last
     // few pictures. Any other keeps the pictures near the frame shown, those it decodes ahead of
     // it and those a few steps back find: every picture kept beyond them is fresh memory that
     // stepping forward pays for, while a step back past them decodes the interval once and keeps
     // it.
-    const auto inFlight = static_cast<std::size_t>(m_decoder->picturesInFlight());
     const std::size_t forward =
         std::clamp<std::size_t>(forwardKeepBytes / m_pictureBytes, 2, jumpKeepMost);
     m_cache.limit(m_longGopBudget, m_stepBack      ? m_stepBackPictures
@@ -481,10 +489,10 @@ std::shared_ptr<const decode::Picture> FrameReader::decode(LONG frame) {
             m_keepFrom = -1;
             m_stepBack = stepBack;
             m_stepForward = stepForward;
-            limitLongGopCache();
+            limitKept();
         } else if (stepForward != m_stepForward) {
             m_stepForward = stepForward;
-            limitLongGopCache();
+            limitKept();
         }
         m_target = frame;
         m_found.reset();
@@ -537,14 +545,18 @@ const void* FrameReader::getFrame(LONG pos) {
         --target;
     if (target < 0)
         return nullptr;
+    if (pos == m_inDib)
+        return m_dib.data();
     decode::clearUpperVectorState();
     auto picture = m_cache.find(target);
     const bool decoded = !picture;
     if (decoded)
         picture = decode(target);
     m_lastRequest = target;
+    m_inDib = -1;
     if (!picture || !compose(pos, *picture, decoded))
         return nullptr;
+    m_inDib = pos;
     return m_dib.data();
 }
 

@@ -65,8 +65,9 @@ private:
     LONG firstKept(LONG frame, bool stepBack) const;
     // Bounds the cache once the size of the stream's pictures is known.
     void limitCache(const decode::Picture& picture);
-    // The cache's bounds for a long-GOP run, once the pictures' size is known.
-    void limitLongGopCache();
+    // The cache's bounds for the run, once the pictures' size is known: what stepping forward,
+    // stepping back or a jump finds again.
+    void limitKept();
     // Pictures kept around the frame shown: within a few MiB, at least 2, at most 16.
     std::size_t nearPictures() const;
     // The most frames from a key frame flagged in the index to the next.
@@ -142,6 +143,7 @@ private:
     std::size_t m_decoded = 0;
     std::vector<std::uint8_t> m_chunk; // the chunk being decoded
     std::vector<std::uint8_t> m_dib;   // the packed DIB handed out
+    LONG m_inDib = -1;                 // the frame the DIB shows; -1: none
 };
 
 } // namespace vfw

@@ -1,17 +1,14 @@
 #include "platform/vfw/decode/FfmpegDecoder.h"
 
+#include "platform/vfw/decode/Converter.h"
 #include "platform/vfw/decode/DibFormat.h"
 #include "platform/vfw/decode/UsableCpus.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libavutil/pixdesc.h>
 }
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstring>
 #include <mutex>
@@ -111,136 +108,6 @@ bool isIntraCodec(AVCodecID codec) {
 }
 
 } // namespace
-
-// Converts decoded frames to the output layout, as FFmpeg's command-line tool does: bicubic
-// scaling flags, the frame's own colour matrix and range. Used on the reader's thread only.
-class Converter {
-public:
-    // `threads`: the slice threads of a conversion; `whileDecoding` those of one while the decoder
-    // decodes beside it.
-    Converter(const OutputFormat& output, int threads, int whileDecoding)
-        : m_output(output)
-        , m_threads{whileDecoding, threads} {}
-
-    bool convert(const AVFrame& frame, std::uint8_t* bits, bool decoding) {
-        const auto format = static_cast<AVPixelFormat>(frame.format);
-        if (frame.width != m_width || frame.height != m_height || format != m_format ||
-            frame.colorspace != m_space || frame.color_range != m_range) {
-            for (auto& context : m_contexts)
-                context.reset();
-            m_width = frame.width;
-            m_height = frame.height;
-            m_format = format;
-            m_space = frame.colorspace;
-            m_range = frame.color_range;
-        }
-        // Contexts of equal threads are one.
-        const std::size_t use = !decoding && m_threads[1] != m_threads[0] ? 1 : 0;
-        SwsContextPtr& context = m_contexts[use];
-        if (!context) {
-            context.reset(makeContext(frame, m_threads[use]));
-            if (!context)
-                return false;
-            setColourDetails(*context, frame);
-        }
-        // FFmpeg's converters write whole blocks of pixels, past a row's last pixel up to the end
-        // of its block, where a DIB row ends at the next four bytes. Rows of whole blocks take the
-        // output in place, bottom-up: start at the last row and step backwards. Any other width
-        // is converted into rows with room for that and copied.
-        const auto rowBytes = static_cast<int>(m_output.rowBytes());
-        const auto height = static_cast<std::size_t>(m_output.height);
-        if (m_output.width % blockPixels == 0) {
-            std::uint8_t* dst[4] = {bits + static_cast<std::size_t>(rowBytes) * (height - 1),
-                                    nullptr, nullptr, nullptr};
-            return scale(*context, frame, dst[0], -rowBytes);
-        }
-        const int pixelBytes = m_output.bitCount / 8;
-        const int roomy = (m_output.width / blockPixels + 1) * blockPixels * pixelBytes;
-        m_rows.resize(static_cast<std::size_t>(roomy) * height);
-        if (!scale(*context, frame, m_rows.data(), roomy))
-            return false;
-        const auto used = static_cast<std::size_t>(m_output.width * pixelBytes);
-        for (std::size_t y = 0; y < height; ++y)
-            std::memcpy(bits + static_cast<std::size_t>(rowBytes) * (height - 1 - y),
-                        m_rows.data() + static_cast<std::size_t>(roomy) * y, used);
-        return true;
-    }
-
-private:
-    AVPixelFormat targetFormat() const {
-        return m_output.bitCount == 32 ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24;
-    }
-
-    // A context like sws_getContext's for `frame`, with slice threads as FFmpeg's scale filter
-    // starts them.
-    SwsContext* makeContext(const AVFrame& frame, int threads) const {
-        SwsContextPtr context(sws_alloc_context());
-        if (!context)
-            return nullptr;
-        SwsContext* c = context.get();
-        if (av_opt_set_int(c, "srcw", frame.width, 0) < 0 ||
-            av_opt_set_int(c, "srch", frame.height, 0) < 0 ||
-            av_opt_set_int(c, "src_format", frame.format, 0) < 0 ||
-            av_opt_set_int(c, "dstw", m_output.width, 0) < 0 ||
-            av_opt_set_int(c, "dsth", m_output.height, 0) < 0 ||
-            av_opt_set_int(c, "dst_format", targetFormat(), 0) < 0 ||
-            av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0) < 0 ||
-            av_opt_set_int(c, "threads", threads, 0) < 0 ||
-            sws_init_context(c, nullptr, nullptr) < 0)
-            return nullptr;
-        return context.release();
-    }
-
-    // Converts `frame` into rows of packed pixels from `first` on, `stride` bytes apart (negative:
-    // bottom-up), with the context's slice threads.
-    bool scale(SwsContext& context, const AVFrame& frame, std::uint8_t* first, int stride) {
-        if (!m_target)
-            m_target = makeFrame();
-        if (!m_target)
-            return false;
-        av_frame_unref(m_target.get());
-        // The rows stay ours: the frame refers to them through a buffer that frees nothing.
-        m_target->buf[0] = av_buffer_create(
-            first, 1, [](void*, std::uint8_t*) {}, nullptr, 0);
-        if (!m_target->buf[0])
-            return false;
-        m_target->data[0] = first;
-        m_target->linesize[0] = stride;
-        m_target->width = m_output.width;
-        m_target->height = m_output.height;
-        m_target->format = targetFormat();
-        const int result = sws_scale_frame(&context, m_target.get(), &frame);
-        av_frame_unref(m_target.get());
-        return result >= 0;
-    }
-
-    static void setColourDetails(SwsContext& context, const AVFrame& frame) {
-        int* inverse = nullptr;
-        int* table = nullptr;
-        int srcFull = 0, dstFull = 0, brightness = 0, contrast = 0, saturation = 0;
-        if (sws_getColorspaceDetails(&context, &inverse, &srcFull, &table, &dstFull, &brightness,
-                                     &contrast, &saturation) < 0)
-            return; // RGB sources have no matrix
-        if (frame.color_range != AVCOL_RANGE_UNSPECIFIED)
-            srcFull = frame.color_range == AVCOL_RANGE_JPEG;
-        sws_setColorspaceDetails(&context, sws_getCoefficients(frame.colorspace), srcFull, table,
-                                 dstFull, brightness, contrast, saturation);
-    }
-
-    // The widest block FFmpeg's converters write at once.
-    static constexpr int blockPixels = 64;
-
-    OutputFormat m_output;
-    std::array<int, 2> m_threads;            // while decoding, and otherwise
-    std::array<SwsContextPtr, 2> m_contexts; // made when first used
-    FramePtr m_target;                       // the output rows as sws_scale_frame takes them
-    std::vector<std::uint8_t> m_rows;        // rows of a width that is not whole blocks
-    int m_width = 0;
-    int m_height = 0;
-    AVPixelFormat m_format = AV_PIX_FMT_NONE;
-    AVColorSpace m_space = AVCOL_SPC_UNSPECIFIED;
-    AVColorRange m_range = AVCOL_RANGE_UNSPECIFIED;
-};
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "tests/platform/vfw/files/TestFiles.h"
 #include "tests/platform/vfw/frames/ChunkStream.h"
 #include "tests/platform/vfw/frames/DibPixels.h"
+#include "tests/platform/vfw/frames/OnCpus.h"
 #include "tests/support/FfmpegReference.h"
 #include "tests/support/TestNames.h"
 
@@ -169,6 +170,49 @@ TEST(FrameReader, TightCacheKeepsThePicturesNearestBelow) {
 INSTANTIATE_TEST_SUITE_P(Movies, CacheCost,
                          testing::Values("frames_mpeg4_bframes.avi", "frames_h264.avi",
                                          "frames_ffv1.avi"),
+                         testsupport::PrintedName());
+
+class IntraStepping : public testing::TestWithParam<const char*> {};
+
+// Stepping forward through pictures coded on their own keeps none behind the frame shown: each
+// picture is decoded once on the way, the frame shown asked for again is not decoded again, and the
+// steps back decode afresh what FFmpeg shows.
+void stepForwardThenBack(const std::string& path) {
+    const auto stream = openVideo(path);
+    ASSERT_TRUE(stream);
+    const LONG length = static_cast<LONG>(stream->info().dwLength);
+    ASSERT_GT(length, 6);
+    const auto reader = FrameReader::open(stream, nullptr);
+    const auto& out = reader->output();
+    const auto reference = testsupport::ffmpegFrames(
+        path, static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 3);
+    ASSERT_EQ(static_cast<LONG>(reference.size()), length);
+    for (LONG n = 0; n < length; ++n)
+        ASSERT_TRUE(reader->getFrame(n));
+    EXPECT_EQ(reader->decodedPictures(), static_cast<std::size_t>(length));
+
+    const LONG last = length - 1;
+    const void* again = reader->getFrame(last);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(reader->decodedPictures(), static_cast<std::size_t>(length));
+    EXPECT_EQ(psnr(bgr24TopDown(again), reference.back()), std::numeric_limits<double>::infinity());
+    for (LONG n = last - 1; n >= last - 5; --n) {
+        const void* dib = reader->getFrame(n);
+        ASSERT_TRUE(dib) << "frame " << n;
+        ASSERT_EQ(psnr(bgr24TopDown(dib), reference[static_cast<std::size_t>(n)]),
+                  std::numeric_limits<double>::infinity())
+            << "frame " << n;
+    }
+}
+
+TEST_P(IntraStepping, ForwardOnceAgainForFreeBackAfresh) {
+    const std::string path = testsupport::mediaPath(GetParam());
+    onCpus(1, [&] { stepForwardThenBack(path); });
+    stepForwardThenBack(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, IntraStepping,
+                         testing::Values("frames_mjpeg.avi", "frames_dv.avi", "frames_huffyuv.avi"),
                          testsupport::PrintedName());
 
 // Every chunk flagged as a key frame, as some writers do: the bitstream's own picture types decide.
