@@ -328,6 +328,7 @@ void FrameReader::startRun(const Plan& plan) {
     m_skipSlots = plan.leading;
     m_slots.clear();
     m_lastAssigned = -1;
+    m_scanningVops = true;
 }
 
 void FrameReader::accept(std::vector<decode::DecodedPicture>& pictures) {
@@ -386,6 +387,13 @@ void FrameReader::feedNext() {
 std::optional<LONG> FrameReader::unwantedPicture(LONG pos) {
     std::optional<LONG> shownAs;
     if (m_decoder->bitstream() == decode::Bitstream::Mpeg4Part2 && !m_packedSeen) {
+        // A B-VOP is shown as a frame before its own, so from the first chunk on that is kept
+        // or asked for none can be left out. Scanning stops there for the run: whatever a chunk
+        // left unscanned holds, no chunk after it is left out.
+        if (!m_scanningVops || pos > keptFrom() || pos > m_target) {
+            m_scanningVops = false;
+            return std::nullopt;
+        }
         const auto vops = decode::KeyFrameProbe::mpeg4Vops(m_chunk);
         // Packed B-frames are reordered by the unpacking filter: their chunks keep every picture.
         m_packedSeen = vops.size() > 1;
