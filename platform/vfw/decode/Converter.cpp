@@ -246,8 +246,10 @@ void Converter::probe(Scaler& scaler, const AVFrame& frame) {
     const int chroma = 1 << desc->log2_chroma_w;
     scaler.stripFrom = (pixels - blockPixels) / chroma * chroma;
     scaler.strip.reset(makeContext(frame, m_output.width - scaler.stripFrom, 1));
-    if (!scaler.strip)
+    if (!scaler.strip) {
+        scaler.stripFrom = 0;
         return;
+    }
     setColourDetails(*scaler.strip, frame);
     scaler.inPlacePixels = pixels;
     std::fill(out.begin(), out.end(), untouched);
@@ -265,6 +267,7 @@ void Converter::probe(Scaler& scaler, const AVFrame& frame) {
     }
     scaler.inPlacePixels = 0;
     scaler.strip.reset();
+    scaler.stripFrom = 0;
 }
 
 } // namespace vfw::decode
