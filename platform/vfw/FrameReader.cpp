@@ -29,11 +29,12 @@ constexpr std::size_t jumpKeepMost = 16;
 constexpr LONG maxReorder = 16;
 // The longest stretch from one IDR picture to the next whose pictures are ranked.
 constexpr int longestStretch = 1024;
-// Stepping forward keeps the last pictures within this much memory (at least two), and one fewer
-// than the decoder works on at once besides: the decoder then writes into buffers that are still
-// in the processor's caches, where a picture buffer written cold costs it more than re-decoding a
-// GOP for a later step back saves. (Fewer than its frame threads hold made 4K H.264 slower.)
-constexpr std::size_t forwardKeepBytes = std::size_t{4} << 20;
+// Stepping forward keeps the last two pictures, so that a step back after it is at once, and one
+// fewer than the decoder works on at once besides: the decoder then writes into buffers that are
+// still in the processor's caches, where a picture buffer written cold costs it more than
+// re-decoding a GOP for a later step back saves (each picture kept beyond two made one-core 480p
+// MPEG-4 about 4 % slower). Fewer than its frame threads hold made 4K H.264 slower.
+constexpr std::size_t forwardKept = 2;
 
 } // namespace
 
@@ -297,10 +298,8 @@ void FrameReader::limitKept() {
     // it and those a few steps back find: every picture kept beyond them is fresh memory that
     // stepping forward pays for, while a step back past them decodes the interval once and keeps
     // it.
-    const std::size_t forward =
-        std::clamp<std::size_t>(forwardKeepBytes / m_pictureBytes, 2, jumpKeepMost);
     m_cache.limit(m_longGopBudget, m_stepBack      ? m_stepBackPictures
-                                   : m_stepForward ? forward + inFlight - 1
+                                   : m_stepForward ? forwardKept + inFlight - 1
                                                    : nearPictures() + inFlight + 2);
 }
 
@@ -328,6 +327,7 @@ void FrameReader::startRun(const Plan& plan) {
     m_skipSlots = plan.leading;
     m_slots.clear();
     m_lastAssigned = -1;
+    m_scanningVops = true;
 }
 
 void FrameReader::accept(std::vector<decode::DecodedPicture>& pictures) {
@@ -386,6 +386,13 @@ void FrameReader::feedNext() {
 std::optional<LONG> FrameReader::unwantedPicture(LONG pos) {
     std::optional<LONG> shownAs;
     if (m_decoder->bitstream() == decode::Bitstream::Mpeg4Part2 && !m_packedSeen) {
+        // A B-VOP is shown as a frame before its own, so from the first chunk on that is kept
+        // or asked for none can be left out. Scanning stops there for the run: whatever a chunk
+        // left unscanned holds, no chunk after it is left out.
+        if (!m_scanningVops || pos > keptFrom() || pos > m_target) {
+            m_scanningVops = false;
+            return std::nullopt;
+        }
         const auto vops = decode::KeyFrameProbe::mpeg4Vops(m_chunk);
         // Packed B-frames are reordered by the unpacking filter: their chunks keep every picture.
         m_packedSeen = vops.size() > 1;

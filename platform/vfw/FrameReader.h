@@ -131,9 +131,10 @@ private:
     LONG m_target = -1;
     std::shared_ptr<const decode::Picture> m_found;
     LONG m_keepFrom = 0; // pictures of earlier frames in this run are not kept; -1: not known yet
-    bool m_stepBack = false;   // the run was started for a step back
-    bool m_packedSeen = false; // a chunk with packed B-frames: then every B-VOP chunk is decoded
-    LONG m_lastRequest = -1;   // the frame asked for last
+    bool m_stepBack = false;     // the run was started for a step back
+    bool m_packedSeen = false;   // a chunk with packed B-frames: then every B-VOP chunk is decoded
+    bool m_scanningVops = false; // every chunk of the run so far was scanned for its VOPs
+    LONG m_lastRequest = -1;     // the frame asked for last
     // The frame decoded last was one step forward from the frame asked for before it.
     bool m_stepForward = false;
     std::size_t m_pictureBytes = 0;     // of one decoded picture; 0 until the first

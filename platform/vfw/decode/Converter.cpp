@@ -2,9 +2,12 @@
 
 extern "C" {
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace vfw::decode {
@@ -76,19 +79,19 @@ bool Converter::convert(const AVFrame& frame, std::uint8_t* bits, bool decoding)
     const std::size_t use = !decoding && m_threads[1] != m_threads[0] ? 1 : 0;
     Scaler& scaler = m_scalers[use];
     if (!scaler.context) {
-        scaler.context.reset(makeContext(frame, m_threads[use]));
+        scaler.context.reset(makeContext(frame, m_output.width, m_threads[use]));
         if (!scaler.context)
             return false;
         setColourDetails(*scaler.context, frame);
-        scaler.inPlace = writesInPlace(*scaler.context, frame);
+        probe(scaler, frame);
+        fprintf(stderr, "mode %d/%d strip %d: %dx%d fmt %d -> %d bits\n", scaler.inPlacePixels,
+                m_output.width, scaler.stripFrom, frame.width, frame.height, frame.format,
+                m_output.bitCount);
     }
-    // The output in place, bottom-up: start at the last row and step backwards.
-    if (scaler.inPlace) {
-        const auto rowBytes = static_cast<int>(m_output.rowBytes());
-        return scale(*scaler.context, frame,
-                     bits + m_output.imageBytes() - static_cast<std::size_t>(rowBytes), -rowBytes);
-    }
-    return convertRoomy(*scaler.context, frame, bits);
+    if (scaler.inPlacePixels == 0)
+        return convertRoomy(*scaler.context, frame, bits);
+    return convertInPlace(scaler, frame, bits) &&
+           (scaler.inPlacePixels == m_output.width || convertStrip(scaler, frame, bits));
 }
 
 AVPixelFormat Converter::targetFormat() const {
@@ -96,16 +99,17 @@ AVPixelFormat Converter::targetFormat() const {
 }
 
 // A context like sws_getContext's for `frame`, with slice threads as FFmpeg's scale filter starts
-// them.
-SwsContext* Converter::makeContext(const AVFrame& frame, int threads) const {
+// them, into rows of `width` pixels: the output's, or a strip at their right of as many of the
+// frame's.
+SwsContext* Converter::makeContext(const AVFrame& frame, int width, int threads) const {
     SwsContextPtr context(sws_alloc_context());
     if (!context)
         return nullptr;
     SwsContext* c = context.get();
-    if (av_opt_set_int(c, "srcw", frame.width, 0) < 0 ||
+    if (av_opt_set_int(c, "srcw", frame.width - (m_output.width - width), 0) < 0 ||
         av_opt_set_int(c, "srch", frame.height, 0) < 0 ||
         av_opt_set_int(c, "src_format", frame.format, 0) < 0 ||
-        av_opt_set_int(c, "dstw", m_output.width, 0) < 0 ||
+        av_opt_set_int(c, "dstw", width, 0) < 0 ||
         av_opt_set_int(c, "dsth", m_output.height, 0) < 0 ||
         av_opt_set_int(c, "dst_format", targetFormat(), 0) < 0 ||
         av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0) < 0 ||
@@ -137,18 +141,56 @@ bool Converter::scale(SwsContext& context, const AVFrame& frame, std::uint8_t* f
     return result >= 0;
 }
 
+int Converter::roomyRowBytes(int width) const {
+    return (width / blockPixels + 1) * blockPixels * (m_output.bitCount / 8);
+}
+
+// Bottom-up: start at the last row and step backwards.
+bool Converter::convertInPlace(Scaler& scaler, const AVFrame& frame, std::uint8_t* bits) {
+    const auto rowBytes = static_cast<int>(m_output.rowBytes());
+    return scale(*scaler.context, frame,
+                 bits + m_output.imageBytes() - static_cast<std::size_t>(rowBytes), -rowBytes);
+}
+
+// The strip's rows with room, their pixels from inPlacePixels on copied over the output's.
+bool Converter::convertStrip(Scaler& scaler, const AVFrame& frame, std::uint8_t* bits) {
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+    const std::uint8_t* planes[4] = {};
+    for (int i = 0; i < desc->nb_components; ++i) {
+        const AVComponentDescriptor& comp = desc->comp[i];
+        const int shift = i == 1 || i == 2 ? desc->log2_chroma_w : 0;
+        planes[comp.plane] = frame.data[comp.plane] + (scaler.stripFrom >> shift) * comp.step;
+    }
+    const int width = m_output.width - scaler.stripFrom;
+    const int roomy = roomyRowBytes(width);
+    const auto height = static_cast<std::size_t>(m_output.height);
+    m_rows.resize(static_cast<std::size_t>(roomy) * height);
+    std::uint8_t* dst[4] = {m_rows.data(), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {roomy, 0, 0, 0};
+    if (sws_scale(scaler.strip.get(), planes, frame.linesize, 0, frame.height, dst, dstStride) < 0)
+        return false;
+    const std::size_t pixelBytes = m_output.bitCount / 8;
+    const std::size_t skip = static_cast<std::size_t>(scaler.inPlacePixels - scaler.stripFrom);
+    const std::size_t tail = static_cast<std::size_t>(m_output.width - scaler.inPlacePixels);
+    for (std::size_t y = 0; y < height; ++y)
+        std::memcpy(bits + m_output.rowBytes() * (height - 1 - y) +
+                        static_cast<std::size_t>(scaler.inPlacePixels) * pixelBytes,
+                    m_rows.data() + static_cast<std::size_t>(roomy) * y + skip * pixelBytes,
+                    tail * pixelBytes);
+    return true;
+}
+
 // FFmpeg's converters may write whole blocks of pixels, past a row's last pixel up to the end of
 // its block, or leave a row's last pixels to a stride with room for them, where a DIB row ends at
 // the next four bytes: rows with a block of room are converted and copied.
 bool Converter::convertRoomy(SwsContext& context, const AVFrame& frame, std::uint8_t* bits) {
     const auto rowBytes = m_output.rowBytes();
     const auto height = static_cast<std::size_t>(m_output.height);
-    const int pixelBytes = m_output.bitCount / 8;
-    const int roomy = (m_output.width / blockPixels + 1) * blockPixels * pixelBytes;
+    const int roomy = roomyRowBytes(m_output.width);
     m_rows.resize(static_cast<std::size_t>(roomy) * height);
     if (!scale(context, frame, m_rows.data(), roomy))
         return false;
-    const auto used = static_cast<std::size_t>(m_output.width * pixelBytes);
+    const auto used = static_cast<std::size_t>(m_output.width * (m_output.bitCount / 8));
     for (std::size_t y = 0; y < height; ++y)
         std::memcpy(bits + rowBytes * (height - 1 - y),
                     m_rows.data() + static_cast<std::size_t>(roomy) * y, used);
@@ -156,32 +198,76 @@ bool Converter::convertRoomy(SwsContext& context, const AVFrame& frame, std::uin
 }
 
 // Rows of whole blocks always take the output in place. Any other width is tried once per context
-// on a frame of noise: in place (with a block of room after the image, which must stay untouched)
-// and with room, and the two must agree on every pixel.
-bool Converter::writesInPlace(SwsContext& context, const AVFrame& frame) {
+// on a frame of noise, against rows with room: in place (with a block of room after the image,
+// which must stay untouched), the pixels every row gets right from its start; and when that is
+// not all, a strip at the right of the rows, whose pixels past those must all be right too.
+void Converter::probe(Scaler& scaler, const AVFrame& frame) {
+    scaler.inPlacePixels = m_output.width;
     if (m_output.width % blockPixels == 0)
-        return true;
+        return;
+    scaler.inPlacePixels = 0;
     const FramePtr noise = noiseLike(frame);
     if (!noise)
-        return false;
+        return;
     const std::size_t image = m_output.imageBytes();
     const std::size_t room = std::size_t{blockPixels} * 4;
     constexpr std::uint8_t untouched = 0xA5;
-    std::vector<std::uint8_t> inPlace(image + room, untouched);
-    std::vector<std::uint8_t> roomy(image);
-    const auto rowBytes = static_cast<int>(m_output.rowBytes());
-    if (!scale(context, *noise, inPlace.data() + image - static_cast<std::size_t>(rowBytes),
-               -rowBytes) ||
-        !convertRoomy(context, *noise, roomy.data()))
-        return false;
-    if (std::any_of(inPlace.begin() + static_cast<std::ptrdiff_t>(image), inPlace.end(),
+    std::vector<std::uint8_t> reference(image);
+    std::vector<std::uint8_t> out(image + room, untouched);
+    if (!convertRoomy(*scaler.context, *noise, reference.data()) ||
+        !convertInPlace(scaler, *noise, out.data()))
+        return;
+    if (std::any_of(out.begin() + static_cast<std::ptrdiff_t>(image), out.end(),
                     [](std::uint8_t b) { return b != untouched; }))
-        return false;
-    const auto used = static_cast<std::size_t>(m_output.width * (m_output.bitCount / 8));
-    for (std::size_t at = 0; at < image; at += m_output.rowBytes())
-        if (std::memcmp(inPlace.data() + at, roomy.data() + at, used) != 0)
-            return false;
-    return true;
+        return;
+    const std::size_t pixelBytes = m_output.bitCount / 8;
+    const std::size_t used = static_cast<std::size_t>(m_output.width) * pixelBytes;
+    std::size_t right = used;
+    for (std::size_t at = 0; at < image; at += m_output.rowBytes()) {
+        const auto row = std::mismatch(out.begin() + static_cast<std::ptrdiff_t>(at),
+                                       out.begin() + static_cast<std::ptrdiff_t>(at + used),
+                                       reference.begin() + static_cast<std::ptrdiff_t>(at));
+        right = std::min(right, static_cast<std::size_t>(row.first - out.begin()) - at);
+    }
+    const auto pixels = static_cast<int>(right / pixelBytes);
+    if (pixels == m_output.width) {
+        scaler.inPlacePixels = pixels;
+        return;
+    }
+    // The strip starts a block before the first pixel left out, on a whole chroma sample, so that
+    // its left edge is far from the pixels it gives. Planar formats of whole bytes only, at the
+    // frame's own size.
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+    if (!desc || frame.width != m_output.width || frame.height != m_output.height ||
+        (desc->flags &
+         (AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL)) ||
+        pixels < 2 * blockPixels)
+        return;
+    const int chroma = 1 << desc->log2_chroma_w;
+    scaler.stripFrom = (pixels - blockPixels) / chroma * chroma;
+    scaler.strip.reset(makeContext(frame, m_output.width - scaler.stripFrom, 1));
+    if (!scaler.strip) {
+        scaler.stripFrom = 0;
+        return;
+    }
+    setColourDetails(*scaler.strip, frame);
+    scaler.inPlacePixels = pixels;
+    std::fill(out.begin(), out.end(), untouched);
+    if (convertStrip(scaler, *noise, out.data()) &&
+        std::all_of(out.begin() + static_cast<std::ptrdiff_t>(image), out.end(),
+                    [](std::uint8_t b) { return b == untouched; })) {
+        bool agrees = true;
+        const std::size_t from = static_cast<std::size_t>(pixels) * pixelBytes;
+        for (std::size_t at = 0; at < image && agrees; at += m_output.rowBytes())
+            agrees = std::equal(out.begin() + static_cast<std::ptrdiff_t>(at + from),
+                                out.begin() + static_cast<std::ptrdiff_t>(at + used),
+                                reference.begin() + static_cast<std::ptrdiff_t>(at + from));
+        if (agrees)
+            return;
+    }
+    scaler.inPlacePixels = 0;
+    scaler.strip.reset();
+    scaler.stripFrom = 0;
 }
 
 } // namespace vfw::decode

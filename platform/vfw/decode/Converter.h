@@ -23,22 +23,30 @@ public:
     bool convert(const AVFrame& frame, std::uint8_t* bits, bool decoding);
 
 private:
+    // How frames of one layout are converted: into the output in place, as far as the context
+    // gets each row right there, the rest of each row from a strip at its right; or, where neither
+    // can be trusted, into rows with room and copied.
     struct Scaler {
         SwsContextPtr context;
-        bool inPlace = false; // writes the output's rows as they are, and nothing past them
+        int inPlacePixels = 0; // of each row, converted right in place; 0: rows with room
+        SwsContextPtr strip;   // the pixels from `stripFrom` on, when in place leaves some out
+        int stripFrom = 0;
     };
 
     AVPixelFormat targetFormat() const;
-    SwsContext* makeContext(const AVFrame& frame, int threads) const;
+    SwsContext* makeContext(const AVFrame& frame, int width, int threads) const;
     bool scale(SwsContext& context, const AVFrame& frame, std::uint8_t* first, int stride);
+    bool convertInPlace(Scaler& scaler, const AVFrame& frame, std::uint8_t* bits);
+    bool convertStrip(Scaler& scaler, const AVFrame& frame, std::uint8_t* bits);
     bool convertRoomy(SwsContext& context, const AVFrame& frame, std::uint8_t* bits);
-    bool writesInPlace(SwsContext& context, const AVFrame& frame);
+    void probe(Scaler& scaler, const AVFrame& frame);
+    int roomyRowBytes(int width) const;
 
     OutputFormat m_output;
     std::array<int, 2> m_threads;     // while decoding, and otherwise
     std::array<Scaler, 2> m_scalers;  // made when first used
     FramePtr m_target;                // the output rows as sws_scale_frame takes them
-    std::vector<std::uint8_t> m_rows; // rows with room past their end
+    std::vector<std::uint8_t> m_rows; // rows with room past their end, or a strip's
     int m_width = 0;
     int m_height = 0;
     AVPixelFormat m_format = AV_PIX_FMT_NONE;
