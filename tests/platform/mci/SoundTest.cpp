@@ -206,13 +206,28 @@ protected:
     void SetUp() override {
         if (!server.failure().empty())
             GTEST_SKIP() << "No PulseAudio server for the test: " << server.failure();
-        ASSERT_EQ(openDevice(toneMovie(), device), MMSYSERR_NOERROR);
-        ASSERT_EQ(setWindow(device, window.handle()), MMSYSERR_NOERROR);
     }
     void TearDown() override {
         if (device) {
             EXPECT_EQ(closeDevice(device), MMSYSERR_NOERROR);
         }
+    }
+    void openMovie() {
+        ASSERT_EQ(openDevice(toneMovie(), device), MMSYSERR_NOERROR);
+        ASSERT_EQ(setWindow(device, window.handle()), MMSYSERR_NOERROR);
+    }
+    // Plays frames 0 to 24 (one second of the tone) and returns the milliseconds of it heard.
+    int playSecondAndListen() {
+        MonitorRecorder recorder(server.address());
+        EXPECT_TRUE(recorder.waitForSound());
+        const std::size_t before = window.notifications().size();
+        EXPECT_EQ(play(device, MCI_NOTIFY | MCI_FROM | MCI_TO, 0, 24, window.handle()),
+                  MMSYSERR_NOERROR);
+        EXPECT_TRUE(pumpUntil([&] { return window.notifications().size() > before; }, 60s));
+        EXPECT_EQ(window.notifications().back(),
+                  (Notification{MCI_NOTIFY_SUCCESSFUL, LPARAM(device)}));
+        pumpFor(300ms);
+        return toneMillis(recorder.finish(), 1000);
     }
 
     PulseServer server;
@@ -223,6 +238,7 @@ protected:
 };
 
 TEST_F(MciSoundServerLoss, APlayOutlivesTheServerAndTheNextPlayIsHeardOnItsSuccessor) {
+    openMovie();
     // Frames 0 to 74, three seconds; the server dies a little into them.
     ASSERT_EQ(play(device, MCI_NOTIFY | MCI_FROM | MCI_TO, 0, 74, window.handle()),
               MMSYSERR_NOERROR);
@@ -253,14 +269,20 @@ TEST_F(MciSoundServerLoss, APlayOutlivesTheServerAndTheNextPlayIsHeardOnItsSucce
     // A new server on the same address: the next play connects to it and is heard.
     server.start();
     ASSERT_EQ(server.failure(), "");
-    MonitorRecorder recorder(server.address());
-    ASSERT_TRUE(recorder.waitForSound());
-    ASSERT_EQ(play(device, MCI_NOTIFY | MCI_FROM | MCI_TO, 0, 49, window.handle()),
-              MMSYSERR_NOERROR);
-    EXPECT_TRUE(pumpUntil([&] { return window.notifications().size() == 2; }, 60s));
-    pumpFor(300ms);
-    EXPECT_EQ(window.notifications().back(), (Notification{MCI_NOTIFY_SUCCESSFUL, LPARAM(device)}));
-    EXPECT_NEAR(toneMillis(recorder.finish(), 1000), 2000, 40 * slack);
+    EXPECT_NEAR(playSecondAndListen(), 1000, 40 * slack);
+}
+
+TEST_F(MciSoundServerLoss, ADeviceOpenedWithoutAServerIsHeardOnceOneRuns) {
+    server.kill();
+    openMovie();
+    server.start();
+    ASSERT_EQ(server.failure(), "");
+    // The try made at the open failed; a play within a few seconds of it makes none, a later one
+    // connects. Each play is one second: within ten the sound is back.
+    int heard = 0;
+    for (int pass = 0; pass < 10 && heard == 0; ++pass)
+        heard = playSecondAndListen();
+    EXPECT_NEAR(heard, 1000, 40 * slack);
 }
 
 // Where PULSE_SERVER points when no server answers there.
