@@ -71,8 +71,10 @@ public:
     void start(std::unique_ptr<AudioSource> source) override {
         const LoopLock lock(m_loop);
         cancelIdle();
+        // A try to connect may take a while: the range's clock starts after it.
+        const bool connected = source && connect();
         restartClock();
-        if (!source || !connect())
+        if (!connected)
             return dropStream();
         const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE,
                                           static_cast<std::uint32_t>(source->rate()),

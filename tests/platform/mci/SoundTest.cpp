@@ -1,5 +1,6 @@
 // Real sound: a PulseAudio server of the test's own with a null sink, whose monitor is recorded
 // while the device plays a range of the 1 kHz tone movie.
+#include "platform/mci/PlaybackTiming.h"
 #include "tests/platform/mci/MciFixture.h"
 #include "tests/platform/mci/PulseServer.h"
 #include "tests/support/FfmpegReference.h"
@@ -346,8 +347,9 @@ TEST_P(MciSoundAbsent, PlaysRunSilentlyInRealTimeAndStopStillWorks) {
     ASSERT_EQ(openDevice(toneMovie(), device), MMSYSERR_NOERROR);
     EXPECT_LT(steady_clock::now() - begun, slack * 3s);
     ASSERT_EQ(setWindow(device, window.handle()), MMSYSERR_NOERROR);
-    // Frames 0 to 24, one second, twice: the second play tries no server again so soon.
-    for (std::size_t pass = 1; pass <= 2; ++pass) {
+    // Frames 0 to 24, one second, four times: the first plays try no server again so soon after
+    // the open's try, the last (three seconds on) tries once more.
+    for (std::size_t pass = 1; pass <= 4; ++pass) {
         begun = steady_clock::now();
         ASSERT_EQ(play(device, MCI_NOTIFY | MCI_FROM | MCI_TO, 0, 24, window.handle()),
                   MMSYSERR_NOERROR);
@@ -359,12 +361,16 @@ TEST_P(MciSoundAbsent, PlaysRunSilentlyInRealTimeAndStopStillWorks) {
         EXPECT_GE(took, 1s - 50ms) << "pass " << pass;
         EXPECT_LT(took, 1s + slack * 3s) << "pass " << pass;
     }
+    // The clock starts with the range, not before the try to connect: its pictures were shown.
+    MCI_PLAYBACK_TIMING timing{};
+    ASSERT_TRUE(mciGetPlaybackTiming(device, timing));
+    EXPECT_LE(timing.skipped, 10u) << "of the four plays' 100 frames";
     // Stop cuts a play short, which is answered as aborted.
     ASSERT_EQ(play(device, MCI_NOTIFY | MCI_FROM | MCI_TO, 0, 99, window.handle()),
               MMSYSERR_NOERROR);
     EXPECT_TRUE(pumpUntil([&] { return status(device, MCI_STATUS_POSITION) >= 5; }));
     EXPECT_EQ(stop(device, window.handle()), MMSYSERR_NOERROR);
-    EXPECT_TRUE(pumpUntil([&] { return window.notifications().size() == 3; }));
+    EXPECT_TRUE(pumpUntil([&] { return window.notifications().size() == 5; }));
     EXPECT_EQ(window.notifications().back(), (Notification{MCI_NOTIFY_ABORTED, LPARAM(device)}));
     EXPECT_LT(status(device, MCI_STATUS_POSITION), 99u);
     EXPECT_EQ(closeDevice(device), MMSYSERR_NOERROR);
