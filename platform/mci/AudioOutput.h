@@ -58,8 +58,9 @@ public:
 // what the tests use (STILLPICK_AUDIO_OUTPUT=null).
 std::unique_ptr<AudioOutput> makeSilentOutput();
 
-// The output for a new device: the desktop's sound server, or the silent one when there is none
-// or the environment variable STILLPICK_AUDIO_OUTPUT is "null".
+// The output for a new device: the desktop's sound server (silent while none answers, connecting
+// again at a later play), or the silent one when the environment variable STILLPICK_AUDIO_OUTPUT
+// is "null".
 std::unique_ptr<AudioOutput> makeAudioOutput();
 
 } // namespace mci

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
 
@@ -28,26 +29,52 @@ private:
 
 class PulseOutput final : public AudioOutput {
 public:
-    PulseOutput(pa_threaded_mainloop* loop, pa_context* context)
-        : m_loop(loop)
-        , m_context(context) {}
+    // Takes `loop`, running.
+    explicit PulseOutput(pa_threaded_mainloop* loop)
+        : m_loop(loop) {}
 
     ~PulseOutput() override {
         {
             const LoopLock lock(m_loop);
             dropStream();
-            pa_context_disconnect(m_context);
-            pa_context_unref(m_context);
+            dropContext();
         }
         pa_threaded_mainloop_stop(m_loop);
         pa_threaded_mainloop_free(m_loop);
     }
 
+    // Lock held. Connects to the server, when the connection there was has failed or ended (the
+    // server went away, or never answered): one try, waiting at most `connectWait`. A try that
+    // failed is not made again for `retryAfter`, so that plays stay quick while no server runs.
+    bool connect() {
+        if (m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY)
+            return true;
+        if (m_failedAt && Clock::now() - *m_failedAt < retryAfter)
+            return false;
+        dropStream();
+        dropContext();
+        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Stillpick");
+        if (m_context) {
+            pa_context_set_state_callback(m_context, &PulseOutput::signalContext, m_loop);
+            if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0)
+                waitForContext();
+            if (pa_context_get_state(m_context) == PA_CONTEXT_READY) {
+                m_failedAt.reset();
+                return true;
+            }
+            dropContext();
+        }
+        m_failedAt = Clock::now();
+        return false;
+    }
+
     void start(std::unique_ptr<AudioSource> source) override {
         const LoopLock lock(m_loop);
         cancelIdle();
+        // A try to connect may take a while: the range's clock starts after it.
+        const bool connected = source && connect();
         restartClock();
-        if (!source || pa_context_get_state(m_context) != PA_CONTEXT_READY)
+        if (!connected)
             return dropStream();
         const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE,
                                           static_cast<std::uint32_t>(source->rate()),
@@ -133,6 +160,33 @@ private:
     static constexpr pa_usec_t bufferTime = 50'000;
     // How long a stream with nothing to play is kept for the next range.
     static constexpr pa_usec_t keepIdle = 3'000'000;
+    // How long a try to connect may hold up a play, and how soon a failed one is made again.
+    static constexpr pa_usec_t connectWait = 1'000'000;
+    static constexpr std::chrono::seconds retryAfter{3};
+
+    // Lock held. Waits until the context is ready or has failed, at most `connectWait` (a server
+    // that takes the connection and does not answer would otherwise hold it for half a minute).
+    void waitForContext() {
+        m_connectTimedOut = false;
+        pa_time_event* timeout = pa_context_rttime_new(m_context, pa_rtclock_now() + connectWait,
+                                                       &PulseOutput::connectTimedOut, this);
+        pa_context_state_t state;
+        while ((state = pa_context_get_state(m_context)) != PA_CONTEXT_READY &&
+               PA_CONTEXT_IS_GOOD(state) && !m_connectTimedOut && timeout)
+            pa_threaded_mainloop_wait(m_loop);
+        if (timeout)
+            pa_threaded_mainloop_get_api(m_loop)->time_free(timeout);
+    }
+
+    // Lock held.
+    void dropContext() {
+        if (!m_context)
+            return;
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+        m_context = nullptr;
+    }
 
     // Lock held.
     void restartClock() {
@@ -163,7 +217,7 @@ private:
     // Lock held. The stream plays silence for a while, then goes.
     void keepForLoop() {
         cancelIdle();
-        if (m_stream)
+        if (m_stream && m_context)
             m_idle = pa_context_rttime_new(m_context, pa_rtclock_now() + keepIdle,
                                            &PulseOutput::idleOver, this);
     }
@@ -192,10 +246,20 @@ private:
     static void signal(pa_stream*, void* loop) {
         pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
     }
-    static void done(pa_stream*, int, void* loop) { signal(nullptr, loop); }
-    static void idleOver(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+    static void signalContext(pa_context*, void* loop) { signal(nullptr, loop); }
+    static void connectTimedOut(pa_mainloop_api*, pa_time_event*, const struct timeval*,
+                                void* self) {
         auto& output = *static_cast<PulseOutput*>(self);
-        output.m_idle = nullptr; // the main loop frees the event after this call
+        output.m_connectTimedOut = true;
+        pa_threaded_mainloop_signal(output.m_loop, 0);
+    }
+    static void done(pa_stream*, int, void* loop) { signal(nullptr, loop); }
+    static void idleOver(pa_mainloop_api* api, pa_time_event* event, const struct timeval*,
+                         void* self) {
+        auto& output = *static_cast<PulseOutput*>(self);
+        // A time event that has fired stays allocated until it is freed.
+        api->time_free(event);
+        output.m_idle = nullptr;
         output.dropStream();
     }
 
@@ -217,7 +281,9 @@ private:
     }
 
     pa_threaded_mainloop* m_loop;
-    pa_context* m_context;
+    pa_context* m_context = nullptr;             // null while no server answers
+    std::optional<Clock::time_point> m_failedAt; // the last try to connect, when it failed
+    bool m_connectTimedOut = false;
     pa_stream* m_stream = nullptr;
     pa_sample_spec m_sampleFormat{};
     pa_time_event* m_idle = nullptr;
@@ -227,36 +293,19 @@ private:
     mutable Clock::time_point m_lastAt = Clock::now();
 };
 
-void signalContext(pa_context*, void* loop) {
-    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
-}
-
 } // namespace
 
 std::unique_ptr<AudioOutput> connectPulseOutput() {
     pa_threaded_mainloop* loop = pa_threaded_mainloop_new();
     if (!loop)
         return nullptr;
-    pa_context* context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Stillpick");
-    if (!context) {
+    if (pa_threaded_mainloop_start(loop) < 0) {
         pa_threaded_mainloop_free(loop);
         return nullptr;
     }
-    pa_context_set_state_callback(context, &signalContext, loop);
-    bool ready = false;
-    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
-        pa_threaded_mainloop_start(loop) >= 0) {
-        const LoopLock lock(loop);
-        pa_context_state_t state;
-        while ((state = pa_context_get_state(context)) != PA_CONTEXT_READY &&
-               PA_CONTEXT_IS_GOOD(state))
-            pa_threaded_mainloop_wait(loop);
-        ready = state == PA_CONTEXT_READY;
-    }
-    // From here the output owns both; without a server it is taken down again at once.
-    auto output = std::make_unique<PulseOutput>(loop, context);
-    if (!ready)
-        return nullptr;
+    auto output = std::make_unique<PulseOutput>(loop);
+    const LoopLock lock(loop);
+    output->connect();
     return output;
 }
 

@@ -22,6 +22,13 @@ PulseServer::PulseServer() {
         return;
     }
     m_dir = pattern;
+    start();
+}
+
+void PulseServer::start() {
+    if (m_pid > 0)
+        return;
+    m_failure.clear();
     const std::string socket =
         "module-native-protocol-unix auth-anonymous=1 socket=" + m_dir + "/native";
     const std::string sinkModule = std::string("module-null-sink sink_name=") + sink;
@@ -72,9 +79,19 @@ PulseServer::PulseServer() {
     m_failure = "pulseaudio did not answer within 30 s";
 }
 
+void PulseServer::kill() {
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGKILL);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    m_failure = "killed";
+}
+
 PulseServer::~PulseServer() {
     if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
+        ::kill(m_pid, SIGTERM);
         int status = 0;
         waitpid(m_pid, &status, 0);
     }

@@ -1,6 +1,7 @@
 // A PulseAudio server of the test's own: no configuration of the machine's, a private runtime
 // directory and socket, one null sink whose monitor the test records. Nothing is assumed to run
-// already; the server ends with the object.
+// already; the server ends with the object, or earlier by `kill`, and `start` runs a new one on
+// the same address.
 #pragma once
 
 #include <atomic>
@@ -24,6 +25,10 @@ public:
 
     // Empty when the server runs; else why it could not be started.
     const std::string& failure() const { return m_failure; }
+    // Kills the server at once, as a crash would (SIGKILL), and waits for it to be gone.
+    void kill();
+    // Starts a new server on the same address (after `kill`); see `failure`.
+    void start();
     // The value for PULSE_SERVER.
     std::string address() const { return "unix:" + m_dir + "/native"; }
     static constexpr const char* sink = "stillpick_test";

@@ -1,12 +1,18 @@
 // Real sound: a PulseAudio server of the test's own with a null sink, whose monitor is recorded
 // while the device plays a range of the 1 kHz tone movie.
+#include "platform/mci/PlaybackTiming.h"
 #include "tests/platform/mci/MciFixture.h"
 #include "tests/platform/mci/PulseServer.h"
 #include "tests/support/FfmpegReference.h"
 #include "tests/support/TestNames.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <set>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace mcitest {
 namespace {
@@ -192,6 +198,187 @@ const ToneCase toneCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Mci, MciSoundRange, ::testing::ValuesIn(toneCases),
+                         testsupport::PrintedName());
+
+// The sound server going away and coming back while a device is open: a server of each test's
+// own, which the test kills and starts again.
+class MciSoundServerLoss : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server.failure().empty())
+            GTEST_SKIP() << "No PulseAudio server for the test: " << server.failure();
+    }
+    void TearDown() override {
+        if (device) {
+            EXPECT_EQ(closeDevice(device), MMSYSERR_NOERROR);
+        }
+    }
+    void openMovie() {
+        ASSERT_EQ(openDevice(toneMovie(), device), MMSYSERR_NOERROR);
+        ASSERT_EQ(setWindow(device, window.handle()), MMSYSERR_NOERROR);
+    }
+    // Plays frames 0 to 24 (one second of the tone) and returns the milliseconds of it heard.
+    int playSecondAndListen() {
+        MonitorRecorder recorder(server.address());
+        EXPECT_TRUE(recorder.waitForSound());
+        const std::size_t before = window.notifications().size();
+        EXPECT_EQ(play(device, MCI_NOTIFY | MCI_FROM | MCI_TO, 0, 24, window.handle()),
+                  MMSYSERR_NOERROR);
+        EXPECT_TRUE(pumpUntil([&] { return window.notifications().size() > before; }, 60s));
+        EXPECT_EQ(window.notifications().back(),
+                  (Notification{MCI_NOTIFY_SUCCESSFUL, LPARAM(device)}));
+        pumpFor(300ms);
+        return toneMillis(recorder.finish(), 1000);
+    }
+
+    PulseServer server;
+    const ScopedEnv address{"PULSE_SERVER", server.address()};
+    const ScopedEnv output{"STILLPICK_AUDIO_OUTPUT", "pulse"};
+    TestWindow window;
+    MCIDEVICEID device = 0;
+};
+
+TEST_F(MciSoundServerLoss, APlayOutlivesTheServerAndTheNextPlayIsHeardOnItsSuccessor) {
+    openMovie();
+    // Frames 0 to 74, three seconds; the server dies a little into them.
+    ASSERT_EQ(play(device, MCI_NOTIFY | MCI_FROM | MCI_TO, 0, 74, window.handle()),
+              MMSYSERR_NOERROR);
+    ASSERT_TRUE(pumpUntil([&] { return status(device, MCI_STATUS_POSITION) >= 10; }));
+    server.kill();
+    const steady_clock::time_point killed = steady_clock::now();
+    const DWORD atKill = status(device, MCI_STATUS_POSITION);
+    std::set<DWORD> shown;
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            shown.insert(status(device, MCI_STATUS_POSITION));
+            return !window.notifications().empty();
+        },
+        60s));
+    const auto took = steady_clock::now() - killed;
+    ASSERT_EQ(window.notifications().size(), 1u);
+    EXPECT_EQ(window.notifications()[0], (Notification{MCI_NOTIFY_SUCCESSFUL, LPARAM(device)}));
+    EXPECT_EQ(status(device, MCI_STATUS_POSITION), 74u);
+    // The pictures went on one after another (not a jump to the end), in real time: the rest of
+    // the range, frame `atKill` already begun, plays for its own length, give or take the load.
+    const auto between = std::count_if(shown.begin(), shown.end(),
+                                       [&](DWORD frame) { return frame > atKill && frame < 74; });
+    EXPECT_GE(between, (74 - static_cast<long>(atKill)) / 4) << "frames shown after the kill";
+    const auto rest = (74 - static_cast<int>(atKill)) * 40ms;
+    EXPECT_GE(took, rest - 50ms);
+    EXPECT_LT(took, rest + slack * 2s);
+
+    // A new server on the same address: the next play connects to it and is heard.
+    server.start();
+    ASSERT_EQ(server.failure(), "");
+    EXPECT_NEAR(playSecondAndListen(), 1000, 40 * slack);
+}
+
+TEST_F(MciSoundServerLoss, ADeviceOpenedWithoutAServerIsHeardOnceOneRuns) {
+    server.kill();
+    openMovie();
+    server.start();
+    ASSERT_EQ(server.failure(), "");
+    // The try made at the open failed; a play within a few seconds of it makes none, a later one
+    // connects. Each play is one second: within ten the sound is back.
+    int heard = 0;
+    for (int pass = 0; pass < 10 && heard == 0; ++pass)
+        heard = playSecondAndListen();
+    EXPECT_NEAR(heard, 1000, 40 * slack);
+}
+
+// Where PULSE_SERVER points when no server answers there.
+struct AbsentServerCase {
+    std::string name;
+    bool listening; // a socket that takes the connection and never answers: a hung server
+};
+
+void PrintTo(const AbsentServerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A private directory, and in it a socket that listens and never accepts.
+class MuteSocket {
+public:
+    explicit MuteSocket(bool listening) {
+        char pattern[] = "/tmp/stillpick_mute_XXXXXX";
+        if (mkdtemp(pattern))
+            m_dir = pattern;
+        if (!listening || m_dir.empty())
+            return;
+        m_fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un name{};
+        name.sun_family = AF_UNIX;
+        const std::string path = m_dir + "/native";
+        path.copy(name.sun_path, sizeof name.sun_path - 1);
+        if (m_fd < 0 || bind(m_fd, reinterpret_cast<const sockaddr*>(&name), sizeof name) != 0 ||
+            listen(m_fd, 16) != 0)
+            m_failure = "no listening socket";
+    }
+    ~MuteSocket() {
+        if (m_fd >= 0)
+            close(m_fd);
+        std::error_code ignored;
+        if (!m_dir.empty())
+            std::filesystem::remove_all(m_dir, ignored);
+    }
+    MuteSocket(const MuteSocket&) = delete;
+    MuteSocket& operator=(const MuteSocket&) = delete;
+
+    std::string address() const { return "unix:" + m_dir + "/native"; }
+    const std::string& failure() const { return m_failure; }
+
+private:
+    std::string m_dir;
+    int m_fd = -1;
+    std::string m_failure;
+};
+
+class MciSoundAbsent : public ::testing::TestWithParam<AbsentServerCase> {};
+
+TEST_P(MciSoundAbsent, PlaysRunSilentlyInRealTimeAndStopStillWorks) {
+    const MuteSocket socket(GetParam().listening);
+    ASSERT_EQ(socket.failure(), "");
+    const ScopedEnv address("PULSE_SERVER", socket.address());
+    const ScopedEnv output("STILLPICK_AUDIO_OUTPUT", "pulse");
+    TestWindow window;
+    MCIDEVICEID device = 0;
+    // Opening tries the server once, and gives up within a second or so.
+    steady_clock::time_point begun = steady_clock::now();
+    ASSERT_EQ(openDevice(toneMovie(), device), MMSYSERR_NOERROR);
+    EXPECT_LT(steady_clock::now() - begun, slack * 3s);
+    ASSERT_EQ(setWindow(device, window.handle()), MMSYSERR_NOERROR);
+    // Frames 0 to 24, one second, four times: the first plays try no server again so soon after
+    // the open's try, the last (three seconds on) tries once more.
+    for (std::size_t pass = 1; pass <= 4; ++pass) {
+        begun = steady_clock::now();
+        ASSERT_EQ(play(device, MCI_NOTIFY | MCI_FROM | MCI_TO, 0, 24, window.handle()),
+                  MMSYSERR_NOERROR);
+        EXPECT_TRUE(pumpUntil([&] { return window.notifications().size() == pass; }, 60s));
+        const auto took = steady_clock::now() - begun;
+        EXPECT_EQ(window.notifications().back(),
+                  (Notification{MCI_NOTIFY_SUCCESSFUL, LPARAM(device)}));
+        EXPECT_EQ(status(device, MCI_STATUS_POSITION), 24u);
+        EXPECT_GE(took, 1s - 50ms) << "pass " << pass;
+        EXPECT_LT(took, 1s + slack * 3s) << "pass " << pass;
+    }
+    // The clock starts with the range, not before the try to connect: its pictures were shown.
+    MCI_PLAYBACK_TIMING timing{};
+    ASSERT_TRUE(mciGetPlaybackTiming(device, timing));
+    EXPECT_LE(timing.skipped, 10u) << "of the four plays' 100 frames";
+    // Stop cuts a play short, which is answered as aborted.
+    ASSERT_EQ(play(device, MCI_NOTIFY | MCI_FROM | MCI_TO, 0, 99, window.handle()),
+              MMSYSERR_NOERROR);
+    EXPECT_TRUE(pumpUntil([&] { return status(device, MCI_STATUS_POSITION) >= 5; }));
+    EXPECT_EQ(stop(device, window.handle()), MMSYSERR_NOERROR);
+    EXPECT_TRUE(pumpUntil([&] { return window.notifications().size() == 5; }));
+    EXPECT_EQ(window.notifications().back(), (Notification{MCI_NOTIFY_ABORTED, LPARAM(device)}));
+    EXPECT_LT(status(device, MCI_STATUS_POSITION), 99u);
+    EXPECT_EQ(closeDevice(device), MMSYSERR_NOERROR);
+}
+
+const AbsentServerCase absentCases[] = {{"NoServer", false}, {"ServerThatNeverAnswers", true}};
+
+INSTANTIATE_TEST_SUITE_P(Mci, MciSoundAbsent, ::testing::ValuesIn(absentCases),
                          testsupport::PrintedName());
 
 } // namespace
