@@ -6,8 +6,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace vfw::decode {
@@ -84,9 +82,6 @@ bool Converter::convert(const AVFrame& frame, std::uint8_t* bits, bool decoding)
             return false;
         setColourDetails(*scaler.context, frame);
         probe(scaler, frame);
-        fprintf(stderr, "mode %d/%d strip %d: %dx%d fmt %d -> %d bits\n", scaler.inPlacePixels,
-                m_output.width, scaler.stripFrom, frame.width, frame.height, frame.format,
-                m_output.bitCount);
     }
     if (scaler.inPlacePixels == 0)
         return convertRoomy(*scaler.context, frame, bits);
