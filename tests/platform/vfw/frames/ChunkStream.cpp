@@ -1,5 +1,6 @@
 #include "tests/platform/vfw/frames/ChunkStream.h"
 
+#include "platform/vfw/FrameReader.h"
 #include "platform/vfw/StreamHandles.h"
 
 #include <algorithm>
@@ -17,6 +18,16 @@ ChunkStream::ChunkStream(std::vector<std::uint8_t> format, std::vector<Chunk> ch
 
 void ChunkStream::changeFormat(LONG pos, std::vector<std::uint8_t> format) {
     m_formats[pos] = std::move(format);
+}
+
+void expectJumpDecodes(const std::shared_ptr<IAVIStream>& stream, LONG frame, std::size_t least,
+                       std::size_t most) {
+    SCOPED_TRACE("a jump to frame " + std::to_string(frame));
+    const auto reader = FrameReader::open(stream, nullptr);
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(reader->getFrame(frame));
+    EXPECT_GE(reader->decodedPictures(), least);
+    EXPECT_LE(reader->decodedPictures(), most);
 }
 
 std::shared_ptr<IAVIStream> openVideo(const std::string& path) {

@@ -54,6 +54,11 @@ private:
 // The first video stream of the movie at `path`, opened through AVIFile; null when it has none.
 std::shared_ptr<IAVIStream> openVideo(const std::string& path);
 
+// Expects a fresh frame reader of `stream` to show `frame` (a jump there) after decoding from
+// `least` to `most` pictures.
+void expectJumpDecodes(const std::shared_ptr<IAVIStream>& stream, LONG frame, std::size_t least,
+                       std::size_t most);
+
 // Writes the video stream `info` with format `format` and `chunks` (flagged as key frames by
 // their `key`) as an AVI file through AVIFile's writer.
 void writeVideo(const std::string& path, const AVISTREAMINFO& info,

@@ -220,20 +220,11 @@ INSTANTIATE_TEST_SUITE_P(Movies, IntraStepping,
 // shown below them (two of every three frames there); the decoder may give a picture or two past
 // the frame with it.
 TEST(FrameReader, AJumpLeavesOutTheMpeg4BframesBelowWhatItKeeps) {
-    struct Case {
-        LONG frame;
-        std::size_t least; // pictures decoded at least
-        std::size_t most;  // and at most
-    };
     const auto stream = openVideo(testsupport::mediaPath("frames_mpeg4_longgop.avi"));
     ASSERT_TRUE(stream);
-    for (const Case c : {Case{20, 17, 20}, Case{60, 30, 33}, Case{89, 40, 43}}) {
-        SCOPED_TRACE(c.frame);
-        const auto reader = FrameReader::open(stream, nullptr);
-        ASSERT_TRUE(reader->getFrame(c.frame));
-        EXPECT_GE(reader->decodedPictures(), c.least);
-        EXPECT_LE(reader->decodedPictures(), c.most);
-    }
+    expectJumpDecodes(stream, 20, 17, 20);
+    expectJumpDecodes(stream, 60, 30, 33);
+    expectJumpDecodes(stream, 89, 40, 43);
 }
 
 // Every chunk flagged as a key frame, as some writers do: the bitstream's own picture types decide.

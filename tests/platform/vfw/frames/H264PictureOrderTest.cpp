@@ -134,21 +134,9 @@ INSTANTIATE_TEST_SUITE_P(Movies, H264PictureOrder,
 // before 23 (1, 4, 5, 8, 9, 12, 13, 16, 18, 20 and 22) are left out; the decoder may give one or
 // two pictures after 38 with it. Without B-frames every picture is a reference.
 TEST(H264PictureOrder, AJumpLeavesOutThePicturesNothingRefersToBelowWhatItKeeps) {
-    struct Case {
-        OrderCase stream;
-        std::size_t most;  // pictures decoded at most
-        std::size_t least; // and at least
-    };
-    for (const Case c : {Case{{"frames_h264_pyramid.avi"}, 39 - 11 + 2, 39 - 11},
-                         Case{{"frames_h264_pyramid.avi", true}, 39 - 11 + 2, 39 - 11},
-                         Case{{"frames_h264_nobframes.avi"}, 39 + 16, 39}}) {
-        SCOPED_TRACE(testing::PrintToString(c.stream));
-        const auto reader = FrameReader::open(streamOf(c.stream), nullptr);
-        ASSERT_TRUE(reader);
-        ASSERT_TRUE(reader->getFrame(38));
-        EXPECT_LE(reader->decodedPictures(), c.most);
-        EXPECT_GE(reader->decodedPictures(), c.least);
-    }
+    expectJumpDecodes(streamOf({"frames_h264_pyramid.avi"}), 38, 39 - 11, 39 - 11 + 2);
+    expectJumpDecodes(streamOf({"frames_h264_pyramid.avi", true}), 38, 39 - 11, 39 - 11 + 2);
+    expectJumpDecodes(streamOf({"frames_h264_nobframes.avi"}), 38, 39, 39 + 16);
 }
 
 } // namespace
