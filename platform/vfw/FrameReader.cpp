@@ -474,6 +474,9 @@ void FrameReader::rankStretch(LONG from) {
 }
 
 std::shared_ptr<const decode::Picture> FrameReader::decodeIntra(LONG frame) {
+    // Decoding one costs a read and a copy: stepping forward keeps none (the DIB holds the frame
+    // shown), anything else the last one.
+    m_cache.limit(m_cache.budget(), frame == m_lastRequest + 1 ? 0 : 1);
     if (!readChunk(frame, m_chunk))
         return nullptr;
     std::vector<decode::DecodedPicture> pictures;

@@ -50,6 +50,8 @@ public:
         : m_bits(std::move(bits)) {}
     std::size_t bytes() const override { return m_bits.size(); }
     bool render(std::uint8_t* bits, bool decoding) const override;
+    // The rows' memory, for a picture nobody holds any more.
+    std::vector<std::uint8_t> takeBits() { return std::move(m_bits); }
 
 private:
     std::vector<std::uint8_t> m_bits;

@@ -108,7 +108,13 @@ bool DibDecoder::send(LONG pos, std::span<const std::uint8_t> chunk,
         return chunk.data() + static_cast<std::size_t>(stored) * srcStride;
     };
 
-    std::vector<std::uint8_t> bits(m_output.imageBytes());
+    // The last picture's memory once nobody else holds that picture (a frame in fresh memory
+    // faults once per page); every path below writes the same bytes of it, padding left zero.
+    std::vector<std::uint8_t> bits;
+    if (m_last && m_last.use_count() == 1)
+        bits = m_last->takeBits();
+    m_last.reset();
+    bits.resize(m_output.imageBytes());
     const std::size_t rowBytes = m_output.rowBytes();
     if (bitCount <= 8) {
         std::vector<std::uint8_t> indices(width * static_cast<std::size_t>(height));
@@ -169,7 +175,8 @@ bool DibDecoder::send(LONG pos, std::span<const std::uint8_t> chunk,
             }
         }
     }
-    out.push_back({pos, std::make_shared<DibPicture>(std::move(bits))});
+    m_last = std::make_shared<DibPicture>(std::move(bits));
+    out.push_back({pos, m_last});
     return true;
 }
 

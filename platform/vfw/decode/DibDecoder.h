@@ -4,6 +4,8 @@
 
 #include "platform/vfw/decode/Decoder.h"
 
+#include <memory>
+
 namespace vfw::decode {
 
 class DibDecoder final : public Decoder {
@@ -22,6 +24,7 @@ public:
 
 private:
     OutputFormat m_output;
+    std::shared_ptr<DibPicture> m_last; // the picture made last, whose memory the next may take
 };
 
 // Writes rows of 8-bit indices (bottom-up, `output` layout) as the output's pixels: copied for

@@ -215,6 +215,32 @@ INSTANTIATE_TEST_SUITE_P(Movies, IntraStepping,
                          testing::Values("frames_mjpeg.avi", "frames_dv.avi", "frames_huffyuv.avi"),
                          testsupport::PrintedName());
 
+// Uncompressed pictures cost a read and a copy to decode again: stepping forward keeps none, so
+// that memory stays flat however long the movie (it grew to the cache's budget), and a step back
+// reads its frame afresh, in memory that is handed on from picture to picture.
+TEST(FrameReader, UncompressedPicturesAreNotKeptSteppingForward) {
+    const std::string path = testsupport::mediaPath("frames_bgr24_odd.avi");
+    const auto stream = openVideo(path);
+    ASSERT_TRUE(stream);
+    const LONG length = static_cast<LONG>(stream->info().dwLength);
+    ASSERT_GT(length, 4);
+    const auto reader = FrameReader::open(stream, nullptr);
+    const auto& out = reader->output();
+    const auto reference = testsupport::ffmpegFrames(
+        path, static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 3);
+    ASSERT_EQ(static_cast<LONG>(reference.size()), length);
+    for (LONG n = 0; n < length; ++n)
+        ASSERT_TRUE(reader->getFrame(n));
+    for (LONG n = length - 2; n >= length - 4; --n) {
+        const void* dib = reader->getFrame(n);
+        ASSERT_TRUE(dib);
+        EXPECT_EQ(reader->decodedPictures(), static_cast<std::size_t>(2 * length - 1 - n));
+        EXPECT_EQ(psnr(bgr24TopDown(dib), reference[static_cast<std::size_t>(n)]),
+                  std::numeric_limits<double>::infinity())
+            << "frame " << n;
+    }
+}
+
 // A jump into a long MPEG-4 GOP with two B-frames between references (90 frames from one key
 // frame) keeps the pictures from 15 below the frame asked for on, and does not decode the B-VOPs
 // shown below them (two of every three frames there); the decoder may give a picture or two past
