@@ -283,16 +283,11 @@ void FrameReader::limitCache(const decode::Picture& picture) {
 void FrameReader::limitKept() {
     if (m_pictureBytes == 0)
         return;
-    const auto inFlight = static_cast<std::size_t>(m_decoder->picturesInFlight());
     if (m_decoder->independentPictures()) {
-        // Stepping forward, those decoded ahead of the caller (none with one thread); otherwise as
-        // many as the decoder works on at once, what a step back decodes, ending at the frame
-        // shown. The DIB holds the frame shown, and every picture kept beyond these is one more
-        // buffer the decoder writes cold (a single one costs one-core MJPEG 16 %); a step back
-        // right after stepping forward decodes one picture.
-        m_cache.limit(m_cache.budget(), m_stepForward ? inFlight - 1 : inFlight);
+        limitIndependentKept();
         return;
     }
+    const auto inFlight = static_cast<std::size_t>(m_decoder->picturesInFlight());
     // A run for a step back keeps the key-frame interval it decodes, and stepping forward the last
     // few pictures. Any other keeps the pictures near the frame shown, those it decodes ahead of
     // it and those a few steps back find: every picture kept beyond them is fresh memory that
@@ -301,6 +296,16 @@ void FrameReader::limitKept() {
     m_cache.limit(m_longGopBudget, m_stepBack      ? m_stepBackPictures
                                    : m_stepForward ? forwardKept + inFlight - 1
                                                    : nearPictures() + inFlight + 2);
+}
+
+void FrameReader::limitIndependentKept() {
+    // Stepping forward, those decoded ahead of the caller (none with one thread); otherwise as
+    // many as the decoder works on at once, what a step back decodes, ending at the frame shown.
+    // The DIB holds the frame shown, and every picture kept beyond these is one more buffer the
+    // decoder writes cold (a single one costs one-core MJPEG 16 %, an uncompressed one fresh
+    // memory); a step back right after stepping forward decodes one picture.
+    const auto inFlight = static_cast<std::size_t>(m_decoder->picturesInFlight());
+    m_cache.limit(m_cache.budget(), m_stepForward ? inFlight - 1 : inFlight);
 }
 
 std::size_t FrameReader::longestKeyInterval() const {
@@ -474,9 +479,8 @@ void FrameReader::rankStretch(LONG from) {
 }
 
 std::shared_ptr<const decode::Picture> FrameReader::decodeIntra(LONG frame) {
-    // Decoding one costs a read and a copy: stepping forward keeps none (the DIB holds the frame
-    // shown), anything else the last one.
-    m_cache.limit(m_cache.budget(), frame == m_lastRequest + 1 ? 0 : 1);
+    m_stepForward = frame == m_lastRequest + 1;
+    limitIndependentKept();
     if (!readChunk(frame, m_chunk))
         return nullptr;
     std::vector<decode::DecodedPicture> pictures;
@@ -550,13 +554,13 @@ bool FrameReader::compose(LONG pos, const decode::Picture& picture, bool decoded
 const void* FrameReader::getFrame(LONG pos) {
     if (pos < 0 || pos >= m_length)
         return nullptr;
+    if (pos == m_inDib)
+        return m_dib.data();
     LONG target = pos;
     while (target >= 0 && isDropped(target))
         --target;
     if (target < 0)
         return nullptr;
-    if (pos == m_inDib)
-        return m_dib.data();
     decode::clearUpperVectorState();
     auto picture = m_cache.find(target);
     const bool decoded = !picture;

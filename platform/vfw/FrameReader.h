@@ -68,6 +68,8 @@ private:
     // The cache's bounds for the run, once the pictures' size is known: what stepping forward,
     // stepping back or a jump finds again.
     void limitKept();
+    // The same for pictures coded on their own.
+    void limitIndependentKept();
     // Pictures kept around the frame shown: within a few MiB, at least 2, at most 16.
     std::size_t nearPictures() const;
     // The most frames from a key frame flagged in the index to the next.

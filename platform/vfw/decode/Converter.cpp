@@ -248,9 +248,7 @@ void Converter::probe(Scaler& scaler, const AVFrame& frame) {
     setColourDetails(*scaler.strip, frame);
     scaler.inPlacePixels = pixels;
     std::fill(out.begin(), out.end(), untouched);
-    if (convertStrip(scaler, *noise, out.data()) &&
-        std::all_of(out.begin() + static_cast<std::ptrdiff_t>(image), out.end(),
-                    [](std::uint8_t b) { return b == untouched; })) {
+    if (convertStrip(scaler, *noise, out.data())) {
         bool agrees = true;
         const std::size_t from = static_cast<std::size_t>(pixels) * pixelBytes;
         for (std::size_t at = 0; at < image && agrees; at += m_output.rowBytes())

@@ -172,37 +172,53 @@ INSTANTIATE_TEST_SUITE_P(Movies, CacheCost,
                                          "frames_ffv1.avi"),
                          testsupport::PrintedName());
 
+// A fresh frame reader of the movie at `path` stepped forward from its first frame to its last,
+// and FFmpeg's pictures of that movie.
+struct SteppedToTheEnd {
+    std::shared_ptr<IAVIStream> stream;
+    std::unique_ptr<FrameReader> reader;
+    std::vector<std::vector<std::uint8_t>> reference;
+    LONG length = 0;
+
+    void step(const std::string& path) {
+        stream = openVideo(path);
+        ASSERT_TRUE(stream);
+        length = static_cast<LONG>(stream->info().dwLength);
+        ASSERT_GT(length, 6);
+        reader = FrameReader::open(stream, nullptr);
+        ASSERT_TRUE(reader);
+        const auto& out = reader->output();
+        reference = testsupport::ffmpegFrames(path, static_cast<std::size_t>(out.width) *
+                                                        static_cast<std::size_t>(out.height) * 3);
+        ASSERT_EQ(static_cast<LONG>(reference.size()), length);
+        for (LONG n = 0; n < length; ++n)
+            ASSERT_TRUE(reader->getFrame(n));
+    }
+
+    // Frame `n` as the reader shows it, against FFmpeg's.
+    void expectShown(LONG n) const {
+        const void* dib = reader->getFrame(n);
+        ASSERT_TRUE(dib) << "frame " << n;
+        EXPECT_EQ(psnr(bgr24TopDown(dib), reference[static_cast<std::size_t>(n)]),
+                  std::numeric_limits<double>::infinity())
+            << "frame " << n;
+    }
+};
+
 class IntraStepping : public testing::TestWithParam<const char*> {};
 
 // Stepping forward through pictures coded on their own keeps none behind the frame shown: each
 // picture is decoded once on the way, the frame shown asked for again is not decoded again, and the
 // steps back decode afresh what FFmpeg shows.
 void stepForwardThenBack(const std::string& path) {
-    const auto stream = openVideo(path);
-    ASSERT_TRUE(stream);
-    const LONG length = static_cast<LONG>(stream->info().dwLength);
-    ASSERT_GT(length, 6);
-    const auto reader = FrameReader::open(stream, nullptr);
-    const auto& out = reader->output();
-    const auto reference = testsupport::ffmpegFrames(
-        path, static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 3);
-    ASSERT_EQ(static_cast<LONG>(reference.size()), length);
-    for (LONG n = 0; n < length; ++n)
-        ASSERT_TRUE(reader->getFrame(n));
-    EXPECT_EQ(reader->decodedPictures(), static_cast<std::size_t>(length));
-
-    const LONG last = length - 1;
-    const void* again = reader->getFrame(last);
-    ASSERT_TRUE(again);
-    EXPECT_EQ(reader->decodedPictures(), static_cast<std::size_t>(length));
-    EXPECT_EQ(psnr(bgr24TopDown(again), reference.back()), std::numeric_limits<double>::infinity());
-    for (LONG n = last - 1; n >= last - 5; --n) {
-        const void* dib = reader->getFrame(n);
-        ASSERT_TRUE(dib) << "frame " << n;
-        ASSERT_EQ(psnr(bgr24TopDown(dib), reference[static_cast<std::size_t>(n)]),
-                  std::numeric_limits<double>::infinity())
-            << "frame " << n;
-    }
+    SteppedToTheEnd movie;
+    ASSERT_NO_FATAL_FAILURE(movie.step(path));
+    const auto length = static_cast<std::size_t>(movie.length);
+    EXPECT_EQ(movie.reader->decodedPictures(), length);
+    movie.expectShown(movie.length - 1);
+    EXPECT_EQ(movie.reader->decodedPictures(), length);
+    for (LONG n = movie.length - 2; n >= movie.length - 6; --n)
+        movie.expectShown(n);
 }
 
 TEST_P(IntraStepping, ForwardOnceAgainForFreeBackAfresh) {
@@ -219,25 +235,12 @@ INSTANTIATE_TEST_SUITE_P(Movies, IntraStepping,
 // that memory stays flat however long the movie (it grew to the cache's budget), and a step back
 // reads its frame afresh, in memory that is handed on from picture to picture.
 TEST(FrameReader, UncompressedPicturesAreNotKeptSteppingForward) {
-    const std::string path = testsupport::mediaPath("frames_bgr24_odd.avi");
-    const auto stream = openVideo(path);
-    ASSERT_TRUE(stream);
-    const LONG length = static_cast<LONG>(stream->info().dwLength);
-    ASSERT_GT(length, 4);
-    const auto reader = FrameReader::open(stream, nullptr);
-    const auto& out = reader->output();
-    const auto reference = testsupport::ffmpegFrames(
-        path, static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 3);
-    ASSERT_EQ(static_cast<LONG>(reference.size()), length);
-    for (LONG n = 0; n < length; ++n)
-        ASSERT_TRUE(reader->getFrame(n));
-    for (LONG n = length - 2; n >= length - 4; --n) {
-        const void* dib = reader->getFrame(n);
-        ASSERT_TRUE(dib);
-        EXPECT_EQ(reader->decodedPictures(), static_cast<std::size_t>(2 * length - 1 - n));
-        EXPECT_EQ(psnr(bgr24TopDown(dib), reference[static_cast<std::size_t>(n)]),
-                  std::numeric_limits<double>::infinity())
-            << "frame " << n;
+    SteppedToTheEnd movie;
+    ASSERT_NO_FATAL_FAILURE(movie.step(testsupport::mediaPath("frames_bgr24_odd.avi")));
+    for (LONG n = movie.length - 2; n >= movie.length - 4; --n) {
+        movie.expectShown(n);
+        EXPECT_EQ(movie.reader->decodedPictures(),
+                  static_cast<std::size_t>(2 * movie.length - 1 - n));
     }
 }
 
