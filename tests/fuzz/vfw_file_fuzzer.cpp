@@ -53,8 +53,8 @@ void readFrames(PAVISTREAM stream, LONG length, JumpOrder& order) {
         AVIStreamGetFrameClose(frames);
     }
     // A reader of its own, whose first request may land anywhere.
-    if (PGETFRAME frames = AVIStreamGetFrameOpen(stream, nullptr); frames && length > 0) {
-        for (int i = 0; i < jumps; ++i)
+    if (PGETFRAME frames = AVIStreamGetFrameOpen(stream, nullptr)) {
+        for (int i = 0; i < jumps && length > 0; ++i)
             AVIStreamGetFrame(frames, order.next(length));
         AVIStreamGetFrameClose(frames);
     }
