@@ -17,11 +17,15 @@ void ProgramWindow::SetUp() {
                                                    {"XDG_CONFIG_HOME", home + "/config"},
                                                    {"XDG_RUNTIME_DIR", home}};
     environment.insert(m_environment.begin(), m_environment.end());
-    m_program.emplace(std::vector<std::string>{programUnderTest()}, environment);
+    m_program.emplace(programCommand(), environment);
     const auto window = m_x.waitForWindow("Stillpick 1", 20s);
     ASSERT_TRUE(window) << "no window titled \"Stillpick 1\" appeared";
     m_window = *window;
     m_x.focus(m_window);
+}
+
+std::vector<std::string> ProgramWindow::programCommand() const {
+    return {programUnderTest()};
 }
 
 QImage ProgramWindow::screenshot() {

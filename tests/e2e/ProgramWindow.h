@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -24,6 +25,10 @@ protected:
     static constexpr int clientHeight = 300;
 
     void SetUp() override;
+
+    // The command that starts the program: the program itself, unless a fixture starts it through
+    // a launcher.
+    virtual std::vector<std::string> programCommand() const;
 
     // The main window as the screen shows it, menu bar included.
     QImage screenshot();
