@@ -12,7 +12,9 @@ namespace e2e {
 void ProgramWindow::SetUp() {
     ASSERT_TRUE(m_home.isValid()) << "no temporary folder";
     const std::string home = m_home.path().toStdString();
-    m_program.emplace(std::vector<std::string>{programUnderTest()},
+    std::vector<std::string> argv{programUnderTest()};
+    argv.insert(argv.end(), m_arguments.begin(), m_arguments.end());
+    m_program.emplace(argv,
                       std::map<std::string, std::string>{{"DISPLAY", m_server.display()},
                                                          {"QT_QPA_PLATFORM", "xcb"},
                                                          {"XDG_CONFIG_HOME", home + "/config"},

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -62,6 +63,8 @@ protected:
     // Saves `image` under `name` into the test's build folder, to be looked at.
     static void save(const QImage& image, const std::string& name);
 
+    // The program's arguments, set by a fixture before SetUp starts it.
+    std::vector<std::string> m_arguments;
     XvfbServer m_server;
     XClient m_x{m_server.display()};
     // The program's configuration and runtime folders: what Qt's file dialog remembers between
