@@ -3,9 +3,13 @@
 #include "app/CommandLine.h"
 #include "app/Unit1.h"
 
+#include <csignal>
 #include <iostream>
 
 int main(int argc, char** argv) {
+    // Under a file-size limit (ulimit -f) a write past it should fail with EFBIG, which every
+    // save and export reports and cleans up after, rather than end the program unannounced.
+    std::signal(SIGXFSZ, SIG_IGN);
     const CommandLine command = parseCommandLine(argc, argv);
     switch (command.action) {
     case CommandLine::Action::Help:

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 class FrameBitmap {
 public:
@@ -37,12 +38,12 @@ private:
         }
     };
     struct FrameReaderClose {
-        void operator()(IGetFrame* Reader) const { AVIStreamGetFrameClose(Reader); }
+        void operator()(PGETFRAME Reader) const { AVIStreamGetFrameClose(Reader); }
     };
 
     // Declared in the reverse of the order of release.
     DrawDibContext m_drawDib;
-    std::unique_ptr<IGetFrame, FrameReaderClose> m_frameReader;
+    std::unique_ptr<std::remove_pointer_t<PGETFRAME>, FrameReaderClose> m_frameReader;
     std::unique_ptr<vcl::TBitmap> m_bitmap;
 };
 

@@ -1,41 +1,28 @@
 #include "platform/win/shellapi.h"
 
+#include "platform/win/HandleTable.h"
 #include "platform/win/WindowRegistry.h"
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 
 namespace {
 
-// The drops not finished yet, by handle; the next handle tried is one past the last handed out.
-struct Drops {
-    std::map<WORD, std::vector<std::string>> files;
-    WORD next = 1;
+// What an HDROP names until DragFinish.
+struct DroppedFiles {
+    std::vector<std::string> names;
 };
 
-Drops& drops() {
-    static Drops table;
-    return table;
-}
-
-const std::vector<std::string>* filesOf(HDROP drop) {
-    const auto& table = drops().files;
-    const auto it = table.find(static_cast<WORD>(drop));
-    return it == table.end() ? nullptr : &it->second;
+std::shared_ptr<DroppedFiles> filesOf(HDROP drop) {
+    return win::HandleTable::instance().find<DroppedFiles>(static_cast<WORD>(drop));
 }
 
 } // namespace
 
 HDROP win::makeDrop(std::vector<std::string> files) {
-    Drops& table = drops();
-    for (int tries = 0; tries < 0xFFFF; ++tries) {
-        const WORD handle = table.next;
-        table.next = handle == 0xFFFF ? 1 : handle + 1;
-        if (table.files.try_emplace(handle, std::move(files)).second)
-            return HDROP{handle};
-    }
-    return HDROP{};
+    const auto handle = HandleTable::instance().add<DroppedFiles>(
+        std::make_shared<DroppedFiles>(DroppedFiles{std::move(files)}), HandleWidth::Narrow);
+    return HDROP{static_cast<WORD>(handle)};
 }
 
 void DragAcceptFiles(HWND window, BOOL accept) {
@@ -44,14 +31,14 @@ void DragAcceptFiles(HWND window, BOOL accept) {
 }
 
 UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size) {
-    const std::vector<std::string>* files = filesOf(drop);
+    const std::shared_ptr<DroppedFiles> files = filesOf(drop);
     if (!files)
         return 0;
     if (index == 0xFFFFFFFF)
-        return static_cast<UINT>(files->size());
-    if (index >= files->size())
+        return static_cast<UINT>(files->names.size());
+    if (index >= files->names.size())
         return 0;
-    const std::string& name = (*files)[index];
+    const std::string& name = files->names[index];
     if (!buffer)
         return static_cast<UINT>(name.size());
     if (size == 0)
@@ -63,5 +50,5 @@ UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size) {
 }
 
 void DragFinish(HDROP drop) {
-    drops().files.erase(static_cast<WORD>(drop));
+    win::HandleTable::instance().remove<DroppedFiles>(static_cast<WORD>(drop));
 }

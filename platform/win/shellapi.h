@@ -23,6 +23,6 @@ void DragFinish(HDROP drop);
 
 namespace win {
 // A drop of `files` (names as the file system takes them, in the order dropped), for the toolkit
-// to post; HDROP{} when too many drops are left unfinished to name another.
+// to post, from the one table of handles; HDROP{} when every number of a 16-bit handle is taken.
 HDROP makeDrop(std::vector<std::string> files);
 } // namespace win

@@ -12,9 +12,7 @@ namespace e2e {
 void ProgramWindow::SetUp() {
     ASSERT_TRUE(m_home.isValid()) << "no temporary folder";
     const std::string home = m_home.path().toStdString();
-    std::vector<std::string> argv{programUnderTest()};
-    argv.insert(argv.end(), m_arguments.begin(), m_arguments.end());
-    m_program.emplace(argv,
+    m_program.emplace(programCommand(),
                       std::map<std::string, std::string>{{"DISPLAY", m_server.display()},
                                                          {"QT_QPA_PLATFORM", "xcb"},
                                                          {"XDG_CONFIG_HOME", home + "/config"},
@@ -23,6 +21,12 @@ void ProgramWindow::SetUp() {
     ASSERT_TRUE(window) << "no window titled \"Stillpick 1\" appeared";
     m_window = *window;
     m_x.focus(m_window);
+}
+
+std::vector<std::string> ProgramWindow::programCommand() const {
+    std::vector<std::string> command{programUnderTest()};
+    command.insert(command.end(), m_arguments.begin(), m_arguments.end());
+    return command;
 }
 
 QImage ProgramWindow::screenshot() {

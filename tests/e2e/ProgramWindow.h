@@ -25,6 +25,10 @@ protected:
 
     void SetUp() override;
 
+    // The command that starts the program: the program itself with m_arguments, unless a fixture
+    // starts it through a launcher.
+    virtual std::vector<std::string> programCommand() const;
+
     // The main window as the screen shows it, menu bar included.
     QImage screenshot();
 
