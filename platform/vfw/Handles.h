@@ -18,6 +18,17 @@ namespace vfw {
 template <class T>
 class HandleRegistry {
 public:
+    HandleRegistry() = default;
+    HandleRegistry(const HandleRegistry&) = delete;
+    HandleRegistry& operator=(const HandleRegistry&) = delete;
+    // At the process's end: an object whose handle was never released is left allocated and out
+    // of reach, so that a leak check reports it (where it was made) instead of the registry
+    // freeing it or keeping it in reach, which would hide the caller's missing release.
+    ~HandleRegistry() {
+        for (auto& entry : m_entries)
+            new std::shared_ptr<T>(std::move(entry.second.object));
+    }
+
     // Returns the handle of `object` with one more reference; a new handle starts at one.
     T* add(std::shared_ptr<T> object) {
         T* const handle = object.get();
