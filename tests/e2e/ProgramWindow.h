@@ -12,8 +12,10 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -23,6 +25,10 @@ protected:
     static constexpr int clientHeight = 300;
 
     void SetUp() override;
+
+    // The command that starts the program: the program itself, unless a fixture starts it through
+    // a launcher.
+    virtual std::vector<std::string> programCommand() const;
 
     // The main window as the screen shows it, menu bar included.
     QImage screenshot();
@@ -64,6 +70,8 @@ protected:
 
     XvfbServer m_server;
     XClient m_x{m_server.display()};
+    // Variables the program is started with besides the fixture's own; set before SetUp.
+    std::map<std::string, std::string> m_environment;
     // The program's configuration and runtime folders: what Qt's file dialog remembers between
     // runs stays within the test.
     QTemporaryDir m_home;
