@@ -1,6 +1,6 @@
 // The frame bitmap: one frame of a video stream decoded afresh and drawn at the file's frame size
-// into an off-screen bitmap, by a DrawDib context and a frame reader of its own. Saving and
-// printing the current frame both render through it.
+// into an off-screen bitmap, by a DrawDib context and a frame reader of its own. Saving, copying
+// and printing the current frame all render through it.
 //
 // Everything it opens lives exactly as long as the object and is released, also when rendering
 // fails part way, in the order: the bitmap, the frame reader, the DrawDib context. Nothing of the
@@ -15,15 +15,22 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 class FrameBitmap {
 public:
     // Renders frame `Frame` of `Stream` into a bitmap of FileInfo's dwWidth by dwHeight (each
     // taken as a 16-bit signed integer), the frame stretched to it, with a copy of the DrawDib
-    // palette. A frame that cannot be decoded leaves the bitmap white.
+    // palette. When the frame cannot be rendered (a frame size without pixels, no decoder for the
+    // stream, a frame the reader does not deliver) the bitmap stays as it was made, white, and
+    // Problem() says why.
     FrameBitmap(const AVIFILEINFO& FileInfo, PAVISTREAM Stream, std::int32_t Frame);
 
     vcl::TBitmap& Bitmap() { return *m_bitmap; }
+
+    // Why the bitmap does not hold the frame's picture, as a sentence for the user that names the
+    // frame; empty when it does. A caller writes or prints nothing then, and tells the user.
+    const std::string& Problem() const { return m_problem; }
 
 private:
     struct DrawDibContext {
@@ -37,17 +44,19 @@ private:
         }
     };
     struct FrameReaderClose {
-        void operator()(IGetFrame* Reader) const { AVIStreamGetFrameClose(Reader); }
+        void operator()(PGETFRAME Reader) const { AVIStreamGetFrameClose(Reader); }
     };
 
     // Declared in the reverse of the order of release.
     DrawDibContext m_drawDib;
-    std::unique_ptr<IGetFrame, FrameReaderClose> m_frameReader;
+    std::unique_ptr<std::remove_pointer_t<PGETFRAME>, FrameReaderClose> m_frameReader;
     std::unique_ptr<vcl::TBitmap> m_bitmap;
+    std::string m_problem;
 };
 
 // Renders frame `Frame` of `Stream` as FrameBitmap does and writes it to `FileName` as a Windows
-// bitmap file, creating or replacing it. Raises EFCreateError or EWriteError when the file cannot
-// be created or written; everything rendered is released first.
+// bitmap file, creating or replacing it. A frame that cannot be rendered is told in a message box
+// and nothing is written, an existing file left as it was. Raises EFCreateError or EWriteError
+// when the file cannot be created or written; everything rendered is released first.
 void SaveFrameBitmap(const std::string& FileName, AVIFILEINFO FileInfo, PAVISTREAM Stream,
                      std::int32_t Frame);
