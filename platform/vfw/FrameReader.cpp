@@ -734,7 +734,8 @@ std::shared_ptr<const FramePicture> FrameReader::compose(LONG pos, const decode:
                                                m_memory);
     std::uint8_t* block = made->block();
     std::memcpy(block, &header, sizeof header);
-    std::memcpy(block + sizeof header, table.data(), table.size() * sizeof(RGBQUAD));
+    if (!table.empty())
+        std::memcpy(block + sizeof header, table.data(), table.size() * sizeof(RGBQUAD));
     if (!picture.render(block + bitsOffset, decoded))
         return nullptr;
     return made;
