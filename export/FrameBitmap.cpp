@@ -1,7 +1,9 @@
 #include "export/FrameBitmap.h"
 
-FrameBitmap::FrameBitmap(const AVIFILEINFO& FileInfo, PAVISTREAM Stream, std::int32_t Frame)
-    : m_frameReader(AVIStreamGetFrameOpen(Stream, nullptr)) {
+FrameRenderer::FrameRenderer(PAVISTREAM Stream)
+    : m_frameReader(AVIStreamGetFrameOpen(Stream, nullptr)) {}
+
+FrameRenderer::Rendered FrameRenderer::Render(const AVIFILEINFO& FileInfo, std::int32_t Frame) {
     const auto Dib =
         m_frameReader
             ? static_cast<LPBITMAPINFOHEADER>(AVIStreamGetFrame(m_frameReader.get(), Frame))
@@ -9,18 +11,24 @@ FrameBitmap::FrameBitmap(const AVIFILEINFO& FileInfo, PAVISTREAM Stream, std::in
 
     const auto Width = static_cast<std::int16_t>(FileInfo.dwWidth);
     const auto Height = static_cast<std::int16_t>(FileInfo.dwHeight);
-    m_bitmap = std::make_unique<vcl::TBitmap>();
-    m_bitmap->SetWidth(Width);
-    m_bitmap->SetHeight(Height);
+    Rendered Result{std::make_unique<vcl::TBitmap>(), Dib != nullptr};
+    vcl::TBitmap& Bitmap = *Result.Bitmap;
+    Bitmap.SetWidth(Width);
+    Bitmap.SetHeight(Height);
 
-    const HDC Surface = m_bitmap->Canvas()->Handle();
+    const HDC Surface = Bitmap.Canvas()->Handle();
     if (m_drawDib.Handle != 0)
         DrawDibDraw(m_drawDib.Handle, Surface, 0, 0, Width, Height, Dib, nullptr, 0, 0, -1, -1,
                     DDF_DONTDRAW);
     DrawDibDraw(m_drawDib.Handle, Surface, 0, 0, Width, Height, Dib, nullptr, 0, 0, -1, -1,
                 DDF_UPDATE);
-    m_bitmap->SetPalette(DrawDibGetPalette(m_drawDib.Handle));
+    Bitmap.SetPalette(DrawDibGetPalette(m_drawDib.Handle));
+    return Result;
 }
+
+FrameBitmap::FrameBitmap(const AVIFILEINFO& FileInfo, PAVISTREAM Stream, std::int32_t Frame)
+    : m_renderer(Stream)
+    , m_rendered(m_renderer.Render(FileInfo, Frame)) {}
 
 void SaveFrameBitmap(const std::string& FileName, AVIFILEINFO FileInfo, PAVISTREAM Stream,
                      std::int32_t Frame) {

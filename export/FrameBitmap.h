@@ -1,6 +1,7 @@
 // The frame bitmap: one frame of a video stream decoded afresh and drawn at the file's frame size
-// into an off-screen bitmap, by a DrawDib context and a frame reader of its own. Saving and
-// printing the current frame both render through it.
+// into an off-screen bitmap, by a DrawDib context and a frame reader of its own. Saving, copying
+// and printing the current frame all render through it, and saving a range of frames renders each
+// of them the same way.
 //
 // Everything it opens lives exactly as long as the object and is released, also when rendering
 // fails part way, in the order: the bitmap, the frame reader, the DrawDib context. Nothing of the
@@ -16,14 +17,21 @@
 #include <memory>
 #include <string>
 
-class FrameBitmap {
+// A DrawDib context and a frame reader of its own on one video stream, which render its frames
+// into frame bitmaps. Frames asked for in increasing order are decoded on from the one before,
+// not from their key frame.
+class FrameRenderer {
 public:
-    // Renders frame `Frame` of `Stream` into a bitmap of FileInfo's dwWidth by dwHeight (each
-    // taken as a 16-bit signed integer), the frame stretched to it, with a copy of the DrawDib
-    // palette. A frame that cannot be decoded leaves the bitmap white.
-    FrameBitmap(const AVIFILEINFO& FileInfo, PAVISTREAM Stream, std::int32_t Frame);
+    explicit FrameRenderer(PAVISTREAM Stream);
 
-    vcl::TBitmap& Bitmap() { return *m_bitmap; }
+    struct Rendered {
+        std::unique_ptr<vcl::TBitmap> Bitmap;
+        // False when the reader gave no picture for the frame: the bitmap is then left white.
+        bool Delivered = false;
+    };
+    // Renders frame `Frame` into a new bitmap of FileInfo's dwWidth by dwHeight (each taken as a
+    // 16-bit signed integer), the frame stretched to it, with a copy of the DrawDib palette.
+    Rendered Render(const AVIFILEINFO& FileInfo, std::int32_t Frame);
 
 private:
     struct DrawDibContext {
@@ -43,7 +51,21 @@ private:
     // Declared in the reverse of the order of release.
     DrawDibContext m_drawDib;
     std::unique_ptr<IGetFrame, FrameReaderClose> m_frameReader;
-    std::unique_ptr<vcl::TBitmap> m_bitmap;
+};
+
+class FrameBitmap {
+public:
+    // Renders frame `Frame` of `Stream` with a renderer of its own. A frame that cannot be decoded
+    // leaves the bitmap white.
+    FrameBitmap(const AVIFILEINFO& FileInfo, PAVISTREAM Stream, std::int32_t Frame);
+
+    vcl::TBitmap& Bitmap() { return *m_rendered.Bitmap; }
+    // False when the reader gave no picture for the frame.
+    bool Delivered() const { return m_rendered.Delivered; }
+
+private:
+    FrameRenderer m_renderer;
+    FrameRenderer::Rendered m_rendered;
 };
 
 // Renders frame `Frame` of `Stream` as FrameBitmap does and writes it to `FileName` as a Windows

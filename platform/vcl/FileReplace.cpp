@@ -41,6 +41,8 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
             continue;
+        if (written == 0)
+            errno = ENOSPC; // a device that takes nothing more is full
         if (written <= 0)
             return false;
         bytes = bytes.subspan(static_cast<std::size_t>(written));
@@ -48,11 +50,35 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-[[noreturn]] void cannotCreate(const std::string& fileName) {
-    throw EFCreateError("Cannot create file " + fileName);
+std::error_code lastError() {
+    return {errno, std::generic_category()};
 }
-[[noreturn]] void writeFailed() {
-    throw EWriteError("Stream write error");
+
+[[noreturn]] void cannotCreate(const std::string& fileName, std::error_code reason) {
+    throw EFCreateError("Cannot create file " + fileName, reason);
+}
+[[noreturn]] void writeFailed(std::error_code reason) {
+    throw EWriteError("Stream write error", reason);
+}
+
+// A sink into `fd` that keeps the reason of its first failure.
+FileSink sinkInto(int fd, std::error_code& failure) {
+    return [fd, &failure](std::span<const std::uint8_t> bytes) {
+        if (writeAll(fd, bytes))
+            return true;
+        failure = lastError();
+        return false;
+    };
+}
+
+// Closes `file` after a produce that succeeded; the reason of the failure otherwise.
+bool finish(bool produced, Descriptor& file, std::error_code& failure) {
+    if (!produced)
+        return false;
+    if (file.close())
+        return true;
+    failure = lastError();
+    return false;
 }
 
 // A new file of a name no one else uses, in `dir`, with the mode new files get.
@@ -80,34 +106,33 @@ void replaceFile(const std::string& fileName,
         // A device or a pipe cannot be replaced; write into it.
         Descriptor file(::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
         if (file.get() < 0)
-            cannotCreate(fileName);
-        if (!produce(
-                [&](std::span<const std::uint8_t> bytes) { return writeAll(file.get(), bytes); }) ||
-            !file.close())
-            writeFailed();
+            cannotCreate(fileName, lastError());
+        std::error_code failure;
+        if (!finish(produce(sinkInto(file.get(), failure)), file, failure))
+            writeFailed(failure);
         return;
     }
 
     std::error_code error;
     const fs::path target = exists ? fs::canonical(fileName, error) : fs::path(fileName);
     if (error || target.filename().empty())
-        cannotCreate(fileName);
+        cannotCreate(fileName, error ? error : std::make_error_code(std::errc::is_a_directory));
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string temporary;
     Descriptor file = createTemporary(dir, target.filename().string(), temporary);
     if (file.get() < 0)
-        cannotCreate(fileName);
+        cannotCreate(fileName, lastError());
     if (exists)
         ::fchmod(file.get(), existing.st_mode & 07777);
-    if (!produce(
-            [&](std::span<const std::uint8_t> bytes) { return writeAll(file.get(), bytes); }) ||
-        !file.close()) {
+    std::error_code failure;
+    if (!finish(produce(sinkInto(file.get(), failure)), file, failure)) {
         ::unlink(temporary.c_str());
-        writeFailed();
+        writeFailed(failure);
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const std::error_code reason = lastError();
         ::unlink(temporary.c_str());
-        cannotCreate(fileName);
+        cannotCreate(fileName, reason);
     }
 }
 

@@ -12,7 +12,8 @@ namespace vcl {
 // written to a temporary file beside it, which then takes its place, so a failed write leaves the
 // old file as it was and no cut-short file behind; a symbolic link keeps pointing where it did. A
 // device or pipe is written directly. Throws EFCreateError "Cannot create file <name>" when the
-// file cannot be created and EWriteError "Stream write error" when writing fails.
+// file cannot be created and EWriteError "Stream write error" when writing fails, each with the
+// system's reason.
 //
 // `produce` writes the contents through the sink it is given, in pieces of any size, and returns
 // false when a sink call failed; the sink returns false when the bytes could not be written.

@@ -65,22 +65,29 @@ XClient::~XClient() {
     XCloseDisplay(m_display);
 }
 
-std::optional<XWindow> XClient::findWindow(const std::string& title) {
+std::vector<XWindow> XClient::findWindows(const std::string& title) {
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    std::optional<XWindow> found;
+    std::vector<XWindow> found;
     if (XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count && !found; ++i) {
+        for (unsigned int i = 0; i < count; ++i) {
             XWindowAttributes attributes;
             if (XGetWindowAttributes(m_display, children[i], &attributes) &&
                 attributes.map_state == IsViewable && windowTitle(m_display, children[i]) == title)
-                found = children[i];
+                found.push_back(children[i]);
         }
         XFree(children);
     }
     return found;
+}
+
+std::optional<XWindow> XClient::findWindow(const std::string& title) {
+    const std::vector<XWindow> found = findWindows(title);
+    if (found.empty())
+        return std::nullopt;
+    return found.front();
 }
 
 std::optional<XWindow> XClient::waitForWindow(const std::string& title,

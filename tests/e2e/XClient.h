@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -31,6 +32,8 @@ public:
 
     // A mapped top-level window whose title is `title`, if there is one now.
     std::optional<XWindow> findWindow(const std::string& title);
+    // Every mapped top-level window whose title is `title`, bottom to top.
+    std::vector<XWindow> findWindows(const std::string& title);
 
     // Whether no mapped top-level window titled `title` is left, or none is left within `timeout`.
     bool waitForNoWindow(const std::string& title, std::chrono::milliseconds timeout);
