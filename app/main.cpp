@@ -2,7 +2,12 @@
 // arguments, no settings.
 #include "app/Unit1.h"
 
+#include <csignal>
+
 int main(int argc, char** argv) {
+    // Under a file-size limit (ulimit -f) a write past it should fail with EFBIG, which every
+    // save and export reports and cleans up after, rather than end the program unannounced.
+    std::signal(SIGXFSZ, SIG_IGN);
     vcl::ApplicationScope scope(argc, argv);
     TExtractWnd* ExtractWnd = nullptr;
     vcl::Application->Initialize();

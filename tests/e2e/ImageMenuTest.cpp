@@ -10,7 +10,6 @@
 
 #include <QBuffer>
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
@@ -26,12 +25,8 @@ class ImageMenu : public ProgramWindow {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_out.isValid());
-        // A file past RLIMIT_FSIZE must fail to be written, not end the program: the program is
-        // started with SIGXFSZ ignored, which it keeps across exec.
-        m_savedSignal = std::signal(SIGXFSZ, SIG_IGN);
         ProgramWindow::SetUp();
     }
-    void TearDown() override { std::signal(SIGXFSZ, m_savedSignal); }
 
     // File > Open AVI with `movie`; ends once the readout shows.
     void openMovie(const std::string& movie) {
@@ -105,7 +100,6 @@ protected:
 
     QTemporaryDir m_out;
     XWindow m_progress = 0;
-    void (*m_savedSignal)(int) = SIG_DFL;
 };
 
 TEST_F(ImageMenu, CopyImagePutsTheFrameOnTheClipboardForOtherPrograms) {

@@ -12,7 +12,7 @@ namespace e2e {
 void ProgramWindow::SetUp() {
     ASSERT_TRUE(m_home.isValid()) << "no temporary folder";
     const std::string home = m_home.path().toStdString();
-    m_program.emplace(std::vector<std::string>{programUnderTest()},
+    m_program.emplace(programCommand(),
                       std::map<std::string, std::string>{{"DISPLAY", m_server.display()},
                                                          {"QT_QPA_PLATFORM", "xcb"},
                                                          {"XDG_CONFIG_HOME", home + "/config"},
@@ -21,6 +21,10 @@ void ProgramWindow::SetUp() {
     ASSERT_TRUE(window) << "no window titled \"Stillpick 1\" appeared";
     m_window = *window;
     m_x.focus(m_window);
+}
+
+std::vector<std::string> ProgramWindow::programCommand() const {
+    return {programUnderTest()};
 }
 
 QImage ProgramWindow::screenshot() {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -23,6 +24,10 @@ protected:
     static constexpr int clientHeight = 300;
 
     void SetUp() override;
+
+    // The command that starts the program: the program itself, unless a fixture starts it through
+    // a launcher.
+    virtual std::vector<std::string> programCommand() const;
 
     // The main window as the screen shows it, menu bar included.
     QImage screenshot();

@@ -65,6 +65,11 @@ XClient::~XClient() {
     XCloseDisplay(m_display);
 }
 
+std::optional<XWindow> XClient::findWindow(const std::string& title) {
+    const std::vector<XWindow> found = findWindows(title);
+    return found.empty() ? std::nullopt : std::optional<XWindow>(found.front());
+}
+
 std::vector<XWindow> XClient::findWindows(const std::string& title) {
     Window root = 0;
     Window parent = 0;
@@ -81,13 +86,6 @@ std::vector<XWindow> XClient::findWindows(const std::string& title) {
         XFree(children);
     }
     return found;
-}
-
-std::optional<XWindow> XClient::findWindow(const std::string& title) {
-    const std::vector<XWindow> found = findWindows(title);
-    if (found.empty())
-        return std::nullopt;
-    return found.front();
 }
 
 std::optional<XWindow> XClient::waitForWindow(const std::string& title,

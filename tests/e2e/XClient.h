@@ -32,7 +32,8 @@ public:
 
     // A mapped top-level window whose title is `title`, if there is one now.
     std::optional<XWindow> findWindow(const std::string& title);
-    // Every mapped top-level window whose title is `title`, bottom to top.
+    // Every mapped top-level window titled `title` now (a program's message box is titled as its
+    // main window is).
     std::vector<XWindow> findWindows(const std::string& title);
 
     // Whether no mapped top-level window titled `title` is left, or none is left within `timeout`.
