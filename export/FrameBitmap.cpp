@@ -3,7 +3,8 @@
 FrameRenderer::FrameRenderer(PAVISTREAM Stream)
     : m_frameReader(AVIStreamGetFrameOpen(Stream, nullptr)) {}
 
-FrameRenderer::Rendered FrameRenderer::Render(const AVIFILEINFO& FileInfo, std::int32_t Frame) {
+FrameRenderer::Rendered FrameRenderer::Render(const AVIFILEINFO& FileInfo, std::int32_t Frame,
+                                              std::unique_ptr<vcl::TBitmap> Reuse) {
     const auto Dib =
         m_frameReader
             ? static_cast<LPBITMAPINFOHEADER>(AVIStreamGetFrame(m_frameReader.get(), Frame))
@@ -11,7 +12,7 @@ FrameRenderer::Rendered FrameRenderer::Render(const AVIFILEINFO& FileInfo, std::
 
     const auto Width = static_cast<std::int16_t>(FileInfo.dwWidth);
     const auto Height = static_cast<std::int16_t>(FileInfo.dwHeight);
-    Rendered Result{std::make_unique<vcl::TBitmap>(), Dib != nullptr};
+    Rendered Result{Reuse ? std::move(Reuse) : std::make_unique<vcl::TBitmap>(), Dib != nullptr};
     vcl::TBitmap& Bitmap = *Result.Bitmap;
     Bitmap.SetWidth(Width);
     Bitmap.SetHeight(Height);

@@ -31,7 +31,10 @@ public:
     };
     // Renders frame `Frame` into a new bitmap of FileInfo's dwWidth by dwHeight (each taken as a
     // 16-bit signed integer), the frame stretched to it, with a copy of the DrawDib palette.
-    Rendered Render(const AVIFILEINFO& FileInfo, std::int32_t Frame);
+    // `Reuse`, a bitmap of an earlier Render that nothing uses any more, saves making a new one:
+    // a delivered frame is drawn over the whole of it.
+    Rendered Render(const AVIFILEINFO& FileInfo, std::int32_t Frame,
+                    std::unique_ptr<vcl::TBitmap> Reuse = nullptr);
 
 private:
     struct DrawDibContext {

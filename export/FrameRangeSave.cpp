@@ -25,7 +25,9 @@ struct WriteJob {
 
 // Threads that write bitmaps to their files, fed through a queue of a few jobs. The first failure
 // is kept, and the jobs still waiting then are dropped. Each finished job wakes the user-interface
-// thread's wait. Fed and asked from the user-interface thread.
+// thread's wait, and its bitmap is kept for the next frame to be rendered into: a frame's memory,
+// fresh from the system every time, would cost as much as converting it. Fed and asked from the
+// user-interface thread.
 class BitmapWriters {
 public:
     BitmapWriters(unsigned Threads, std::size_t Capacity)
@@ -51,6 +53,16 @@ public:
         }
         m_wake.notify_one();
         return true;
+    }
+
+    // A bitmap that has been written, if one is free.
+    std::unique_ptr<vcl::TBitmap> TakeWritten() {
+        const std::scoped_lock lock(m_mutex);
+        if (m_free.empty())
+            return nullptr;
+        std::unique_ptr<vcl::TBitmap> bitmap = std::move(m_free.back());
+        m_free.pop_back();
+        return bitmap;
     }
 
     // Drops the jobs that no thread has started.
@@ -82,8 +94,8 @@ private:
             ++m_busy;
             lock.unlock();
             std::optional<std::string> failure = write(job);
-            job.Bitmap.reset();
             lock.lock();
+            m_free.push_back(std::move(job.Bitmap));
             --m_busy;
             if (failure) {
                 if (!m_failure)
@@ -117,6 +129,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable_any m_wake;
     std::deque<WriteJob> m_queue;
+    std::vector<std::unique_ptr<vcl::TBitmap>> m_free;
     int m_busy = 0;
     int m_written = 0;
     std::optional<std::string> m_failure;
@@ -160,7 +173,7 @@ FrameRangeOutcome SaveFrameRange(const std::string& Chosen, const AVIFILEINFO& F
         Progress.ProcessMessages();
         if (stopped())
             break;
-        FrameRenderer::Rendered Rendered = Renderer.Render(FileInfo, Frame);
+        FrameRenderer::Rendered Rendered = Renderer.Render(FileInfo, Frame, Writers.TakeWritten());
         if (!Rendered.Delivered) {
             Outcome.Problem =
                 "Frame " + std::to_string(Frame) + " could not be read from the movie.";
