@@ -87,8 +87,8 @@ double saveOurs(const AviMovie& movie, const AVIFILEINFO& info, const std::strin
     const FrameRangeOutcome outcome =
         SaveFrameRange(folder + "/shot.bmp", info, movie.stream(), 0, frames - 1, "Saving");
     const double seconds = secondsSince(start);
-    if (!outcome.Problem.empty())
-        throw std::runtime_error(outcome.Problem);
+    if (!outcome.FrameProblem.empty() || !outcome.WriteProblem.empty())
+        throw std::runtime_error(outcome.FrameProblem + outcome.WriteProblem);
     if (filesIn(folder) != static_cast<std::size_t>(frames))
         throw std::runtime_error("not every file was written");
     return seconds;

@@ -1,5 +1,7 @@
 #include "export/FrameBitmap.h"
 
+#include "platform/vcl/Dialogs.h"
+
 FrameRenderer::FrameRenderer(PAVISTREAM Stream)
     : m_frameReader(AVIStreamGetFrameOpen(Stream, nullptr)) {}
 
@@ -12,7 +14,7 @@ FrameRenderer::Rendered FrameRenderer::Render(const AVIFILEINFO& FileInfo, std::
 
     const auto Width = static_cast<std::int16_t>(FileInfo.dwWidth);
     const auto Height = static_cast<std::int16_t>(FileInfo.dwHeight);
-    Rendered Result{Reuse ? std::move(Reuse) : std::make_unique<vcl::TBitmap>(), Dib != nullptr};
+    Rendered Result{Reuse ? std::move(Reuse) : std::make_unique<vcl::TBitmap>(), {}};
     vcl::TBitmap& Bitmap = *Result.Bitmap;
     Bitmap.SetWidth(Width);
     Bitmap.SetHeight(Height);
@@ -21,9 +23,23 @@ FrameRenderer::Rendered FrameRenderer::Render(const AVIFILEINFO& FileInfo, std::
     if (m_drawDib.Handle != 0)
         DrawDibDraw(m_drawDib.Handle, Surface, 0, 0, Width, Height, Dib, nullptr, 0, 0, -1, -1,
                     DDF_DONTDRAW);
-    DrawDibDraw(m_drawDib.Handle, Surface, 0, 0, Width, Height, Dib, nullptr, 0, 0, -1, -1,
-                DDF_UPDATE);
+    const bool Drawn = DrawDibDraw(m_drawDib.Handle, Surface, 0, 0, Width, Height, Dib, nullptr, 0,
+                                   0, -1, -1, DDF_UPDATE) != FALSE;
     Bitmap.SetPalette(DrawDibGetPalette(m_drawDib.Handle));
+
+    const std::string Named = "Frame " + std::to_string(Frame);
+    if (Bitmap.Empty())
+        Result.Problem = "The frame is " + std::to_string(Bitmap.Width()) + " x " +
+                         std::to_string(Bitmap.Height()) + " pixels, so there is no picture.";
+    else if (!m_frameReader)
+        Result.Problem = Named + " could not be read from the AVI File: there is no decoder for "
+                                 "its video format.";
+    else if (!Dib)
+        Result.Problem = Named + " could not be read from the AVI File: its data cannot be "
+                                 "decoded, or the file was changed or cut short after it was "
+                                 "opened.";
+    else if (!Drawn)
+        Result.Problem = Named + " could not be drawn into a bitmap.";
     return Result;
 }
 
@@ -34,5 +50,9 @@ FrameBitmap::FrameBitmap(const AVIFILEINFO& FileInfo, PAVISTREAM Stream, std::in
 void SaveFrameBitmap(const std::string& FileName, AVIFILEINFO FileInfo, PAVISTREAM Stream,
                      std::int32_t Frame) {
     FrameBitmap Rendered(FileInfo, Stream, Frame);
+    if (!Rendered.Problem().empty()) {
+        vcl::ShowMessage(Rendered.Problem() + "\nNo file was written.");
+        return;
+    }
     Rendered.Bitmap().SaveToFile(FileName);
 }

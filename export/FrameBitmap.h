@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 // A DrawDib context and a frame reader of its own on one video stream, which render its frames
 // into frame bitmaps. Frames asked for in increasing order are decoded on from the one before,
@@ -26,13 +27,17 @@ public:
 
     struct Rendered {
         std::unique_ptr<vcl::TBitmap> Bitmap;
-        // False when the reader gave no picture for the frame: the bitmap is then left white.
-        bool Delivered = false;
+        // Why the bitmap does not hold the frame's picture, as a sentence for the user that names
+        // the frame; empty when it does. A caller writes or prints nothing then, and tells the
+        // user.
+        std::string Problem;
     };
-    // Renders frame `Frame` into a new bitmap of FileInfo's dwWidth by dwHeight (each taken as a
-    // 16-bit signed integer), the frame stretched to it, with a copy of the DrawDib palette.
-    // `Reuse`, a bitmap of an earlier Render that nothing uses any more, saves making a new one:
-    // a delivered frame is drawn over the whole of it.
+    // Renders frame `Frame` into a bitmap of FileInfo's dwWidth by dwHeight (each taken as a
+    // 16-bit signed integer), the frame stretched to it, with a copy of the DrawDib palette. When
+    // the frame cannot be rendered (a frame size without pixels, no decoder for the stream, a
+    // frame the reader does not deliver) a new bitmap stays as it was made, white, and Problem
+    // says why. `Reuse`, a bitmap of an earlier Render that nothing uses any more, saves making a
+    // new one: a rendered frame is drawn over the whole of it.
     Rendered Render(const AVIFILEINFO& FileInfo, std::int32_t Frame,
                     std::unique_ptr<vcl::TBitmap> Reuse = nullptr);
 
@@ -48,23 +53,24 @@ private:
         }
     };
     struct FrameReaderClose {
-        void operator()(IGetFrame* Reader) const { AVIStreamGetFrameClose(Reader); }
+        void operator()(PGETFRAME Reader) const { AVIStreamGetFrameClose(Reader); }
     };
 
     // Declared in the reverse of the order of release.
     DrawDibContext m_drawDib;
-    std::unique_ptr<IGetFrame, FrameReaderClose> m_frameReader;
+    std::unique_ptr<std::remove_pointer_t<PGETFRAME>, FrameReaderClose> m_frameReader;
 };
 
 class FrameBitmap {
 public:
-    // Renders frame `Frame` of `Stream` with a renderer of its own. A frame that cannot be decoded
-    // leaves the bitmap white.
+    // Renders frame `Frame` of `Stream` with a renderer of its own, as FrameRenderer::Render
+    // does.
     FrameBitmap(const AVIFILEINFO& FileInfo, PAVISTREAM Stream, std::int32_t Frame);
 
     vcl::TBitmap& Bitmap() { return *m_rendered.Bitmap; }
-    // False when the reader gave no picture for the frame.
-    bool Delivered() const { return m_rendered.Delivered; }
+
+    // Why the bitmap does not hold the frame's picture (FrameRenderer::Rendered::Problem).
+    const std::string& Problem() const { return m_rendered.Problem; }
 
 private:
     FrameRenderer m_renderer;
@@ -72,7 +78,8 @@ private:
 };
 
 // Renders frame `Frame` of `Stream` as FrameBitmap does and writes it to `FileName` as a Windows
-// bitmap file, creating or replacing it. Raises EFCreateError or EWriteError when the file cannot
-// be created or written; everything rendered is released first.
+// bitmap file, creating or replacing it. A frame that cannot be rendered is told in a message box
+// and nothing is written, an existing file left as it was. Raises EFCreateError or EWriteError
+// when the file cannot be created or written; everything rendered is released first.
 void SaveFrameBitmap(const std::string& FileName, AVIFILEINFO FileInfo, PAVISTREAM Stream,
                      std::int32_t Frame);

@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "export/FrameBitmap.h"
 #include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/HourGlass.h"
 
 #include <string>
@@ -12,8 +13,9 @@ void TExtractWnd::CopyImageMenuClick(vcl::TObject*) {
         return;
     const vcl::HourGlass hourGlass;
     FrameBitmap Rendered(FileInfo, VideoStream, CurrentFrame);
-    if (!Rendered.Delivered())
-        throw vcl::Exception("Frame " + std::to_string(CurrentFrame) +
-                             " could not be read from the movie; nothing was copied");
+    if (!Rendered.Problem().empty()) {
+        vcl::ShowMessage(Rendered.Problem() + "\nNothing was copied.");
+        return;
+    }
     vcl::Clipboard()->Assign(&Rendered.Bitmap());
 }

@@ -106,11 +106,10 @@ void TExtractWnd::PrinttoFitMenuClick(vcl::TObject* Sender) {
     const vcl::HourGlass hourGlass;
     FrameBitmap Frame(FileInfo, VideoStream, CurrentFrame);
     TBitmap& Bitmap = Frame.Bitmap();
-    // A frame without pixels has no scale to print at.
-    if (Bitmap.Empty()) {
-        vcl::ShowMessage("The frame is " + std::to_string(Bitmap.Width()) + " x " +
-                         std::to_string(Bitmap.Height()) +
-                         " pixels, so there is no picture to print.");
+    // A white page in place of a frame that was not rendered would pass for the frame; and a
+    // frame without pixels has no scale to print at.
+    if (!Frame.Problem().empty()) {
+        vcl::ShowMessage(Frame.Problem() + "\nNothing was printed.");
         return;
     }
     if (Sender == vcl::Screen)

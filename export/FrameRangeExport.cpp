@@ -26,8 +26,12 @@ void SaveFrames(vcl::TSaveDialog* Dialog, const AVIFILEINFO& FileInfo, PAVISTREA
         return;
     const FrameRangeOutcome Outcome =
         SaveFrameRange(Dialog->FileName(), FileInfo, Stream, From, To, "Saving " + What);
-    if (!Outcome.Problem.empty())
-        throw vcl::Exception(Outcome.Problem);
+    // As Save Image tells them: a frame without a picture in a message, a file that could not be
+    // written in the error box.
+    if (!Outcome.FrameProblem.empty())
+        vcl::ShowMessage(Outcome.FrameProblem);
+    if (!Outcome.WriteProblem.empty())
+        throw vcl::Exception(Outcome.WriteProblem);
 }
 
 } // namespace

@@ -21,10 +21,11 @@ using namespace std::chrono_literals;
 struct WriteJob {
     std::unique_ptr<vcl::TBitmap> Bitmap;
     std::string FileName;
+    std::int32_t Frame = 0;
 };
 
-// Threads that write bitmaps to their files, fed through a queue of a few jobs. The first failure
-// is kept, and the jobs still waiting then are dropped. Each finished job wakes the user-interface
+// Threads that write bitmaps to their files, fed through a queue of a few jobs. A failure drops the
+// jobs still waiting; of the failures of the jobs under way then, the earliest frame's is kept. Each finished job wakes the user-interface
 // thread's wait, and its bitmap is kept for the next frame to be rendered into: a frame's memory,
 // fresh from the system every time, would cost as much as converting it. Fed and asked from the
 // user-interface thread.
@@ -98,8 +99,10 @@ private:
             m_free.push_back(std::move(job.Bitmap));
             --m_busy;
             if (failure) {
-                if (!m_failure)
+                if (!m_failure || job.Frame < m_failedFrame) {
                     m_failure = std::move(failure);
+                    m_failedFrame = job.Frame;
+                }
                 m_queue.clear();
             } else {
                 ++m_written;
@@ -133,6 +136,7 @@ private:
     int m_busy = 0;
     int m_written = 0;
     std::optional<std::string> m_failure;
+    std::int32_t m_failedFrame = 0;
     // Last, so that the threads end before what they use goes.
     std::vector<std::jthread> m_threads;
 };
@@ -174,12 +178,11 @@ FrameRangeOutcome SaveFrameRange(const std::string& Chosen, const AVIFILEINFO& F
         if (stopped())
             break;
         FrameRenderer::Rendered Rendered = Renderer.Render(FileInfo, Frame, Writers.TakeWritten());
-        if (!Rendered.Delivered) {
-            Outcome.Problem =
-                "Frame " + std::to_string(Frame) + " could not be read from the movie.";
+        if (!Rendered.Problem.empty()) {
+            Outcome.FrameProblem = Rendered.Problem;
             break;
         }
-        WriteJob Job{std::move(Rendered.Bitmap), FrameFileName(Chosen, Frame, To)};
+        WriteJob Job{std::move(Rendered.Bitmap), FrameFileName(Chosen, Frame, To), Frame};
         while (!Writers.TryPush(Job) && !stopped()) {
             Progress.SetProgress(Writers.Written());
             Progress.WaitMessage(100ms);
@@ -199,8 +202,8 @@ FrameRangeOutcome SaveFrameRange(const std::string& Chosen, const AVIFILEINFO& F
     Outcome.Saved = Writers.Written();
     Outcome.Cancelled = Progress.Cancelled();
     if (const auto Failure = Writers.Failure())
-        Outcome.Problem = *Failure + ".";
-    if (!Outcome.Problem.empty())
-        Outcome.Problem += " " + savedText(Outcome.Saved, Total);
+        Outcome.WriteProblem = *Failure + ".\n" + savedText(Outcome.Saved, Total);
+    if (!Outcome.FrameProblem.empty())
+        Outcome.FrameProblem += "\n" + savedText(Outcome.Saved, Total);
     return Outcome;
 }

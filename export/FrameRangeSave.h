@@ -23,14 +23,16 @@ struct FrameRangeOutcome {
     // Files written whole.
     int Saved = 0;
     bool Cancelled = false;
-    // What stopped the range, for the user: a frame the reader did not deliver, or a file that
-    // could not be created or written, with the system's reason. Empty when nothing did.
-    std::string Problem;
+    // What stopped the range, for the user, each followed by how many files were written: a frame
+    // that could not be rendered (FrameRenderer's Problem), or a file that could not be created or
+    // written, with the system's reason. Empty when nothing did.
+    std::string FrameProblem;
+    std::string WriteProblem;
 };
 
 // Saves frames `From` to `To` (both included, From <= To, all in the stream) of `Stream` as
 // FrameFileName(Chosen, frame, To), rendered as FrameBitmap renders them, behind a progress window
-// titled `Caption`. A frame the reader does not deliver stops the range at that frame, the frames
+// titled `Caption`. A frame that cannot be rendered stops the range at that frame, the frames
 // before it written; a file that cannot be written stops it at once.
 FrameRangeOutcome SaveFrameRange(const std::string& Chosen, const AVIFILEINFO& FileInfo,
                                  PAVISTREAM Stream, std::int32_t From, std::int32_t To,

@@ -1,12 +1,11 @@
-// The open devices by id. Ids are allocated per open, from 1, and not given out again while the
-// one they named may still be in use by a caller. Any thread.
+// The open devices by id. Ids are narrow handles of the platform's handle table (the open record
+// keeps them in 16 bits): an id names one device, and a closed device's id names none afterwards.
+// Any thread.
 #pragma once
 
 #include "platform/mci/Device.h"
 
-#include <map>
 #include <memory>
-#include <mutex>
 
 namespace mci {
 
@@ -22,11 +21,6 @@ public:
     std::shared_ptr<Device> find(MCIDEVICEID id) const;
     // Takes the device out of the table; the caller ends it.
     std::shared_ptr<Device> remove(MCIDEVICEID id);
-
-private:
-    mutable std::mutex m_mutex;
-    std::map<MCIDEVICEID, std::shared_ptr<Device>> m_devices; // null while being opened
-    MCIDEVICEID m_next = 1;
 };
 
 } // namespace mci

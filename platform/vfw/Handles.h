@@ -1,74 +1,63 @@
-// Handles of the AVIFile surface: the raw pointers that the C-style calls pass around, each
-// standing for a counted reference to a live object.
+// The handles of the AVIFile surface (PAVIFILE, PAVISTREAM, PGETFRAME): numbers from the
+// platform's handle table, carried in the pointer types the calls take, each standing for counted
+// references to one live object.
 //
-// A handle is valid from `add` until its count drops to zero; the registry refuses every other
-// pointer, so a stale or foreign handle gives the API's error code instead of a crash. The object
-// itself lives on while something inside the library still shares it (a stream keeps its file).
+// A handle is valid from `add` until its count drops to zero, and is never valid again; a stale,
+// foreign or made-up handle finds nothing, so the call gives its error code. The object itself
+// lives on while something inside the library still shares it (a stream keeps its file).
 // Thread-safe: the playback device opens and closes its own objects from its own thread.
 #pragma once
 
-#include "platform/win/windef.h"
+#include "platform/vfw/avifile.h"
+#include "platform/win/HandleTable.h"
 
+#include <cstdint>
+#include <limits>
 #include <memory>
-#include <mutex>
-#include <unordered_map>
+#include <optional>
+
+struct IAVIFile;
+struct IAVIStream;
+struct IGetFrame;
 
 namespace vfw {
 
-template <class T>
-class HandleRegistry {
+template <class Object, class Handle>
+class Handles {
 public:
-    // Returns the handle of `object` with one more reference; a new handle starts at one.
-    T* add(std::shared_ptr<T> object) {
-        T* const handle = object.get();
-        const std::lock_guard lock(m_mutex);
-        auto& entry = m_entries[handle];
-        if (!entry.object)
-            entry.object = std::move(object);
-        ++entry.count;
-        return handle;
+    // A new handle of `object` with one reference; null when the table has no number left.
+    static Handle add(std::shared_ptr<Object> object) {
+        const auto number = table().template add<Object>(std::move(object), win::HandleWidth::Wide);
+        return reinterpret_cast<Handle>(static_cast<std::uintptr_t>(number));
     }
 
-    // The object behind `handle`, or null when the handle is not live.
-    std::shared_ptr<T> find(T* handle) const {
-        const std::lock_guard lock(m_mutex);
-        const auto it = m_entries.find(handle);
-        return it == m_entries.end() ? nullptr : it->second.object;
+    // The object behind `handle`, or null when it is not a live handle of this kind.
+    static std::shared_ptr<Object> find(Handle handle) {
+        return table().template find<Object>(number(handle));
     }
 
-    // Returns the new count, or 0 for a handle that is not live.
-    DWORD addRef(T* handle) {
-        const std::lock_guard lock(m_mutex);
-        const auto it = m_entries.find(handle);
-        return it == m_entries.end() ? 0 : ++it->second.count;
-    }
+    // The new count, or 0 for a handle that is not live.
+    static DWORD addRef(Handle handle) { return table().template addRef<Object>(number(handle)); }
 
-    // Returns the new count; at zero the handle dies and its reference to the object is dropped
-    // outside the lock, so that a destructor which completes a file does not hold up other threads.
-    DWORD release(T* handle) {
-        std::shared_ptr<T> last;
-        DWORD count = 0;
-        {
-            const std::lock_guard lock(m_mutex);
-            const auto it = m_entries.find(handle);
-            if (it == m_entries.end())
-                return 0;
-            count = --it->second.count;
-            if (count == 0) {
-                last = std::move(it->second.object);
-                m_entries.erase(it);
-            }
-        }
-        return count;
+    // The count left (at 0 the handle dies), or nothing for a handle that is not live.
+    static std::optional<DWORD> release(Handle handle) {
+        return table().template release<Object>(number(handle));
     }
 
 private:
-    struct Entry {
-        std::shared_ptr<T> object;
-        DWORD count = 0;
-    };
-    mutable std::mutex m_mutex;
-    std::unordered_map<T*, Entry> m_entries;
+    static win::HandleTable& table() { return win::HandleTable::instance(); }
+
+    // The table's number in `handle`; 0 (no handle) for a value no number can be.
+    static win::HandleTable::Handle number(Handle handle) {
+        const auto value = reinterpret_cast<std::uintptr_t>(handle);
+        return value > std::numeric_limits<win::HandleTable::Handle>::max()
+                   ? 0
+                   : static_cast<win::HandleTable::Handle>(value);
+    }
 };
+
+using AviFiles = Handles<IAVIFile, PAVIFILE>;
+using AviStreams = Handles<IAVIStream, PAVISTREAM>;
+using FrameReaders = Handles<IGetFrame, PGETFRAME>;
 
 } // namespace vfw

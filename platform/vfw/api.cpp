@@ -1,5 +1,5 @@
 // The AVIFile surface: argument checks, output parameters cleared before anything can fail,
-// handles looked up in their registries, and the call forwarded to the file or stream object.
+// handles looked up in the handle table, and the call forwarded to the file or stream object.
 // No exception leaves these functions.
 #include "platform/vfw/ApiGuard.h"
 #include "platform/vfw/FileHandlers.h"
@@ -15,16 +15,6 @@
 namespace vfw {
 namespace {
 
-struct Registries {
-    HandleRegistry<IAVIFile> files;
-    HandleRegistry<IAVIStream> streams;
-};
-
-Registries& registries() {
-    static Registries instance;
-    return instance;
-}
-
 template <class Record>
 void copyRecord(const Record& record, void* out, LONG size) {
     std::memcpy(out, &record, std::min<std::size_t>(static_cast<std::size_t>(size), sizeof record));
@@ -39,12 +29,13 @@ std::int64_t sampleStartMs(std::int64_t sample, const AVISTREAMINFO& info) {
 } // namespace
 
 std::shared_ptr<IAVIStream> streamFromHandle(PAVISTREAM stream) {
-    return registries().streams.find(stream);
+    return AviStreams::find(stream);
 }
 
 } // namespace vfw
 
-using vfw::registries;
+using vfw::AviFiles;
+using vfw::AviStreams;
 
 void AVIFileInit() {}
 
@@ -67,21 +58,24 @@ HRESULT AVIFileOpen(PAVIFILE* ppfile, const char* szFile, UINT uMode, const CLSI
             hr = vfw::createForWriting(szFile, file);
         else
             hr = AVIERR_UNSUPPORTED; // files are never changed in place
-        if (hr == AVIERR_OK)
-            *ppfile = registries().files.add(std::move(file));
-        return hr;
+        if (hr != AVIERR_OK)
+            return hr;
+        *ppfile = AviFiles::add(std::move(file));
+        return *ppfile ? AVIERR_OK : AVIERR_MEMORY;
     });
 }
 
 DWORD AVIFileAddRef(PAVIFILE pfile) {
-    return registries().files.addRef(pfile);
+    return vfw::guardedValue(0, [&] { return AviFiles::addRef(pfile); });
 }
 
 DWORD AVIFileRelease(PAVIFILE pfile) {
-    const DWORD left = registries().files.release(pfile);
-    if (left == 0)
-        vfw::returnFreedMemory(); // the movie's index, pictures and decoders, once all are gone
-    return left;
+    return vfw::guardedValue(0, [&] {
+        const std::optional<DWORD> left = AviFiles::release(pfile);
+        if (left == 0u)
+            vfw::returnFreedMemory(); // the movie's index, pictures and decoders, once all are gone
+        return left.value_or(0);
+    });
 }
 
 HRESULT AVIFileInfo(PAVIFILE pfile, AVIFILEINFO* pfi, LONG lSize) {
@@ -89,7 +83,7 @@ HRESULT AVIFileInfo(PAVIFILE pfile, AVIFILEINFO* pfi, LONG lSize) {
         return AVIERR_BADPARAM;
     std::memset(pfi, 0, std::min<std::size_t>(static_cast<std::size_t>(lSize), sizeof *pfi));
     return vfw::guarded([&] {
-        const auto file = registries().files.find(pfile);
+        const auto file = AviFiles::find(pfile);
         if (!file)
             return AVIERR_BADHANDLE;
         vfw::copyRecord(file->info(), pfi, lSize);
@@ -102,14 +96,15 @@ HRESULT AVIFileGetStream(PAVIFILE pfile, PAVISTREAM* ppavi, DWORD fccType, LONG 
         return AVIERR_BADPARAM;
     *ppavi = nullptr;
     return vfw::guarded([&] {
-        const auto file = registries().files.find(pfile);
+        const auto file = AviFiles::find(pfile);
         if (!file)
             return AVIERR_BADHANDLE;
         std::shared_ptr<IAVIStream> stream;
         const HRESULT hr = file->getStream(stream, fccType, lParam);
-        if (hr == AVIERR_OK)
-            *ppavi = registries().streams.add(std::move(stream));
-        return hr;
+        if (hr != AVIERR_OK)
+            return hr;
+        *ppavi = AviStreams::add(std::move(stream));
+        return *ppavi ? AVIERR_OK : AVIERR_MEMORY;
     });
 }
 
@@ -120,23 +115,24 @@ HRESULT AVIFileCreateStream(PAVIFILE pfile, PAVISTREAM* ppavi, AVISTREAMINFO* ps
     if (psi == nullptr)
         return AVIERR_BADPARAM;
     return vfw::guarded([&] {
-        const auto file = registries().files.find(pfile);
+        const auto file = AviFiles::find(pfile);
         if (!file)
             return AVIERR_BADHANDLE;
         std::shared_ptr<IAVIStream> stream;
         const HRESULT hr = file->createStream(stream, *psi);
-        if (hr == AVIERR_OK)
-            *ppavi = registries().streams.add(std::move(stream));
-        return hr;
+        if (hr != AVIERR_OK)
+            return hr;
+        *ppavi = AviStreams::add(std::move(stream));
+        return *ppavi ? AVIERR_OK : AVIERR_MEMORY;
     });
 }
 
 DWORD AVIStreamAddRef(PAVISTREAM pavi) {
-    return registries().streams.addRef(pavi);
+    return vfw::guardedValue(0, [&] { return AviStreams::addRef(pavi); });
 }
 
 DWORD AVIStreamRelease(PAVISTREAM pavi) {
-    return registries().streams.release(pavi);
+    return vfw::guardedValue(0, [&] { return AviStreams::release(pavi).value_or(0); });
 }
 
 HRESULT AVIStreamInfo(PAVISTREAM pavi, AVISTREAMINFO* psi, LONG lSize) {
@@ -144,7 +140,7 @@ HRESULT AVIStreamInfo(PAVISTREAM pavi, AVISTREAMINFO* psi, LONG lSize) {
         return AVIERR_BADPARAM;
     std::memset(psi, 0, std::min<std::size_t>(static_cast<std::size_t>(lSize), sizeof *psi));
     return vfw::guarded([&] {
-        const auto stream = registries().streams.find(pavi);
+        const auto stream = AviStreams::find(pavi);
         if (!stream)
             return AVIERR_BADHANDLE;
         vfw::copyRecord(stream->info(), psi, lSize);
@@ -154,14 +150,14 @@ HRESULT AVIStreamInfo(PAVISTREAM pavi, AVISTREAMINFO* psi, LONG lSize) {
 
 LONG AVIStreamStart(PAVISTREAM pavi) {
     return vfw::guardedValue(-1, [&] {
-        const auto stream = registries().streams.find(pavi);
+        const auto stream = AviStreams::find(pavi);
         return stream ? static_cast<LONG>(stream->info().dwStart) : -1;
     });
 }
 
 LONG AVIStreamLength(PAVISTREAM pavi) {
     return vfw::guardedValue(-1, [&] {
-        const auto stream = registries().streams.find(pavi);
+        const auto stream = AviStreams::find(pavi);
         return stream ? static_cast<LONG>(stream->info().dwLength) : -1;
     });
 }
@@ -170,7 +166,7 @@ HRESULT AVIStreamReadFormat(PAVISTREAM pavi, LONG lPos, void* lpFormat, LONG* lp
     if (lpcbFormat == nullptr)
         return AVIERR_BADPARAM;
     return vfw::guarded([&] {
-        const auto stream = registries().streams.find(pavi);
+        const auto stream = AviStreams::find(pavi);
         if (!stream) {
             *lpcbFormat = 0;
             return AVIERR_BADHANDLE;
@@ -181,7 +177,7 @@ HRESULT AVIStreamReadFormat(PAVISTREAM pavi, LONG lPos, void* lpFormat, LONG* lp
 
 HRESULT AVIStreamSetFormat(PAVISTREAM pavi, LONG lPos, void* lpFormat, LONG cbFormat) {
     return vfw::guarded([&] {
-        const auto stream = registries().streams.find(pavi);
+        const auto stream = AviStreams::find(pavi);
         if (!stream)
             return AVIERR_BADHANDLE;
         return stream->setFormat(lPos, lpFormat, cbFormat);
@@ -195,7 +191,7 @@ HRESULT AVIStreamRead(PAVISTREAM pavi, LONG lStart, LONG lSamples, void* lpBuffe
     if (plSamples)
         *plSamples = 0;
     return vfw::guarded([&] {
-        const auto stream = registries().streams.find(pavi);
+        const auto stream = AviStreams::find(pavi);
         if (!stream)
             return AVIERR_BADHANDLE;
         return stream->read(lStart, lSamples, lpBuffer, cbBuffer, plBytes, plSamples);
@@ -209,7 +205,7 @@ HRESULT AVIStreamWrite(PAVISTREAM pavi, LONG lStart, LONG lSamples, void* lpBuff
     if (plBytesWritten)
         *plBytesWritten = 0;
     return vfw::guarded([&] {
-        const auto stream = registries().streams.find(pavi);
+        const auto stream = AviStreams::find(pavi);
         if (!stream)
             return AVIERR_BADHANDLE;
         return stream->write(lStart, lSamples, lpBuffer, cbBuffer, dwFlags, plSampWritten,
@@ -219,7 +215,7 @@ HRESULT AVIStreamWrite(PAVISTREAM pavi, LONG lStart, LONG lSamples, void* lpBuff
 
 LONG AVIStreamSampleToTime(PAVISTREAM pavi, LONG lSample) {
     return vfw::guardedValue(-1, [&]() -> LONG {
-        const auto stream = registries().streams.find(pavi);
+        const auto stream = AviStreams::find(pavi);
         if (!stream)
             return -1;
         const AVISTREAMINFO info = stream->info();
@@ -233,7 +229,7 @@ LONG AVIStreamSampleToTime(PAVISTREAM pavi, LONG lSample) {
 
 LONG AVIStreamTimeToSample(PAVISTREAM pavi, LONG lTime) {
     return vfw::guardedValue(-1, [&]() -> LONG {
-        const auto stream = registries().streams.find(pavi);
+        const auto stream = AviStreams::find(pavi);
         if (!stream)
             return -1;
         const AVISTREAMINFO info = stream->info();
@@ -251,7 +247,7 @@ LONG AVIStreamTimeToSample(PAVISTREAM pavi, LONG lTime) {
 
 LONG AVIStreamFindSample(PAVISTREAM pavi, LONG lPos, LONG lFlags) {
     return vfw::guardedValue(-1, [&] {
-        const auto stream = registries().streams.find(pavi);
+        const auto stream = AviStreams::find(pavi);
         return stream ? stream->findSample(lPos, lFlags) : -1;
     });
 }

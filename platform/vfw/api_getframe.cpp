@@ -6,14 +6,7 @@
 #include "platform/vfw/StreamHandles.h"
 #include "platform/vfw/avifile.h"
 
-namespace {
-
-vfw::HandleRegistry<IGetFrame>& frameReaders() {
-    static vfw::HandleRegistry<IGetFrame> registry;
-    return registry;
-}
-
-} // namespace
+using vfw::FrameReaders;
 
 PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM pavi, LPBITMAPINFOHEADER lpbiWanted) {
     return vfw::guardedValue(PGETFRAME{nullptr}, [&]() -> PGETFRAME {
@@ -21,23 +14,21 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM pavi, LPBITMAPINFOHEADER lpbiWanted) 
         if (!stream)
             return nullptr;
         std::shared_ptr<IGetFrame> reader = vfw::FrameReader::open(std::move(stream), lpbiWanted);
-        return reader ? frameReaders().add(std::move(reader)) : nullptr;
+        return reader ? FrameReaders::add(std::move(reader)) : nullptr;
     });
 }
 
 void* AVIStreamGetFrame(PGETFRAME pgf, LONG lPos) {
     return vfw::guardedValue(static_cast<void*>(nullptr), [&]() -> void* {
-        const auto reader = frameReaders().find(pgf);
-        // The DIB stays owned by the reader, which the registry keeps alive until the close.
+        const auto reader = FrameReaders::find(pgf);
+        // The DIB stays owned by the reader, which the handle keeps alive until the close.
         return reader ? const_cast<void*>(reader->getFrame(lPos)) : nullptr;
     });
 }
 
 HRESULT AVIStreamGetFrameClose(PGETFRAME pgf) {
     return vfw::guarded([&] {
-        if (!frameReaders().find(pgf))
-            return AVIERR_BADHANDLE;
-        frameReaders().release(pgf);
-        return AVIERR_OK;
+        // A reader has one reference: its handle ends here.
+        return FrameReaders::release(pgf) ? AVIERR_OK : AVIERR_BADHANDLE;
     });
 }

@@ -10,13 +10,19 @@
 #include "platform/win/mmsystem.h"
 #include "platform/win/windef.h"
 
-struct IAVIFile;
-struct IAVIStream;
-struct IGetFrame;
+// Handles name the library's file, stream and frame-reader objects by number. They keep the
+// interface pointers' types, so that callers test them against null and pass them round as such,
+// but point at nothing: their types are never completed and they are only handed back to these
+// calls.
+namespace vfw::handle {
+struct File;
+struct Stream;
+struct GetFrame;
+} // namespace vfw::handle
 
-using PAVIFILE = IAVIFile*;
-using PAVISTREAM = IAVIStream*;
-using PGETFRAME = IGetFrame*;
+using PAVIFILE = vfw::handle::File*;
+using PAVISTREAM = vfw::handle::Stream*;
+using PGETFRAME = vfw::handle::GetFrame*;
 
 struct CLSID {
     DWORD Data1;

@@ -1,76 +1,59 @@
-// The DrawDib calls: HDRAWDIB handles over DrawDib contexts.
+// The DrawDib calls: HDRAWDIB handles, from the platform's handle table, over DrawDib contexts.
+// No exception leaves these functions.
+#include "platform/vfw/ApiGuard.h"
 #include "platform/vfw/DrawDib.h"
-
-#include <map>
-#include <memory>
-#include <mutex>
+#include "platform/win/HandleTable.h"
 
 namespace {
 
-// Live contexts by handle. Handles are 16-bit and never 0; a closed handle is not reused until
-// the others have wrapped round.
-class DrawDibRegistry {
-public:
-    HDRAWDIB add() {
-        const std::lock_guard lock(m_mutex);
-        for (int tries = 0; tries < 0xFFFF; ++tries) {
-            m_next = static_cast<HDRAWDIB>(m_next == 0xFFFF ? 1 : m_next + 1);
-            if (!m_contexts.count(m_next)) {
-                m_contexts.emplace(m_next, std::make_unique<vfw::DrawDib>());
-                return m_next;
-            }
-        }
-        return 0;
-    }
-    vfw::DrawDib* find(HDRAWDIB handle) {
-        const std::lock_guard lock(m_mutex);
-        const auto it = m_contexts.find(handle);
-        return it == m_contexts.end() ? nullptr : it->second.get();
-    }
-    bool remove(HDRAWDIB handle) {
-        const std::lock_guard lock(m_mutex);
-        return m_contexts.erase(handle) != 0;
-    }
+win::HandleTable& table() {
+    return win::HandleTable::instance();
+}
 
-private:
-    std::mutex m_mutex;
-    HDRAWDIB m_next = 0;
-    std::map<HDRAWDIB, std::unique_ptr<vfw::DrawDib>> m_contexts;
-};
-
-DrawDibRegistry& registry() {
-    static DrawDibRegistry contexts;
-    return contexts;
+// The context behind `hdd`, or null when it is not a live DrawDib handle.
+std::shared_ptr<vfw::DrawDib> context(HDRAWDIB hdd) {
+    return table().find<vfw::DrawDib>(hdd);
 }
 
 } // namespace
 
 HDRAWDIB DrawDibOpen() {
-    return registry().add();
+    return vfw::guardedValue(HDRAWDIB{0}, [] {
+        // The program keeps its handle in 16 bits.
+        const auto handle =
+            table().add<vfw::DrawDib>(std::make_shared<vfw::DrawDib>(), win::HandleWidth::Narrow);
+        return static_cast<HDRAWDIB>(handle);
+    });
 }
 
 BOOL DrawDibClose(HDRAWDIB hdd) {
-    return registry().remove(hdd) ? TRUE : FALSE;
+    return vfw::guardedValue(FALSE,
+                             [&] { return table().release<vfw::DrawDib>(hdd) ? TRUE : FALSE; });
 }
 
 BOOL DrawDibDraw(HDRAWDIB hdd, HDC hdc, int xDst, int yDst, int dxDst, int dyDst,
                  LPBITMAPINFOHEADER lpbi, void* lpBits, int xSrc, int ySrc, int dxSrc, int dySrc,
                  UINT wFlags) {
-    vfw::DrawDib* const context = registry().find(hdd);
-    if (!context)
-        return FALSE;
-    return context->draw(hdc, QRect(xDst, yDst, dxDst, dyDst), lpbi, lpBits,
-                         QRect(xSrc, ySrc, dxSrc, dySrc), wFlags)
-               ? TRUE
-               : FALSE;
+    return vfw::guardedValue(FALSE, [&] {
+        const auto drawDib = context(hdd);
+        return drawDib && drawDib->draw(hdc, QRect(xDst, yDst, dxDst, dyDst), lpbi, lpBits,
+                                        QRect(xSrc, ySrc, dxSrc, dySrc), wFlags)
+                   ? TRUE
+                   : FALSE;
+    });
 }
 
 UINT DrawDibRealize(HDRAWDIB hdd, HDC hdc, BOOL fBackground) {
-    vfw::DrawDib* const context = registry().find(hdd);
-    return context ? context->realize(hdc, fBackground != FALSE) : 0;
+    return vfw::guardedValue(0u, [&] {
+        const auto drawDib = context(hdd);
+        return drawDib ? drawDib->realize(hdc, fBackground != FALSE) : 0u;
+    });
 }
 
 HPALETTE DrawDibGetPalette(HDRAWDIB hdd) {
-    vfw::DrawDib* const context = registry().find(hdd);
-    return context ? context->palette() : nullptr;
+    return vfw::guardedValue(HPALETTE{nullptr}, [&] {
+        // The palette belongs to the context, which the handle keeps until the close.
+        const auto drawDib = context(hdd);
+        return drawDib ? drawDib->palette() : nullptr;
+    });
 }

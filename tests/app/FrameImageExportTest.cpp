@@ -3,6 +3,7 @@
 // ImageMagick), the frame stretched to the file's frame size, and the errors of writing the file.
 #include "tests/app/FrameSize.h"
 #include "tests/app/MovieFormFixture.h"
+#include "tests/app/UnrenderedFrames.h"
 #include "tests/support/BmpFile.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestNames.h"
@@ -234,6 +235,32 @@ TEST_F(SaveImage, AFileThatCannotBeCreatedIsReportedAndNothingIsWritten) {
     EXPECT_EQ(takeErrors(), std::vector<std::string>({"Stream write error."}));
     EXPECT_EQ(Screen->Cursor(), crDefault);
 }
+
+class UnrenderedSave : public SaveImage, public testing::WithParamInterface<UnrenderedFrame> {};
+
+// A white bitmap saved in place of the frame would pass for it.
+TEST_P(UnrenderedSave, IsToldAndLeavesAnExistingFileAsItWas) {
+    const UnrenderedFrame& c = GetParam();
+    const std::string movie = c.make(dir.path() + "/");
+    open(movie);
+    c.afterOpen(movie);
+    goTo(c.frame);
+    ASSERT_EQ(readout().rfind(" FRAME:" + std::to_string(c.frame) + " ", 0), 0u) << readout();
+    takeMessages();
+    const std::string older = path("older.bmp");
+    std::ofstream(older) << "the older picture";
+    save(older);
+    save(path("new.bmp"));
+    const std::string told = c.why + "\nNo file was written.";
+    EXPECT_EQ(takeMessages(), std::vector<std::string>({told, told}));
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_TRUE(readAll(older) == "the older picture") << "the older file was replaced";
+    EXPECT_FALSE(std::filesystem::exists(path("new.bmp")));
+    EXPECT_EQ(filesInDir().size(), 2u) << "the movie and the older file alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, UnrenderedSave, testing::ValuesIn(unrenderedFrames),
+                         testsupport::PrintedName());
 
 // Lets the process write files of at most `bytes` bytes for as long as it lives; a write past that
 // fails (with EFBIG) instead of ending the process.

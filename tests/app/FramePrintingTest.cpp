@@ -3,10 +3,11 @@
 // errors in the standard error box, and a frame without pixels. Where the frame lands on the page
 // is tested in tests/export.
 #include "platform/vcl/Printers.h"
-#include "tests/app/FrameSize.h"
 #include "tests/app/MovieFormFixture.h"
 #include "tests/app/PdfPrinting.h"
+#include "tests/app/UnrenderedFrames.h"
 #include "tests/support/Process.h"
+#include "tests/support/TestNames.h"
 
 #include <QPrinter>
 #include <filesystem>
@@ -98,15 +99,22 @@ TEST_F(PrintImage, APrinterThatCannotStartAJobIsReportedInTheErrorBox) {
     }
 }
 
-TEST_F(PrintImage, AFrameOfNoPixelsIsNotPrintedAndTheUserIsToldWhy) {
-    const std::string movie = path("empty.avi");
-    copyWithFrameSize(testsupport::mediaPath("rawvideo_bgr24.avi"), movie, 0, 0, true);
+class UnrenderedPrint : public PrintImage, public testing::WithParamInterface<UnrenderedFrame> {};
+
+// A white page printed in place of the frame would pass for it; a frame without pixels has no
+// scale to print at.
+TEST_P(UnrenderedPrint, IsToldAndNothingIsPrinted) {
+    const UnrenderedFrame& c = GetParam();
+    const std::string movie = c.make(dir.path() + "/");
     open(movie);
+    c.afterOpen(movie);
+    form->FrameEdit->SetValue(c.frame);
+    ASSERT_EQ(readout().rfind(" FRAME:" + std::to_string(c.frame) + " ", 0), 0u) << readout();
+    probe.boxes.clear();
     for (TMenuItem* item : {form->PrintAsSeenMenu, form->PrinttoFitMenu}) {
         print(item, true);
         ASSERT_EQ(probe.boxes.size(), 1u) << item->Name();
-        EXPECT_EQ(probe.boxes[0].text,
-                  "The frame is 0 x 0 pixels, so there is no picture to print.");
+        EXPECT_EQ(probe.boxes[0].text, c.why + "\nNothing was printed.");
         EXPECT_EQ(probe.boxes[0].flags, MB_OK);
         probe.boxes.clear();
         EXPECT_FALSE(printed());
@@ -114,6 +122,9 @@ TEST_F(PrintImage, AFrameOfNoPixelsIsNotPrintedAndTheUserIsToldWhy) {
     }
     EXPECT_EQ(probe.printAnswers.size(), 2u) << "no dialog was shown";
 }
+
+INSTANTIATE_TEST_SUITE_P(Frames, UnrenderedPrint, testing::ValuesIn(unrenderedFrames),
+                         testsupport::PrintedName());
 
 } // namespace
 } // namespace movietest

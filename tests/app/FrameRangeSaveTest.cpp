@@ -5,6 +5,7 @@
 
 #include "tests/app/FrameSize.h"
 #include "tests/app/MovieFormFixture.h"
+#include "tests/app/UnrenderedFrames.h"
 #include "tests/support/BmpFile.h"
 #include "tests/support/TestNames.h"
 
@@ -244,18 +245,20 @@ TEST_F(SaveImages, WhatStopsARangePartWayIsToldWithTheFileOrFrame) {
     struct Case {
         const char* name;
         std::function<void(const std::string& folder, const std::string& movie)> arrange;
-        std::string message; // after the folder
-        std::size_t saved;   // at least
+        std::string message; // from the folder on
+        UINT flags;
+        std::size_t saved; // at least
     };
     const Case cases[] = {
         {"folder gone",
          [](const std::string& folder, const std::string&) { std::filesystem::remove(folder); },
-         "/shot_10.bmp: No such file or directory. 0 of 10 images were saved.", 0},
+         "/shot_10.bmp: No such file or directory.\n0 of 10 images were saved.",
+         MB_OK | MB_ICONSTOP, 0},
         {"disk full",
          [](const std::string& folder, const std::string&) {
              std::filesystem::create_symlink("/dev/full", folder + "/shot_13.bmp");
          },
-         "/shot_13.bmp: No space left on device.", 3},
+         "/shot_13.bmp: No space left on device.\n", MB_OK | MB_ICONSTOP, 3},
         {"frame unreadable",
          [](const std::string&, const std::string& movie) {
              // The file loses the chunks from frame 13 on while the movie is open.
@@ -263,7 +266,9 @@ TEST_F(SaveImages, WhatStopsARangePartWayIsToldWithTheFileOrFrame) {
              ASSERT_GT(chunks.size(), 13u);
              std::filesystem::resize_file(movie, chunks[13] + 100);
          },
-         "Frame 13 could not be read from the movie. 3 of 10 images were saved.", 3},
+         "Frame 13 could not be read from the AVI File: its data cannot be decoded, or the file "
+         "was changed or cut short after it was opened.\n3 of 10 images were saved.",
+         MB_OK, 3},
     };
     for (const Case& c : cases) {
         const std::string movie = path(testsupport::testName(c.name) + ".avi");
@@ -273,14 +278,20 @@ TEST_F(SaveImages, WhatStopsARangePartWayIsToldWithTheFileOrFrame) {
         std::filesystem::create_directory(folder);
         c.arrange(folder, movie);
         saveRange("10", "19", folder + "/shot.bmp");
-        const std::vector<std::string> errors = takeErrors();
-        ASSERT_EQ(errors.size(), 1u) << c.name;
-        if (std::string(c.name) == "frame unreadable")
-            EXPECT_EQ(errors[0], c.message);
+        ASSERT_EQ(responder.boxes.size(), 1u) << c.name;
+        const MessageBoxRecord box = responder.boxes.front();
+        responder.boxes.clear();
+        EXPECT_EQ(box.flags, c.flags) << c.name;
+        if (c.flags == MB_OK)
+            EXPECT_EQ(box.text, c.message);
         else
-            EXPECT_EQ(errors[0].substr(0, errors[0].find(folder)).substr(0, 6), "Cannot")
-                << errors[0];
-        EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+            EXPECT_EQ(box.text.rfind(std::string(c.saved ? "Cannot write file "
+                                                         : "Cannot create "
+                                                           "file ") +
+                                         folder + c.message,
+                                     0),
+                      0u)
+                << box.text;
         if (!std::filesystem::exists(folder))
             continue;
         std::size_t whole = 0;
@@ -292,13 +303,39 @@ TEST_F(SaveImages, WhatStopsARangePartWayIsToldWithTheFileOrFrame) {
             ++whole;
         }
         EXPECT_GE(whole, c.saved) << c.name;
-        EXPECT_NE(errors[0].find(" " + std::to_string(whole) + " of 10 images were saved."),
+        EXPECT_NE(box.text.find("\n" + std::to_string(whole) + " of 10 images were saved."),
                   std::string::npos)
-            << errors[0];
+            << box.text;
         for (std::size_t n = 10; n < 10 + c.saved; ++n)
             EXPECT_TRUE(std::filesystem::exists(folder + "/shot_" + std::to_string(n) + ".bmp"));
     }
 }
+
+class UnrenderedRange : public SaveImages, public testing::WithParamInterface<UnrenderedFrame> {};
+
+TEST_P(UnrenderedRange, IsToldAsSaveImageTellsItAndNothingIsWrittenOrCopied) {
+    const UnrenderedFrame& c = GetParam();
+    const std::string movie = c.make(dir.path() + "/");
+    open(movie);
+    c.afterOpen(movie);
+    std::filesystem::create_directory(path("out"));
+    const std::string from = std::to_string(c.frame);
+    saveRange(from, std::to_string(c.frame + 2), path("out/shot.bmp"));
+    form->FrameEdit->SetValue(c.frame);
+    guarded([&] { form->CopyImageMenu->Click(); });
+    std::vector<std::string> texts;
+    for (const MessageBoxRecord& box : responder.boxes) {
+        EXPECT_EQ(box.flags, UINT(MB_OK)) << box.text;
+        texts.push_back(box.text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{c.why + "\n0 of 3 images were saved.",
+                                               c.why + "\nNothing was copied."}));
+    EXPECT_TRUE(filesIn(path("out")).empty());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, UnrenderedRange, testing::ValuesIn(unrenderedFrames),
+                         testsupport::PrintedName());
 
 } // namespace
 } // namespace movietest

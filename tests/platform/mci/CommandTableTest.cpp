@@ -1,5 +1,6 @@
 // mciSendCommand's answers: every command with what makes it fail, one row each, and what a
 // refused command leaves behind (nothing).
+#include "platform/vfw/drawdib.h"
 #include "tests/platform/mci/MciFixture.h"
 #include "tests/support/FfmpegReference.h"
 #include "tests/support/TestNames.h"
@@ -169,6 +170,55 @@ TEST(MciOpen, GivesEachOpenItsOwnIdAndTheMovieItsLength) {
     EXPECT_EQ(closeDevice(first), MCIERR_INVALID_DEVICE_ID);
     EXPECT_EQ(status(second, MCI_STATUS_LENGTH), 50u);
     EXPECT_EQ(closeDevice(second), MMSYSERR_NOERROR);
+}
+
+// Commands for ids that name no open device: none, one closed before another was opened, and a
+// live handle of another kind (a DrawDib context, which the program keeps in a field as wide).
+TEST(MciIds, RefusesNullStaleAndForeignIds) {
+    MCIDEVICEID closed = 0;
+    ASSERT_EQ(openDevice(pictureMovie(), closed), MMSYSERR_NOERROR);
+    ASSERT_EQ(closeDevice(closed), MMSYSERR_NOERROR);
+    MCIDEVICEID live = 0;
+    ASSERT_EQ(openDevice(pictureMovie(), live), MMSYSERR_NOERROR);
+    const HDRAWDIB drawDib = DrawDibOpen();
+    ASSERT_NE(drawDib, 0);
+    TestWindow window;
+    const std::pair<const char*, std::function<MCIERROR(MCIDEVICEID)>> commands[] = {
+        {"play",
+         [&](MCIDEVICEID id) {
+             return play(id, MCI_NOTIFY, 0, 0, window.handle());
+         }},
+        {"stop",
+         [&](MCIDEVICEID id) {
+             return stop(id, window.handle());
+         }},
+        {"status",
+         [](MCIDEVICEID id) {
+             return sendRecord(id, MCI_STATUS, MCI_STATUS_ITEM, statusOf(MCI_STATUS_LENGTH));
+         }},
+        {"window",
+         [&](MCIDEVICEID id) {
+             return setWindow(id, window.handle());
+         }},
+        {"put",
+         [](MCIDEVICEID id) {
+             return putDestination(id, {0, 0, 10, 10});
+         }},
+        {"close",
+         [](MCIDEVICEID id) {
+             return closeDevice(id);
+         }},
+    };
+    for (const auto& [name, command] : commands) {
+        for (const MCIDEVICEID bad : {MCIDEVICEID{0}, closed, MCIDEVICEID{drawDib}}) {
+            EXPECT_EQ(command(bad), MCIERR_INVALID_DEVICE_ID) << name << " to " << bad;
+        }
+    }
+    pumpFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(window.notifications().empty());
+    EXPECT_EQ(status(live, MCI_STATUS_LENGTH), 50u);
+    EXPECT_EQ(closeDevice(live), MMSYSERR_NOERROR);
+    EXPECT_TRUE(DrawDibClose(drawDib));
 }
 
 TEST(MciOpen, TakesALongUtf8FileName) {

@@ -1,9 +1,11 @@
 #include "platform/vfw/DrawDib.h"
 
+#include "platform/win/HandleTable.h"
 #include "tests/platform/vfw/drawdib/DibTestImages.h"
 
 #include <QPainter>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vfw::test {
@@ -274,6 +276,51 @@ TEST(DrawDibApi, HandlesAreSixteenBitAndDieOnClose) {
     EXPECT_EQ(DrawDibRealize(a, &dc, FALSE), 0u);
     EXPECT_FALSE(DrawDibDraw(b, &dc, 0, 0, 8, 8, nullptr, nullptr, 0, 0, -1, -1, 0));
     EXPECT_TRUE(DrawDibClose(b));
+}
+
+// Every DrawDib call given a handle that names no context: none, one closed before another was
+// opened, and a live handle of another kind. Each fails and leaves the live context working.
+TEST(DrawDibApi, RefusesNullStaleAndForeignHandles) {
+    const HDRAWDIB closed = DrawDibOpen();
+    ASSERT_TRUE(DrawDibClose(closed));
+    const HDRAWDIB live = DrawDibOpen();
+    struct Other {};
+    const auto foreign = static_cast<HDRAWDIB>(win::HandleTable::instance().add<Other>(
+        std::make_shared<Other>(), win::HandleWidth::Narrow));
+    ASSERT_NE(foreign, 0);
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(background);
+    win::ImageDeviceContext dc(image);
+    auto dib = gradient(8, 8);
+    auto* header = reinterpret_cast<LPBITMAPINFOHEADER>(dib.data());
+    const std::pair<const char*, std::function<bool(HDRAWDIB)>> calls[] = {
+        {"DrawDibDraw",
+         [&](HDRAWDIB h) {
+             return DrawDibDraw(h, &dc, 0, 0, 8, 8, header, nullptr, 0, 0, -1, -1, 0) != FALSE;
+         }},
+        {"DrawDibRealize",
+         [&](HDRAWDIB h) {
+             return DrawDibRealize(h, &dc, FALSE) != 0;
+         }},
+        {"DrawDibGetPalette",
+         [](HDRAWDIB h) {
+             return DrawDibGetPalette(h) != nullptr;
+         }},
+        {"DrawDibClose",
+         [](HDRAWDIB h) {
+             return DrawDibClose(h) != FALSE;
+         }},
+    };
+    for (const auto& [name, call] : calls) {
+        for (const HDRAWDIB bad : {HDRAWDIB{0}, closed, foreign}) {
+            EXPECT_FALSE(call(bad)) << name << " with handle " << bad;
+        }
+    }
+    EXPECT_EQ(image.pixel(5, 6), background);
+    EXPECT_TRUE(DrawDibDraw(live, &dc, 0, 0, 8, 8, header, nullptr, 0, 0, -1, -1, 0));
+    EXPECT_EQ(image.pixel(5, 6), gradientAt(5, 6));
+    EXPECT_TRUE(DrawDibClose(live));
+    EXPECT_TRUE(win::HandleTable::instance().release<Other>(foreign).has_value());
 }
 
 } // namespace

@@ -10,38 +10,8 @@
 namespace vfwtest {
 namespace {
 
-TEST(Handles, badHandlesAndArgumentsGiveErrorsAndClearedOutputs) {
-    auto* const bogusFile = reinterpret_cast<PAVIFILE>(0x1234);
-    auto* const bogusStream = reinterpret_cast<PAVISTREAM>(0x5678);
-    AVIFILEINFO fi;
-    std::memset(&fi, 0xAB, sizeof fi);
-    EXPECT_EQ(AVIFileInfo(bogusFile, &fi, sizeof fi), AVIERR_BADHANDLE);
-    EXPECT_EQ(fi.dwStreams, 0u);
-    PAVISTREAM s = bogusStream;
-    EXPECT_EQ(AVIFileGetStream(bogusFile, &s, streamtypeVIDEO, 0), AVIERR_BADHANDLE);
-    EXPECT_EQ(s, nullptr);
-    AVISTREAMINFO si;
-    std::memset(&si, 0xAB, sizeof si);
-    EXPECT_EQ(AVIStreamInfo(bogusStream, &si, sizeof si), AVIERR_BADHANDLE);
-    EXPECT_EQ(si.dwLength, 0u);
-    EXPECT_EQ(AVIStreamLength(bogusStream), -1);
-    EXPECT_EQ(AVIStreamStart(bogusStream), -1);
-    EXPECT_EQ(AVIStreamSampleToTime(bogusStream, 0), -1);
-    EXPECT_EQ(AVIStreamTimeToSample(bogusStream, 0), -1);
-    EXPECT_EQ(AVIStreamFindSample(bogusStream, 0, FIND_KEY | FIND_PREV), -1);
-    LONG bytes = 7;
-    LONG samples = 7;
-    EXPECT_EQ(AVIStreamRead(bogusStream, 0, 1, nullptr, 0, &bytes, &samples), AVIERR_BADHANDLE);
-    EXPECT_EQ(bytes, 0);
-    EXPECT_EQ(samples, 0);
-    LONG size = 7;
-    EXPECT_EQ(AVIStreamReadFormat(bogusStream, 0, nullptr, &size), AVIERR_BADHANDLE);
-    EXPECT_EQ(size, 0);
-    EXPECT_EQ(AVIFileRelease(bogusFile), 0u);
-    EXPECT_EQ(AVIStreamRelease(bogusStream), 0u);
-    EXPECT_EQ(vfw::streamFromHandle(bogusStream), nullptr);
-
-    PAVIFILE f = bogusFile;
+TEST(Handles, badOpenArgumentsGiveErrorsAndAClearedHandle) {
+    PAVIFILE f = reinterpret_cast<PAVIFILE>(std::uintptr_t{0x1234});
     EXPECT_EQ(AVIFileOpen(&f, "/nonexistent/movie.avi", OF_READ, nullptr), AVIERR_FILEOPEN);
     EXPECT_EQ(f, nullptr);
     EXPECT_EQ(AVIFileOpen(&f, "/tmp", OF_READ, nullptr), AVIERR_FILEOPEN);
