@@ -168,6 +168,7 @@ object ExtractWnd: TExtractWnd
       Height = 26
       Align = alLeft
       Enabled = False
+      Hint = 'Loop'
       TabOrder = 0
       OnClick = LoopBtnClick
       Glyph.Data = {glyphs/loop.xpm, 256 colours}
@@ -181,6 +182,7 @@ object ExtractWnd: TExtractWnd
       Height = 26
       Align = alLeft
       Enabled = False
+      Hint = 'Play'
       TabOrder = 1
       OnClick = PlayBtnClick
       Glyph.Data = {glyphs/play.xpm, 16 colours}
@@ -194,6 +196,7 @@ object ExtractWnd: TExtractWnd
       Height = 26
       Align = alLeft
       Enabled = False
+      Hint = 'Stop'
       TabOrder = 2
       OnClick = StopBtnClick
       Glyph.Data = {glyphs/stop.xpm, 16 colours}
@@ -214,6 +217,7 @@ object ExtractWnd: TExtractWnd
       Height = 26
       Align = alLeft
       Enabled = False
+      Hint = 'First frame'
       TabOrder = 3
       OnClick = StartBtnClick
       Glyph.Data = {glyphs/start.xpm, 16 colours}
@@ -226,6 +230,7 @@ object ExtractWnd: TExtractWnd
       Height = 26
       Align = alLeft
       Enabled = False
+      Hint = 'Step back'
       TabOrder = 4
       OnMouseDown = RRBtnMouseDown
       OnMouseUp = RRBtnMouseUp
@@ -240,6 +245,7 @@ object ExtractWnd: TExtractWnd
       Height = 26
       Align = alLeft
       Enabled = False
+      Hint = 'Step forward'
       TabOrder = 5
       OnMouseDown = FFBtnMouseDown
       OnMouseUp = FFBtnMouseUp
@@ -255,6 +261,7 @@ object ExtractWnd: TExtractWnd
       Height = 26
       Align = alLeft
       Enabled = False
+      Hint = 'Last frame'
       TabOrder = 6
       OnClick = EndBtnClick
       Glyph.Data = {glyphs/end.xpm, 16 colours}

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <new>
@@ -94,12 +93,21 @@ std::uint64_t audioByteCount(const AVISTREAMINFO& info, PAVISTREAM stream,
 
 TAVIWRITE::TAVIWRITE(const std::string& FileName)
     : OutFileName(FileName) {
+    try {
+        m_replacement = std::make_unique<ReplacementFile>(OutFileName);
+    } catch (const EFCreateError&) {
+        ShowMessage(aviwrite::createErrorMessage(AVIERR_FILEOPEN));
+        return;
+    }
+    // The replacement ends in the target's extension: AVIFile picks the target's file handler.
     const HRESULT result =
-        AVIFileOpen(&OutFile, OutFileName.c_str(), OF_WRITE | OF_CREATE, nullptr);
-    if (result == AVIERR_OK)
+        AVIFileOpen(&OutFile, m_replacement->path().c_str(), OF_WRITE | OF_CREATE, nullptr);
+    if (result == AVIERR_OK) {
         Opened = true;
-    else
+    } else {
+        m_replacement.reset();
         ShowMessage(aviwrite::createErrorMessage(result));
+    }
 }
 
 // One block holds the whole stream. It is filled by one read and written by one write, except
@@ -143,6 +151,7 @@ std::int64_t TAVIWRITE::CopyStream(AVISTREAMINFO Info, PAVISTREAM Stream) {
         }
         pos += samples;
     }
+    m_copied = true;
     return static_cast<std::int64_t>(bytesRead);
 }
 
@@ -153,11 +162,21 @@ void TAVIWRITE::Close() {
         AVIFileRelease(OutFile);
     OutStream = nullptr;
     OutFile = nullptr;
+    // The last release completed the file, or removed it when it could not be completed.
+    const std::unique_ptr<ReplacementFile> replacement = std::move(m_replacement);
+    if (!replacement || !m_copied)
+        return;
+    try {
+        replacement->commit();
+    } catch (const EWriteError&) {
+        ShowMessage(writeMessage);
+    } catch (const EFCreateError&) {
+        ShowMessage(aviwrite::createErrorMessage(AVIERR_FILEOPEN));
+    }
 }
 
 void TAVIWRITE::discard(const std::string& message) {
+    m_copied = false;
     Close();
-    std::error_code ignored;
-    std::filesystem::remove(OutFileName, ignored);
     ShowMessage(message);
 }

@@ -4,29 +4,33 @@
 // A writer lives for one command on the user-interface thread: Create opens the target, CopyStream
 // copies the source stream into it, Close releases the stream and then the file, which completes
 // it on disk. The writer owns OutFile and OutStream between Create and Close; the caller calls
-// Close before the writer goes away. Failures are told to the user in a message box, and a file
-// that could not be written whole is removed.
+// Close before the writer goes away. The file is written beside the target and takes its place
+// once it is whole, so that a failure, told to the user in a message box, leaves an existing file
+// of that name as it was.
 #pragma once
 
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/FileReplace.h"
 #include "platform/vfw/avifile.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TAVIWRITE : public vcl::TObject {
 public:
-    // Create: opens `FileName` for writing (created, or emptied when it exists); on failure shows
-    // the message for AVIFileOpen's result and leaves Opened false.
+    // Create: opens a file to replace `FileName` for writing; on failure shows the message for
+    // AVIFileOpen's result and leaves Opened false.
     explicit TAVIWRITE(const std::string& FileName);
 
     // Creates OutStream with the source's header and format and copies all of the source's data
-    // into it. Returns the number of bytes read from the source; on a failure tells the user,
-    // closes the writer and removes the target file.
+    // into it. Returns the number of bytes read from the source; on a failure tells the user and
+    // closes the writer, which then leaves the target as it was.
     std::int64_t CopyStream(AVISTREAMINFO Info, PAVISTREAM Stream);
 
-    // Releases OutStream, then OutFile, and clears both; a second call does nothing.
+    // Releases OutStream, then OutFile, and clears both; after a whole copy the completed file
+    // then takes the target's place, and a failure to do so is told. A second call does nothing.
     void Close();
 
     PAVIFILE OutFile = nullptr;
@@ -35,8 +39,12 @@ public:
     bool Opened = false;
 
 private:
-    // Closes the writer and removes the cut-short target, then shows `message`.
+    // Closes the writer, dropping what it wrote, then shows `message`.
     void discard(const std::string& message);
+
+    // What AVIFileOpen writes into until it is complete; null once dropped or in place.
+    std::unique_ptr<vcl::ReplacementFile> m_replacement;
+    bool m_copied = false;
 };
 
 namespace aviwrite {

@@ -3,6 +3,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Printers.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -121,6 +122,7 @@ ApplicationScope::ApplicationScope(int& argc, char** argv) {
     Application = new TApplication(nullptr);
     Screen = new TScreen(nullptr);
     Printer = new TPrinter;
+    QAccessible::installFactory(detail::accessibleInterface);
     m_focusWatch = std::make_unique<QObject>();
     QObject::connect(qApp, &QApplication::focusChanged, m_focusWatch.get(),
                      [](QWidget*, QWidget* now) { detail::focusChanged(now); });
@@ -128,6 +130,7 @@ ApplicationScope::ApplicationScope(int& argc, char** argv) {
 
 ApplicationScope::~ApplicationScope() {
     m_focusWatch.reset();
+    QAccessible::removeFactory(detail::accessibleInterface);
     FreeAndNil(Application);
     FreeAndNil(Screen);
     FreeAndNil(Printer);

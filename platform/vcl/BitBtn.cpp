@@ -49,6 +49,15 @@ void TBitBtn::Click() {
     TWinControl::Click();
 }
 
+void TBitBtn::doAccessibleAction(AccessibleAction action) {
+    if (action != AccessibleAction::Press || !Enabled())
+        return;
+    const HWND window = Handle();
+    const LPARAM middle = MAKELONG(ClientWidth() / 2, ClientHeight() / 2);
+    PostMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    PostMessage(window, WM_LBUTTONUP, 0, middle);
+}
+
 void TBitBtn::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (button == mbLeft) {
         m_pressed = true;

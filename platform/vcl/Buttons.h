@@ -68,6 +68,14 @@ public:
     // Presses the button programmatically: raises OnClick.
     void Click() override;
 
+    AccessibleRole accessibleRole() const override { return AccessibleRole::PushButton; }
+    std::vector<AccessibleAction> accessibleActions() const override {
+        return {AccessibleAction::Press};
+    }
+    // Press: a click of the left button in the middle of the button, posted, so that the
+    // button's press and release handlers run as for the mouse's own click.
+    void doAccessibleAction(AccessibleAction action) override;
+
 protected:
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;

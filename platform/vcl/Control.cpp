@@ -341,6 +341,12 @@ void TControl::Dispatch(TMessage& message) {
     case WM_DROPFILES:
         WMDropFiles(message);
         break;
+    case WM_LBUTTONDOWN:
+        WMLButtonDown(message);
+        break;
+    case WM_LBUTTONUP:
+        WMLButtonUp(message);
+        break;
     default:
         DefaultHandler(message);
         break;
@@ -370,6 +376,36 @@ void TControl::WMNCHitTest(TWMNCHitTest& message) {
 
 void TControl::WMDropFiles(TMessage& message) {
     DefaultHandler(message);
+}
+
+std::string StripHotkey(std::string_view caption) {
+    std::string out;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size())
+            ++i;
+        else if (caption[i] == '&')
+            continue;
+        out += caption[i];
+    }
+    return out;
+}
+
+namespace {
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+} // namespace
+
+std::string TControl::accessibleName() const {
+    const std::string caption = trimmed(StripHotkey(m_caption));
+    return caption.empty() ? m_hint : caption;
+}
+
+std::string TControl::accessibleDescription() const {
+    return trimmed(StripHotkey(m_caption)).empty() ? std::string() : m_hint;
 }
 
 HWND TControl::windowHandle() const {

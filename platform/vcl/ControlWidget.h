@@ -8,6 +8,10 @@
 #include "platform/vcl/Controls.h"
 
 #include <QWidget>
+#include <chrono>
+
+class QAccessibleInterface;
+class QTimer;
 
 namespace vcl::detail {
 
@@ -16,6 +20,12 @@ public:
     explicit ControlWidget(TControl& control);
 
     TControl& control() const { return m_control; }
+
+    // Tells assistive technology that the control's name changed once it has stayed the same for
+    // half a second; nothing while none listens.
+    void announceNameWhenStill();
+    // Tells assistive technology that the control's value changed.
+    void announceValue();
 
 protected:
     bool event(QEvent* event) override;
@@ -29,7 +39,12 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    void announceNameIfStill();
+
     TControl& m_control;
+    // Made at the first change of the name while assistive technology listens.
+    QTimer* m_nameStill = nullptr;
+    std::chrono::steady_clock::time_point m_nameChangedAt;
 };
 
 class SurfaceDeviceContext final : public win::DeviceContext {
@@ -54,6 +69,10 @@ private:
 // that the focus went there. Focus on anything else (a menu, a dialog, the form itself) is no
 // move between the form's controls.
 void focusChanged(QWidget* focused);
+
+// The accessible interface of a control's widget (or of the widget that stands for a control,
+// such as a spin edit's line edit), for Qt's accessibility: installed by ApplicationScope.
+QAccessibleInterface* accessibleInterface(const QString& className, QObject* object);
 
 // The shift state of a Qt event's modifiers and buttons.
 TShiftState shiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);

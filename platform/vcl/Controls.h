@@ -23,8 +23,11 @@
 
 #include <QPoint>
 #include <QRect>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,10 +37,12 @@ class QWidget;
 
 namespace vcl {
 
+class TControl;
 class TWinControl;
 namespace detail {
 class ControlWidget;
 class SurfaceDeviceContext;
+QWidget* accessibleWidget(const TControl& control);
 } // namespace detail
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
@@ -60,6 +65,20 @@ constexpr TCursor crDrag = -12;
 enum class TDragMode { dmManual, dmAutomatic };
 using enum TDragMode;
 extern const EnumNames dragModeNames;
+
+// What assistive technology is told a control is, and what it may ask the control to do.
+enum class AccessibleRole { Client, Window, Grouping, PushButton, SpinBox, StaticText };
+enum class AccessibleAction { Press, Increase, Decrease };
+// The value of a control that has one (a spin edit), with its range and step.
+struct AccessibleValue {
+    std::int32_t value = 0;
+    std::int32_t minimum = 0;
+    std::int32_t maximum = 0;
+    std::int32_t step = 1;
+};
+
+// The caption without its accelerator marks: "&x" shows x, "&&" shows one "&".
+std::string StripHotkey(std::string_view caption);
 
 // What a window is made with: CreateParams fills it before the handle is created.
 struct TCreateParams {
@@ -174,6 +193,18 @@ public:
     // the parent's for the others; HWND_NONE when none exists.
     virtual HWND windowHandle() const;
 
+    // What assistive technology sees of the control. The name is the caption without its
+    // accelerator marks or, when that is empty, the hint; the description is the hint when the
+    // caption names the control. An action does what the user's own input for it does (a press
+    // is a click posted to the control); a disabled control does none.
+    virtual AccessibleRole accessibleRole() const { return AccessibleRole::Client; }
+    virtual std::string accessibleName() const;
+    virtual std::string accessibleDescription() const;
+    virtual std::vector<AccessibleAction> accessibleActions() const { return {}; }
+    virtual void doAccessibleAction(AccessibleAction) {}
+    virtual std::optional<AccessibleValue> accessibleValue() const { return std::nullopt; }
+    virtual void setAccessibleValue(std::int32_t) {}
+
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TMouseEvent OnMouseDown;
@@ -192,6 +223,15 @@ protected:
     virtual void WMPaint(TWMPaint& message);
     virtual void WMNCHitTest(TWMNCHitTest& message);
     virtual void WMDropFiles(TMessage& message);
+    // WM_LBUTTONDOWN and WM_LBUTTONUP in the client area, as a posted click (wParam: the MK_ keys,
+    // lParam: the client position): what the mouse's own left button does there.
+    void WMLButtonDown(TMessage& message);
+    void WMLButtonUp(TMessage& message);
+
+    // Tells assistive technology that the name changed, once it has stayed the same for a moment:
+    // a readout that runs while a movie plays is announced when it stops.
+    void accessibleNameChanged();
+    void accessibleValueChanged();
 
     // Draws the client area into the canvas during the paint cycle.
     virtual void Paint() {}
@@ -246,6 +286,9 @@ private:
     void mouseReleased(QMouseEvent* event);
     void mouseMoved(QMouseEvent* event);
     void mouseDoubleClicked(QMouseEvent* event);
+    // A press and a release of a mouse button in the client area, at client coordinates.
+    void clientButtonDown(TMouseButton button, TShiftState shift, int x, int y);
+    void clientButtonUp(TMouseButton button, TShiftState shift, bool lastButton, int x, int y);
 
     TWinControl* m_parent = nullptr;
     int m_left = 0;
@@ -387,6 +430,7 @@ protected:
 private:
     friend class TControl;
     friend class TForm;
+    friend QWidget* detail::accessibleWidget(const TControl& control);
     class WindowEntry final : public win::Window {
     public:
         explicit WindowEntry(TWinControl& control)

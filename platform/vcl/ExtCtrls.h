@@ -39,6 +39,8 @@ public:
     bool Locked() const { return m_locked; }
     void SetLocked(bool locked) { m_locked = locked; }
 
+    AccessibleRole accessibleRole() const override { return AccessibleRole::Grouping; }
+
 protected:
     void CreateParams(TCreateParams& params) override;
     void AdjustClientRect(TRect& rect) const override;

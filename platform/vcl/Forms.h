@@ -80,6 +80,8 @@ public:
     TNotifyEvent OnActivate;
     TNotifyEvent OnDeactivate;
 
+    AccessibleRole accessibleRole() const override { return AccessibleRole::Window; }
+
     // The menu bar's height in the real window (0 without a menu).
     int menuBarHeight() const;
     // Called by the menu when its items change.

@@ -6,18 +6,8 @@
 namespace vcl {
 
 namespace {
-// The caption without its accelerator marks: "&x" shows x, "&&" shows one "&".
 QString displayText(const std::string& caption) {
-    QString out;
-    const QString in = QString::fromStdString(caption);
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        if (in[i] == '&' && i + 1 < in.size())
-            ++i;
-        else if (in[i] == '&')
-            continue;
-        out += in[i];
-    }
-    return out;
+    return QString::fromStdString(StripHotkey(caption));
 }
 } // namespace
 
@@ -58,6 +48,34 @@ void TLabel::Loaded() {
 void TLabel::TextChanged() {
     adjustSize();
     Invalidate();
+    accessibleNameChanged();
+}
+
+const TLabel* LabelBefore(const TControl& control) {
+    const TWinControl* parent = control.Parent();
+    if (!parent)
+        return nullptr;
+    const TRect c = control.BoundsRect();
+    const TLabel* best = nullptr;
+    int bestDistance = 0;
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        const auto* label = dynamic_cast<const TLabel*>(parent->Controls(i));
+        if (!label || !label->Visible() || label->accessibleName().empty())
+            continue;
+        const TRect l = label->BoundsRect();
+        const bool overlapsColumns = l.Left < c.Right && c.Left < l.Right;
+        const bool overlapsRows = l.Top < c.Bottom && c.Top < l.Bottom;
+        int distance = -1;
+        if (l.Bottom <= c.Top && overlapsColumns)
+            distance = c.Top - l.Bottom;
+        else if (l.Right <= c.Left && overlapsRows)
+            distance = c.Left - l.Right;
+        if (distance >= 0 && (!best || distance < bestDistance)) {
+            best = label;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 void TLabel::FontChanged() {

@@ -155,10 +155,10 @@ void TControl::mousePressed(QMouseEvent* event) {
         hit = hitTestAt(pos);
 
     if (hit == HTCLIENT) {
-        m_clientPressed = true;
         const QPoint client = pos - clientOffset();
-        MouseDown(toButton(event->button()),
-                  detail::shiftState(event->modifiers(), event->buttons()), client.x(), client.y());
+        clientButtonDown(toButton(event->button()),
+                         detail::shiftState(event->modifiers(), event->buttons()), client.x(),
+                         client.y());
         return;
     }
     if (event->button() == Qt::LeftButton && (hit == HTCAPTION || isSizingCode(hit))) {
@@ -174,16 +174,66 @@ void TControl::mouseReleased(QMouseEvent* event) {
             m_dragHit = HTNOWHERE;
         return;
     }
+    const QPoint client = event->position().toPoint() - clientOffset();
+    clientButtonUp(toButton(event->button()),
+                   detail::shiftState(event->modifiers(), event->buttons()),
+                   event->buttons() == Qt::NoButton, client.x(), client.y());
+}
+
+void TControl::clientButtonDown(TMouseButton button, TShiftState shift, int x, int y) {
+    m_clientPressed = true;
+    MouseDown(button, shift, x, y);
+}
+
+void TControl::clientButtonUp(TMouseButton button, TShiftState shift, bool lastButton, int x,
+                              int y) {
     if (!m_clientPressed)
         return;
-    if (event->buttons() == Qt::NoButton)
+    if (lastButton)
         m_clientPressed = false;
-    const QPoint client = event->position().toPoint() - clientOffset();
-    if (event->button() == Qt::LeftButton &&
-        QRect(0, 0, ClientWidth(), ClientHeight()).contains(client))
+    if (button == mbLeft && x >= 0 && y >= 0 && x < ClientWidth() && y < ClientHeight())
         Click();
-    MouseUp(toButton(event->button()), detail::shiftState(event->modifiers(), event->buttons()),
-            client.x(), client.y());
+    MouseUp(button, shift, x, y);
+}
+
+namespace {
+TShiftState keyState(WPARAM keys) {
+    TShiftState shift = 0;
+    if (keys & MK_SHIFT)
+        shift |= ssShift;
+    if (keys & MK_CONTROL)
+        shift |= ssCtrl;
+    if (keys & MK_LBUTTON)
+        shift |= ssLeft;
+    if (keys & MK_RBUTTON)
+        shift |= ssRight;
+    if (keys & MK_MBUTTON)
+        shift |= ssMiddle;
+    return shift;
+}
+
+int lowSigned(LPARAM value) {
+    return static_cast<std::int16_t>(LOWORD(value));
+}
+
+int highSigned(LPARAM value) {
+    return static_cast<std::int16_t>(HIWORD(value));
+}
+} // namespace
+
+// A disabled control takes no press, as it hears no mouse; a release always ends a press.
+void TControl::WMLButtonDown(TMessage& message) {
+    if (Enabled())
+        clientButtonDown(mbLeft, keyState(message.WParam), lowSigned(message.LParam),
+                         highSigned(message.LParam));
+    message.Result = 0;
+}
+
+void TControl::WMLButtonUp(TMessage& message) {
+    clientButtonUp(mbLeft, keyState(message.WParam),
+                   !(message.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)),
+                   lowSigned(message.LParam), highSigned(message.LParam));
+    message.Result = 0;
 }
 
 void TControl::mouseMoved(QMouseEvent* event) {

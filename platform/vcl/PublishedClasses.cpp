@@ -324,13 +324,14 @@ PropertyInfo glyphProperty() {
 const ComponentClass& TBitBtn::classInfo() {
     static const ComponentClass info = [] {
         auto p = inheritProperties(TWinControl::classInfo(),
-                                   {"Left",     "Top",         "Width",          "Height",
-                                    "Caption",  "DragCursor",  "DragMode",       "Enabled",
-                                    "Font",     "ParentFont",  "ParentShowHint", "PopupMenu",
-                                    "ShowHint", "TabOrder",    "TabStop",        "Visible",
-                                    "OnClick",  "OnDragDrop",  "OnDragOver",     "OnEndDrag",
-                                    "OnEnter",  "OnExit",      "OnKeyDown",      "OnKeyPress",
-                                    "OnKeyUp",  "OnMouseDown", "OnMouseMove",    "OnMouseUp"});
+                                   {"Left",       "Top",      "Width",       "Height",
+                                    "Hint",       "Caption",  "DragCursor",  "DragMode",
+                                    "Enabled",    "Font",     "ParentFont",  "ParentShowHint",
+                                    "PopupMenu",  "ShowHint", "TabOrder",    "TabStop",
+                                    "Visible",    "OnClick",  "OnDragDrop",  "OnDragOver",
+                                    "OnEndDrag",  "OnEnter",  "OnExit",      "OnKeyDown",
+                                    "OnKeyPress", "OnKeyUp",  "OnMouseDown", "OnMouseMove",
+                                    "OnMouseUp"});
         p.push_back(boolean<TBitBtn>("Cancel", &TBitBtn::Cancel, &TBitBtn::SetCancel, false));
         p.push_back(boolean<TBitBtn>("Default", &TBitBtn::Default, &TBitBtn::SetDefault, false));
         p.push_back(

@@ -51,6 +51,18 @@ public:
     // The line edit inside; for tests that type into it.
     QLineEdit* lineEdit() const { return m_edit; }
 
+    // Named by the label before it (LabelBefore), or by its hint; its value is Value() within
+    // MinValue and MaxValue (the whole 32-bit range when they are equal, as nothing is limited).
+    AccessibleRole accessibleRole() const override { return AccessibleRole::SpinBox; }
+    std::string accessibleName() const override;
+    std::string accessibleDescription() const override;
+    std::vector<AccessibleAction> accessibleActions() const override {
+        return {AccessibleAction::Increase, AccessibleAction::Decrease};
+    }
+    void doAccessibleAction(AccessibleAction action) override;
+    std::optional<AccessibleValue> accessibleValue() const override;
+    void setAccessibleValue(std::int32_t value) override { SetValue(value); }
+
 protected:
     void CreateParams(TCreateParams& params) override;
     void FontChanged() override;

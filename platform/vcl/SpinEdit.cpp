@@ -1,6 +1,7 @@
 #include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Spin.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -244,8 +245,34 @@ void TSpinEdit::editTextChanged() {
     m_syncingText = true;
     SetCaption(m_edit->text().toStdString());
     m_syncingText = false;
+    accessibleValueChanged();
     if (OnChange)
         OnChange(this);
+}
+
+std::string TSpinEdit::accessibleName() const {
+    const TLabel* label = LabelBefore(*this);
+    return label ? label->accessibleName() : Hint();
+}
+
+std::string TSpinEdit::accessibleDescription() const {
+    return LabelBefore(*this) ? Hint() : std::string();
+}
+
+void TSpinEdit::doAccessibleAction(AccessibleAction action) {
+    if (!Enabled())
+        return;
+    if (action == AccessibleAction::Increase)
+        step(m_increment);
+    else if (action == AccessibleAction::Decrease)
+        step(-static_cast<std::int64_t>(m_increment));
+}
+
+std::optional<AccessibleValue> TSpinEdit::accessibleValue() const {
+    const bool limits = m_minValue != m_maxValue;
+    return AccessibleValue{Value(), limits ? m_minValue : std::numeric_limits<std::int32_t>::min(),
+                           limits ? m_maxValue : std::numeric_limits<std::int32_t>::max(),
+                           m_increment};
 }
 
 void TSpinEdit::TextChanged() {

@@ -26,6 +26,8 @@ public:
 
     void Loaded() override;
 
+    AccessibleRole accessibleRole() const override { return AccessibleRole::StaticText; }
+
 protected:
     void Paint() override;
     void TextChanged() override;
@@ -40,5 +42,10 @@ private:
     bool m_transparent = false;
     bool m_wordWrap = false;
 };
+
+// The label that stands before `control` among its siblings, as a caption is read: the nearest
+// one above it that overlaps it horizontally, or to its left overlapping it vertically; null when
+// there is none.
+const TLabel* LabelBefore(const TControl& control);
 
 } // namespace vcl

@@ -61,14 +61,17 @@ FOURCC chunkId(const WrittenStream& s, std::size_t stream) {
 
 AviWriter::~AviWriter() {
     // Completing the file on the last release. Every chunk was written (and its failure
-    // reported) by the call that wrote it; what is left here is the indexes and the sizes.
-    if (!m_laidOut && !layOut())
+    // reported) by the call that wrote it; what is left here is the indexes and the sizes. Nothing
+    // can report a failure here any more: a file that cannot be completed is removed.
+    if (!m_laidOut && !layOut()) {
+        m_out->discard();
         return;
+    }
     m_indexes.resize(m_streams.size());
     if (m_out->size() > m_moviEnd)
         m_out->truncate(m_moviEnd);
-    if (closeSegment(openDml(), false))
-        writeHeaderList();
+    if (!closeSegment(openDml(), false) || !writeHeaderList())
+        m_out->discard();
 }
 
 HRESULT AviWriter::canAddStream(const AVISTREAMINFO& info) const {

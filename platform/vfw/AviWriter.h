@@ -10,8 +10,8 @@
 // of AVI 1.0 see a whole file in it), every segment gets an 'ix##' standard index per stream at
 // the end of its 'movi' list, and the data goes on in a RIFF 'AVIX' segment. The lengths, sizes
 // and indexes are completed when the writer is destroyed, once the file and all its streams are
-// released. A write that would need more segments than a super index holds fails with
-// AVIERR_FILEWRITE.
+// released; a file that cannot be completed then is removed. A write that would need more segments
+// than a super index holds fails with AVIERR_FILEWRITE.
 #pragma once
 
 #include "platform/vfw/FileWriter.h"

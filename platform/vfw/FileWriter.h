@@ -2,7 +2,8 @@
 // headers, formats and counts, and hands their data to the writer, which lays out the file.
 //
 // The writer is shared by the file's handle and by every stream taken from it; the file is
-// completed on disk when the last of them is released (the derived destructor does that).
+// completed on disk when the last of them is released (the derived destructor does that), or
+// removed when it cannot be completed.
 // Used from one thread at a time.
 #pragma once
 

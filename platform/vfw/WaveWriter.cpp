@@ -30,25 +30,32 @@ std::uint32_t soundSamples(const WrittenStream& s) {
 } // namespace
 
 WaveWriter::~WaveWriter() {
-    // Completing the file on the last release: nothing can report a failure here any more, and
-    // every byte of data was already written (and checked) by the calls that wrote it.
+    // Completing the file on the last release: every byte of data was already written (and
+    // checked) by the calls that wrote it. Nothing can report a failure here any more: a file that
+    // cannot be completed is removed.
     if (!m_headerWritten && (m_streams.empty() || m_streams.front().format.empty()))
         return;
+    if (!complete())
+        m_out->discard();
+}
+
+bool WaveWriter::complete() {
     if (!m_headerWritten && !writeHeader())
-        return;
+        return false;
     const std::uint64_t dataSize = m_streams.front().bytes;
-    if (dataSize & 1)
-        m_out->appendZeros(1);
+    if ((dataSize & 1) && !m_out->appendZeros(1))
+        return false;
     riff::ByteWriter sizes;
     sizes.u32(static_cast<std::uint32_t>(dataSize));
     sizes.u32(static_cast<std::uint32_t>(m_out->size() - 8));
-    m_out->writeAt(m_dataSizeAt, sizes.data().data(), 4);
-    m_out->writeAt(4, sizes.data().data() + 4, 4);
-    if (m_factAt != 0) {
-        riff::ByteWriter fact;
-        fact.u32(soundSamples(m_streams.front()));
-        m_out->writeAt(m_factAt, fact.data().data(), 4);
-    }
+    if (!m_out->writeAt(m_dataSizeAt, sizes.data().data(), 4) ||
+        !m_out->writeAt(4, sizes.data().data() + 4, 4))
+        return false;
+    if (m_factAt == 0)
+        return true;
+    riff::ByteWriter fact;
+    fact.u32(soundSamples(m_streams.front()));
+    return m_out->writeAt(m_factAt, fact.data().data(), 4);
 }
 
 HRESULT WaveWriter::canAddStream(const AVISTREAMINFO& info) const {

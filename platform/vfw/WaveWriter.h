@@ -1,7 +1,7 @@
 // The WAVE file handler's writer: one 'auds' stream written as a RIFF WAVE file ('fmt ', for
 // compressed sound 'fact', and 'data'). The header goes out with the first data; the sizes are
 // completed when the writer is destroyed, that is when the file and its stream have both been
-// released.
+// released, and a file that cannot be completed then is removed.
 #pragma once
 
 #include "platform/vfw/FileWriter.h"
@@ -22,6 +22,8 @@ protected:
 
 private:
     bool writeHeader();
+    // Writes what is left of the file once all of its data is written.
+    bool complete();
 
     bool m_headerWritten = false;
     std::uint64_t m_dataSizeAt = 0; // where the 'data' chunk's size field sits

@@ -47,6 +47,13 @@ constexpr UINT WM_PALETTECHANGED = 0x0311;
 constexpr UINT MM_MCINOTIFY = 0x03B9;
 constexpr UINT WM_USER = 0x0400;
 
+// Mouse message keys (wParam of the button messages).
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
+constexpr WPARAM MK_MBUTTON = 0x0010;
+
 // SendMessage to this handle reaches every top-level window.
 constexpr HWND HWND_BROADCAST{0xFFFF};
 

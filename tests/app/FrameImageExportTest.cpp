@@ -39,13 +39,6 @@ protected:
         responder.boxes.clear();
         return texts;
     }
-    std::vector<std::string> filesInDir() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 };
 
 TEST_F(SaveImage, OpeningTheMenuRewritesTheThreeSaveCaptionsAndLeavesTheirStates) {

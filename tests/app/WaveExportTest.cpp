@@ -1,7 +1,7 @@
 // File > Extract Wave Audio on the real form: the wave file of each kind of sound a movie carries,
 // compared with FFmpeg's own copy of the same stream and read back by ffprobe; the dialog, the
-// menu that follows the loaded movie's sound, the writer's messages, and the failures that leave
-// no file behind.
+// menu that follows the loaded movie's sound, the writer's messages, and the failures, which leave
+// an older file of the same name as it was.
 //
 // The track long enough to overflow 32-bit arithmetic writes 580 MB twice (ours and FFmpeg's), so
 // it is left out of the default run. Run it with
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sys/resource.h>
 
 using namespace vcl;
@@ -212,7 +213,8 @@ TEST_F(WaveExport, ATargetThatCannotBeCreatedShowsTheOpenMessageAlone) {
 struct FailureCase {
     const char* name;
     std::string message;
-    // Prepares the movie to open and the target to write, in the test's folder.
+    // Prepares the movie to open and the target to write, in the test's folder; a target that it
+    // leaves absent is made as an older file of that name.
     std::function<void(const std::string& folder, std::string& movie, std::string& target)> prepare;
     // Breaks something once the movie is open; what it returns lives while the export runs.
     std::function<std::unique_ptr<ResourceLimit>(const std::string& movie)> during;
@@ -224,11 +226,24 @@ void PrintTo(const FailureCase& c, std::ostream* out) {
 
 class WaveFailure : public WaveExport, public testing::WithParamInterface<FailureCase> {};
 
-TEST_P(WaveFailure, IsToldAndLeavesNoFile) {
+// What stands at `path`: where a symbolic link points, or a file's bytes.
+std::string standing(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_symlink(path, error))
+        return "a link to " + std::filesystem::read_symlink(path, error).string();
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_P(WaveFailure, IsToldAndLeavesTheOlderFileAsItWas) {
     const FailureCase& c = GetParam();
     std::string movie = everydayMovie();
     std::string target = path("sound.wav");
     c.prepare(dir.path() + "/", movie, target);
+    if (!exists(target))
+        std::ofstream(target) << "an older file of the same name";
+    const std::string before = standing(target);
+    const std::vector<std::string> namesBefore = filesInDir();
     open(movie);
     ASSERT_TRUE(takeMessages().empty());
     {
@@ -236,7 +251,8 @@ TEST_P(WaveFailure, IsToldAndLeavesNoFile) {
         exportTo(target);
     }
     EXPECT_EQ(takeMessages(), std::vector<std::string>{c.message});
-    EXPECT_FALSE(exists(target)) << target << " was left behind";
+    EXPECT_TRUE(standing(target) == before) << target << " was changed";
+    EXPECT_EQ(filesInDir(), namesBefore) << "a file was left behind";
 }
 
 const auto keep = [](const std::string&, std::string&, std::string&) {
@@ -259,6 +275,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"a file size limit reached part way", writeFailed, keep,
                     [](const std::string&) {
                         return std::make_unique<ResourceLimit>(RLIMIT_FSIZE, 64 * 1024);
+                    }},
+        // The 44 bytes of header and the 11025 bytes of sound are written, and the byte of
+        // padding that an odd count needs is not: the file cannot be completed.
+        FailureCase{"a file size limit reached at the end", writeFailed,
+                    [](const std::string&, std::string& movie, std::string&) {
+                        movie = testsupport::mediaPath("wave_u8_mono.avi");
+                    },
+                    [](const std::string&) {
+                        return std::make_unique<ResourceLimit>(RLIMIT_FSIZE, 44 + 11025);
                     }},
         // The movie is cut short on disk after it was opened.
         FailureCase{"a movie cut short after opening", readFailed,

@@ -12,11 +12,12 @@ namespace e2e {
 void ProgramWindow::SetUp() {
     ASSERT_TRUE(m_home.isValid()) << "no temporary folder";
     const std::string home = m_home.path().toStdString();
-    m_program.emplace(programCommand(),
-                      std::map<std::string, std::string>{{"DISPLAY", m_server.display()},
-                                                         {"QT_QPA_PLATFORM", "xcb"},
-                                                         {"XDG_CONFIG_HOME", home + "/config"},
-                                                         {"XDG_RUNTIME_DIR", home}});
+    std::map<std::string, std::string> environment{{"DISPLAY", m_server.display()},
+                                                   {"QT_QPA_PLATFORM", "xcb"},
+                                                   {"XDG_CONFIG_HOME", home + "/config"},
+                                                   {"XDG_RUNTIME_DIR", home}};
+    environment.insert(m_environment.begin(), m_environment.end());
+    m_program.emplace(programCommand(), environment);
     const auto window = m_x.waitForWindow("Stillpick 1", 20s);
     ASSERT_TRUE(window) << "no window titled \"Stillpick 1\" appeared";
     m_window = *window;

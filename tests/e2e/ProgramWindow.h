@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,8 @@ protected:
 
     XvfbServer m_server;
     XClient m_x{m_server.display()};
+    // Variables the program is started with besides the fixture's own; set before SetUp.
+    std::map<std::string, std::string> m_environment;
     // The program's configuration and runtime folders: what Qt's file dialog remembers between
     // runs stays within the test.
     QTemporaryDir m_home;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -12,7 +13,7 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return nullptr;
-    return std::unique_ptr<OutputFile>(new OutputFile(fd));
+    return std::unique_ptr<OutputFile>(new OutputFile(fd, path));
 }
 
 OutputFile::~OutputFile() {
@@ -44,6 +45,12 @@ bool OutputFile::truncate(std::uint64_t size) {
         return false;
     m_size = size;
     return true;
+}
+
+void OutputFile::discard() {
+    struct stat status {};
+    if (::fstat(m_fd, &status) == 0 && S_ISREG(status.st_mode))
+        ::unlink(m_path.c_str());
 }
 
 bool OutputFile::appendZeros(std::size_t count) {

@@ -24,14 +24,19 @@ public:
     bool writeAt(std::uint64_t offset, const void* data, std::size_t size);
     // Drops everything past `size`, e.g. a chunk that could be written only in part.
     bool truncate(std::uint64_t size);
+    // Removes a regular file that could not be completed, so that nothing cut short stays under
+    // its name; a device or pipe is left alone.
+    void discard();
 
     std::uint64_t size() const { return m_size; }
 
 private:
-    explicit OutputFile(int fd)
-        : m_fd(fd) {}
+    OutputFile(int fd, std::string path)
+        : m_fd(fd)
+        , m_path(std::move(path)) {}
 
     int m_fd;
+    std::string m_path;
     std::uint64_t m_size = 0;
 };
 

@@ -5,11 +5,13 @@
 #include "tests/support/Process.h"
 #include "tests/support/TestNames.h"
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/resource.h>
 
 namespace vfwtest {
 namespace {
@@ -249,6 +251,16 @@ TEST(Writers, pastOneGibibyteTheFileGoesOnInOpenDmlSegments) {
 }
 #endif
 
+// Creates `path` with one stream of mono PCM at 8000 Hz of `bits` bits, its format set.
+void createMonoPcm(const std::string& path, WORD bits, PAVIFILE& out, PAVISTREAM& stream) {
+    ASSERT_EQ(AVIFileOpen(&out, path.c_str(), createMode, nullptr), AVIERR_OK);
+    AVISTREAMINFO si = newStreamInfo(streamtypeAUDIO, 8000, bits / 8);
+    ASSERT_EQ(AVIFileCreateStream(out, &stream, &si), AVIERR_OK);
+    Bytes format = pcmFormat(1, 8000, bits);
+    ASSERT_EQ(AVIStreamSetFormat(stream, 0, format.data(), static_cast<LONG>(format.size())),
+              AVIERR_OK);
+}
+
 // The file is completed by whichever handle goes last: here the stream, written to after the
 // file's own handle and an extra reference to it are gone.
 TEST(Writers, theLastReleaseCompletesTheFileWhicheverHandleItIs) {
@@ -256,13 +268,8 @@ TEST(Writers, theLastReleaseCompletesTheFileWhicheverHandleItIs) {
         TempDir dir;
         const std::string path = dir.path(name);
         PAVIFILE out = nullptr;
-        ASSERT_EQ(AVIFileOpen(&out, path.c_str(), createMode, nullptr), AVIERR_OK);
-        AVISTREAMINFO si = newStreamInfo(streamtypeAUDIO, 8000, 2);
         PAVISTREAM s = nullptr;
-        ASSERT_EQ(AVIFileCreateStream(out, &s, &si), AVIERR_OK);
-        Bytes format = pcmFormat(1, 8000, 16);
-        ASSERT_EQ(AVIStreamSetFormat(s, 0, format.data(), static_cast<LONG>(format.size())),
-                  AVIERR_OK);
+        ASSERT_NO_FATAL_FAILURE(createMonoPcm(path, 16, out, s));
         Bytes samples(8000 * 2);
         for (std::size_t i = 0; i < samples.size(); ++i)
             samples[i] = static_cast<std::uint8_t>(i * 13);
@@ -300,6 +307,32 @@ TEST(Writers, createEmptiesAnExistingFile) {
         EXPECT_LT(after.size(), 8192u) << name;
         EXPECT_EQ(std::count(after.begin(), after.end(), 0xEE), 0) << name;
     }
+}
+
+// A file whose end cannot be written when its last handle goes (here past a file-size limit: the
+// WAVE file's byte of padding after an odd count, the AVI file's index) is removed, so that nothing
+// cut short stays under its name.
+TEST(Writers, aFileThatCannotBeCompletedIsRemoved) {
+    const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+    for (const char* name : {"cut.wav", "cut.avi"}) {
+        TempDir dir;
+        const std::string path = dir.path(name);
+        PAVIFILE out = nullptr;
+        PAVISTREAM s = nullptr;
+        ASSERT_NO_FATAL_FAILURE(createMonoPcm(path, 8, out, s));
+        Bytes samples(4001, 0x80);
+        ASSERT_EQ(AVIStreamWrite(s, 0, 4001, samples.data(), 4001, 0, nullptr, nullptr), AVIERR_OK);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = std::filesystem::file_size(path);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        AVIStreamRelease(s);
+        AVIFileRelease(out);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_FALSE(std::filesystem::exists(path)) << name;
+    }
+    std::signal(SIGXFSZ, ignored);
 }
 
 TEST(Writers, failuresAreReported) {
