@@ -205,10 +205,17 @@ TEST_F(SaveImages, CancelPartWayLeavesOnlyWholeFilesOfTheFirstFrames) {
         whileSaving([&, cancel = cancel](QDialog& dialog) {
             if (filesIn(folder).size() < 2)
                 return false;
+            // The main window waits meanwhile: a click on its last-frame button, sent as the
+            // window system sends it, does nothing.
+            QWidget* end = form->EndBtn->widget();
+            QTest::mouseClick(end->window()->windowHandle(), Qt::LeftButton, {},
+                              end->mapTo(end->window(), QPoint(end->width() / 2, 5)));
             cancel(dialog);
             return true;
         });
         saveRange("0", "59", folder + "/frame.bmp");
+        pump();
+        EXPECT_EQ(readout(), " FRAME:0 TIME: 0:0") << way;
         EXPECT_EQ(takeErrors(), std::vector<std::string>{}) << way;
         const std::vector<std::string> written = filesIn(folder);
         EXPECT_GE(written.size(), 2u) << way;
