@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
 #include <set>
 #include <thread>
@@ -92,15 +93,22 @@ TEST(BitmapWriters, AFailureKeepsTheEarliestFrameAndDropsWhatWaits) {
 TEST(BitmapWriters, DropWaitingLeavesOnlyTheJobsUnderWay) {
     testsupport::TempFolder dir;
     ASSERT_TRUE(dir.isValid());
-    BitmapWriters writers(1, 50, {});
-    for (int frame = 0; frame < 50; ++frame)
-        push(writers, {bitmap(640, 480), dir.path(std::to_string(frame) + ".bmp"), frame});
+    // The one writer holds on after its first file until every other job waits in the queue.
+    std::promise<void> queued;
+    std::shared_future<void> allQueued = queued.get_future().share();
+    BitmapWriters writers(1, 50, [allQueued] { allQueued.wait(); });
+    for (int frame = 0; frame < 50; ++frame) {
+        push(writers, {bitmap(64, 48), dir.path(std::to_string(frame) + ".bmp"), frame});
+        while (frame == 0 && writers.Written() == 0)
+            std::this_thread::sleep_for(1ms);
+    }
     writers.DropWaiting();
+    queued.set_value();
     waitIdle(writers);
-    EXPECT_LT(writers.Written(), 50);
+    EXPECT_EQ(writers.Written(), 1);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
-              writers.Written());
+              1);
 }
 
 } // namespace
