@@ -19,6 +19,7 @@
 #include "platform/win/shellapi.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // Raised by MciOpen when the playback device cannot be opened on the movie.
@@ -222,4 +223,9 @@ private:
     bool Playing = false;
     // The device is open on the loaded movie, which has video.
     bool MciOnMovie() const;
+    // A movie is being opened (its message boxes may run the event loop); a notification that
+    // arrives meanwhile waits in DeferredNotify until the open is over.
+    bool OpeningMovie = false;
+    std::optional<vcl::TMessage> DeferredNotify;
+    void EndOpeningMovie();
 };
