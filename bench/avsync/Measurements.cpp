@@ -116,107 +116,79 @@ Measurements::Row& Measurements::row(const std::string& title) {
     return m_rows.back();
 }
 
-std::string Measurements::recordingPath(const Player& player) const {
-    return m_setup.recordings + "/" + std::to_string(m_recordings) + "_" + player.name() + "_" +
-           m_movie.name + ".nut";
-}
-
-void Measurements::removeRecording(const std::string& path) const {
+std::optional<Recording> Measurements::record(Player& player, const std::string& title,
+                                              const Range& range, const Plays& plays,
+                                              std::vector<double>& clicks, double& cpuSeconds) {
+    player.prepare(range);
+    const std::string path = m_setup.recordings + "/" + std::to_string(m_recordings++) + "_" +
+                             player.name() + "_" + m_movie.name + ".nut";
+    {
+        Recorder recorder(m_setup.ffmpeg, m_display, player.captureArea(), m_setup.pulseServer,
+                          m_setup.sink, path, m_setup.helperCpus);
+        const double cpuBefore = player.cpuSeconds();
+        for (int i = 0; i < plays.count; ++i) {
+            clicks.push_back(player.play(range, plays.loop));
+            sleepUntil(clicks.back() + plays.seconds);
+        }
+        cpuSeconds = player.cpuSeconds() - cpuBefore;
+        if (plays.loop)
+            player.stop();
+        if (!recorder.finish()) {
+            std::fprintf(stderr, "the recorder failed: %s left out\n", title.c_str());
+            return std::nullopt;
+        }
+    }
+    std::string why;
+    auto recording = readRecording(path, why);
     if (!m_setup.keep) {
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
     }
+    if (!recording)
+        std::fprintf(stderr, "%s: %s left out\n", why.c_str(), title.c_str());
+    return recording;
 }
 
 void Measurements::play(Player& player, const std::string& title, const Range& range,
                         unsigned show) {
+    const double seconds = (range.to - range.from + 1) / m_movie.fps;
+    std::vector<double> clicks;
+    double cpu = 0;
+    const auto recording = record(player, title, range, {1, seconds + 1.5, false}, clicks, cpu);
+    if (!recording)
+        return;
+    const PlayFigures figures = analysePlay(
+        *recording, {clicks[0], clicks[0] + seconds + 1.5, range.from, range.to, m_movie.fps});
+    logPlay(player.name(), title, range, figures, cpu * 1000 / seconds);
     Row& r = row(title);
     r.show = show;
-    player.prepare(range);
-    const std::string path = recordingPath(player);
-    ++m_recordings;
-    const double seconds = (range.to - range.from + 1) / m_movie.fps;
-    Recorder recorder(m_setup.ffmpeg, m_display, player.captureArea(), m_setup.pulseServer,
-                      m_setup.sink, path, m_setup.helperCpus);
-    const double cpuBefore = player.cpuSeconds();
-    const double click = player.play(range, false);
-    sleepUntil(click + seconds + 1.5);
-    const double cpu = player.cpuSeconds() - cpuBefore;
-    if (!recorder.finish()) {
-        std::fprintf(stderr, "the recorder failed: %s left out\n", title.c_str());
-        return;
-    }
-    std::string why;
-    const auto recording = readRecording(path, why);
-    removeRecording(path);
-    if (!recording) {
-        std::fprintf(stderr, "%s: %s left out\n", why.c_str(), title.c_str());
-        return;
-    }
-    const PlayFigures figures =
-        analysePlay(*recording, {click, click + seconds + 1.5, range.from, range.to, m_movie.fps});
-    logPlay(player.name(), title, range, figures, cpu * 1000 / seconds);
-    r.plays[player.name()].push_back({figures, cpu * 1000 / seconds, 1});
+    r.plays[player.name()].push_back({figures, cpu * 1000 / seconds});
 }
 
 void Measurements::loop(Player& player, const std::string& title, const Range& range, int passes) {
+    const double seconds = passes * (range.to - range.from + 1) / m_movie.fps + 1.0;
+    std::vector<double> clicks;
+    double cpu = 0;
+    const auto recording = record(player, title, range, {1, seconds, true}, clicks, cpu);
+    if (!recording)
+        return;
+    const PlayFigures figures = analysePlay(
+        *recording, {clicks[0], clicks[0] + seconds, range.from, range.to, m_movie.fps});
+    logPlay(player.name(), title, range, figures, cpu * 1000 / seconds);
     Row& r = row(title);
     r.looped = true;
-    player.prepare(range);
-    const std::string path = recordingPath(player);
-    ++m_recordings;
-    const double seconds = passes * (range.to - range.from + 1) / m_movie.fps + 1.0;
-    Recorder recorder(m_setup.ffmpeg, m_display, player.captureArea(), m_setup.pulseServer,
-                      m_setup.sink, path, m_setup.helperCpus);
-    const double cpuBefore = player.cpuSeconds();
-    const double click = player.play(range, true);
-    sleepUntil(click + seconds);
-    const double cpu = player.cpuSeconds() - cpuBefore;
-    player.stop();
-    if (!recorder.finish()) {
-        std::fprintf(stderr, "the recorder failed: %s left out\n", title.c_str());
-        return;
-    }
-    std::string why;
-    const auto recording = readRecording(path, why);
-    removeRecording(path);
-    if (!recording) {
-        std::fprintf(stderr, "%s: %s left out\n", why.c_str(), title.c_str());
-        return;
-    }
-    const PlayFigures figures =
-        analysePlay(*recording, {click, click + seconds, range.from, range.to, m_movie.fps});
-    logPlay(player.name(), title, range, figures, cpu * 1000 / seconds);
-    r.plays[player.name()].push_back({figures, cpu * 1000 / seconds, passes});
+    r.plays[player.name()].push_back({figures, cpu * 1000 / seconds});
 }
 
 void Measurements::series(Player& player, const std::string& title, const Range& range, int count) {
-    Row& r = row(title + ", " + std::to_string(count) + " in a row");
-    r.series = true;
-    player.prepare(range);
-    const std::string path = recordingPath(player);
-    ++m_recordings;
     const double seconds = (range.to - range.from + 1) / m_movie.fps;
     std::vector<double> clicks;
-    {
-        Recorder recorder(m_setup.ffmpeg, m_display, player.captureArea(), m_setup.pulseServer,
-                          m_setup.sink, path, m_setup.helperCpus);
-        for (int i = 0; i < count; ++i) {
-            clicks.push_back(player.play(range, false));
-            sleepUntil(clicks.back() + seconds + 1.0);
-        }
-        if (!recorder.finish()) {
-            std::fprintf(stderr, "the recorder failed: %s left out\n", title.c_str());
-            return;
-        }
-    }
-    std::string why;
-    const auto recording = readRecording(path, why);
-    removeRecording(path);
-    if (!recording) {
-        std::fprintf(stderr, "%s: %s left out\n", why.c_str(), title.c_str());
+    double cpu = 0;
+    const auto recording = record(player, title, range, {count, seconds + 1.0, false}, clicks, cpu);
+    if (!recording)
         return;
-    }
+    Row& r = row(title + ", " + std::to_string(count) + " in a row");
+    r.series = true;
     int glitches = 0;
     for (const double click : clicks) {
         const PlayFigures figures = analysePlay(
@@ -225,7 +197,7 @@ void Measurements::series(Player& player, const std::string& title, const Range&
             ++glitches;
             logPlay(player.name(), "glitch in " + title, range, figures, 0);
         }
-        r.plays[player.name()].push_back({figures, 0, 1});
+        r.plays[player.name()].push_back({figures, 0});
     }
     std::printf("  %-9s %s [%d..%d]: %d of %d plays glitched\n", player.name().c_str(),
                 title.c_str(), range.from, range.to, glitches, count);

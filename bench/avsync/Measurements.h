@@ -6,8 +6,10 @@
 #include "bench/BenchMedia.h"
 #include "bench/avsync/PlayAnalysis.h"
 #include "bench/avsync/Player.h"
+#include "bench/avsync/Recording.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,7 +56,11 @@ private:
     struct Played {
         PlayFigures figures;
         double cpuMsPerSecond = 0;
-        int passes = 1;
+    };
+    struct Plays {
+        int count = 1;
+        double seconds = 0; // from each click to the next, or to the end
+        bool loop = false;
     };
     struct Row {
         std::string title;
@@ -66,9 +72,12 @@ private:
         std::map<std::string, int> unclosed; // closes that never ended the process
     };
     Row& row(const std::string& title);
-    std::string recordingPath(const Player& player) const;
+    // Records `plays` of `range` (a loop is stopped at the end); the clicks' times and the
+    // player's CPU time meanwhile. Empty when the recording failed.
+    std::optional<Recording> record(Player& player, const std::string& title, const Range& range,
+                                    const Plays& plays, std::vector<double>& clicks,
+                                    double& cpuSeconds);
     std::string cell(const Row& row, const std::string& player) const;
-    void removeRecording(const std::string& path) const;
 
     Setup m_setup;
     bench::Movie m_movie;

@@ -1,13 +1,13 @@
 #include "bench/avsync/Recording.h"
 
 #include "bench/avsync/Pattern.h"
+#include "platform/vfw/decode/FfmpegPtr.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
@@ -27,22 +27,13 @@ double meanAround(const unsigned char* luma, int stride, int x, int y, int size)
 struct FormatCloser {
     void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
 };
-struct CodecFreer {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using Codec = std::unique_ptr<AVCodecContext, CodecFreer>;
+using vfw::decode::CodecContextPtr;
 
-Codec openDecoder(const AVStream* stream) {
+CodecContextPtr openDecoder(const AVStream* stream) {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
         return nullptr;
-    Codec context(avcodec_alloc_context3(codec));
+    CodecContextPtr context(avcodec_alloc_context3(codec));
     if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0 ||
         avcodec_open2(context.get(), codec, nullptr) < 0)
         return nullptr;
@@ -102,16 +93,16 @@ std::optional<Recording> readRecording(const std::string& path, std::string& why
               std::to_string(captureHeight);
         return std::nullopt;
     }
-    const Codec pictures = openDecoder(videoStream);
-    const Codec sound = openDecoder(audioStream);
+    const CodecContextPtr pictures = openDecoder(videoStream);
+    const CodecContextPtr sound = openDecoder(audioStream);
     if (!pictures || !sound) {
         why = "no decoder for the recording's streams";
         return std::nullopt;
     }
     Recording recording;
     recording.rate = sound->sample_rate;
-    const std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
-    const std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    const vfw::decode::FramePtr frame(av_frame_alloc());
+    const vfw::decode::PacketPtr packet(av_packet_alloc());
     const auto seconds = [](int64_t pts, AVRational base) {
         return pts * av_q2d(base);
     };
