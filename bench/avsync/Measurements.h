@@ -1,6 +1,6 @@
 // The measurements of a run: each play recorded and analysed as it happens (a line each on
-// standard output), kept by the table row it belongs to, and the table printed at the end in
-// the shape the playback issue uses, the program beside mpv.
+// standard output), kept by the table row it belongs to, and the table printed at the end: one
+// row per case, the program beside mpv.
 #pragma once
 
 #include "bench/BenchMedia.h"
