@@ -209,6 +209,7 @@ Device::Outcome Device::playRange(std::stop_token stop, const Request& request) 
         if (outcome == Outcome::played && decodingFailed)
             outcome = Outcome::failed;
         lock.unlock();
+        m_presenter->rest();
         decoder.request_stop();
         decoder.join();
         if (outcome == Outcome::played)
