@@ -21,6 +21,10 @@ std::vector<std::uint8_t> ffmpegFrame(const std::string& path, int n,
 std::vector<std::vector<std::uint8_t>> ffmpegFrames(const std::string& path, std::size_t frameBytes,
                                                     const std::string& pixFmt = "bgr24");
 
+// The first audio stream as FFmpeg decodes it, through the audio filter `filter` ("anull" for
+// none), as interleaved 16-bit stereo at 44.1 kHz. Empty when FFmpeg fails.
+std::vector<std::int16_t> ffmpegSound(const std::string& path, const std::string& filter);
+
 // What FFmpeg warns about while it demuxes and decodes every stream of `path`: empty when the
 // file reads cleanly, starting with "ffmpeg failed" when it cannot be read at all.
 std::string ffmpegReadWarnings(const std::string& path);
