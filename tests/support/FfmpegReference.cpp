@@ -2,7 +2,9 @@
 
 #include "tests/support/Process.h"
 
+#include <cctype>
 #include <cstring>
+#include <sstream>
 
 namespace testsupport {
 
@@ -44,6 +46,19 @@ std::vector<std::int16_t> ffmpegSound(const std::string& path, const std::string
     samples.resize(result.output.size() / sizeof(std::int16_t));
     std::memcpy(samples.data(), result.output.data(), samples.size() * sizeof(std::int16_t));
     return samples;
+}
+
+std::vector<long long> ffprobeNumbers(const std::string& path, const std::string& entries) {
+    const auto result = runProcess({STILLPICK_FFPROBE, "-v", "error", "-select_streams", "v:0",
+                                    "-show_entries", entries, "-of", "csv=p=0", path});
+    // One line each, the first with a comma after it; blank lines between some.
+    std::vector<long long> numbers;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line.front())))
+            numbers.push_back(std::stoll(line));
+    }
+    return numbers;
 }
 
 std::string ffmpegReadWarnings(const std::string& path) {

@@ -25,6 +25,10 @@ std::vector<std::vector<std::uint8_t>> ffmpegFrames(const std::string& path, std
 // none), as interleaved 16-bit stereo at 44.1 kHz. Empty when FFmpeg fails.
 std::vector<std::int16_t> ffmpegSound(const std::string& path, const std::string& filter);
 
+// The numbers ffprobe gives for `entries` (e.g. "packet=pos", "frame=pkt_pos") of the first
+// video stream, one for each packet or frame.
+std::vector<long long> ffprobeNumbers(const std::string& path, const std::string& entries);
+
 // What FFmpeg warns about while it demuxes and decodes every stream of `path`: empty when the
 // file reads cleanly, starting with "ffmpeg failed" when it cannot be read at all.
 std::string ffmpegReadWarnings(const std::string& path);
