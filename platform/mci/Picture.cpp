@@ -31,7 +31,8 @@ void copyOpaque(const std::uint8_t* src, std::uint8_t* dst, std::size_t pixels) 
 
 } // namespace
 
-Picture::Picture(LONG frame, const BITMAPINFOHEADER& dib, std::shared_ptr<PictureMemory> memory)
+Picture::Picture(LONG frame, const BITMAPINFOHEADER& dib,
+                 std::shared_ptr<vfw::PictureMemory> memory)
     : m_frame(frame)
     , m_memory(std::move(memory)) {
     const std::size_t colours = win::dibColorCount(dib) * sizeof(RGBQUAD);

@@ -60,31 +60,33 @@ void TBitmap::SetPalette(HPALETTE palette) {
 }
 
 void TBitmap::SaveToFile(const std::string& fileName) const {
+    replaceFile(fileName, [&](const FileSink& sink) { return SaveToStream(sink); });
+}
+
+bool TBitmap::SaveToStream(const FileSink& sink) const {
     const win::DibConversion dib(m_bitmap.image, m_palette.get());
-    replaceFile(fileName, [&](const FileSink& sink) {
-        std::vector<std::uint8_t> head(sizeof(BITMAPFILEHEADER) + dib.infoSize());
-        BITMAPFILEHEADER header{};
-        header.bfType = 0x4D42; // 'BM'
-        header.bfSize = static_cast<DWORD>(head.size() + dib.imageSize());
-        header.bfOffBits = static_cast<DWORD>(head.size());
-        std::memcpy(head.data(), &header, sizeof header);
-        dib.writeInfo(head.data() + sizeof header);
-        if (!sink(head))
+    std::vector<std::uint8_t> head(sizeof(BITMAPFILEHEADER) + dib.infoSize());
+    BITMAPFILEHEADER header{};
+    header.bfType = 0x4D42; // 'BM'
+    header.bfSize = static_cast<DWORD>(head.size() + dib.imageSize());
+    header.bfOffBits = static_cast<DWORD>(head.size());
+    std::memcpy(head.data(), &header, sizeof header);
+    dib.writeInfo(head.data() + sizeof header);
+    if (!sink(head))
+        return false;
+    // The rows go out a few hundred kilobytes at a time rather than as one copy of the file.
+    const std::size_t rowBytes = dib.rowBytes();
+    const int height = m_bitmap.image.height();
+    const int rowsAtOnce = static_cast<int>(
+        std::max<std::size_t>(1, (256 << 10) / std::max<std::size_t>(rowBytes, 1)));
+    std::vector<std::uint8_t> rows(rowBytes * std::min(rowsAtOnce, height));
+    for (int first = 0; first < height; first += rowsAtOnce) {
+        const int count = std::min(rowsAtOnce, height - first);
+        dib.writeRows(first, count, rows.data());
+        if (!sink({rows.data(), rowBytes * count}))
             return false;
-        // The rows go out a few hundred kilobytes at a time rather than as one copy of the file.
-        const std::size_t rowBytes = dib.rowBytes();
-        const int height = m_bitmap.image.height();
-        const int rowsAtOnce = static_cast<int>(
-            std::max<std::size_t>(1, (256 << 10) / std::max<std::size_t>(rowBytes, 1)));
-        std::vector<std::uint8_t> rows(rowBytes * std::min(rowsAtOnce, height));
-        for (int first = 0; first < height; first += rowsAtOnce) {
-            const int count = std::min(rowsAtOnce, height - first);
-            dib.writeRows(first, count, rows.data());
-            if (!sink({rows.data(), rowBytes * count}))
-                return false;
-        }
-        return true;
-    });
+    }
+    return true;
 }
 
 void GetDIBSizes(HBITMAP bitmap, int& InfoHeaderSize, DWORD& ImageSize) {

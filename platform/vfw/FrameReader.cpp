@@ -39,47 +39,76 @@ constexpr std::size_t forwardKept = 2;
 
 } // namespace
 
+std::vector<std::uint8_t> FrameReader::videoFormat(const IAVIStream& stream) {
+    const AVISTREAMINFO info = stream.info();
+    if (info.fccType != streamtypeVIDEO)
+        return {};
+    LONG size = 0;
+    if (stream.readFormat(static_cast<LONG>(info.dwStart), nullptr, &size) != AVIERR_OK ||
+        size < static_cast<LONG>(sizeof(BITMAPINFOHEADER)) || size > (1 << 24))
+        return {};
+    std::vector<std::uint8_t> format(static_cast<std::size_t>(size));
+    if (stream.readFormat(static_cast<LONG>(info.dwStart), format.data(), &size) != AVIERR_OK)
+        return {};
+    format.resize(static_cast<std::size_t>(std::min<LONG>(size, LONG(format.size()))));
+    if (!decode::readHeader(format))
+        return {};
+    return format;
+}
+
 std::unique_ptr<FrameReader> FrameReader::open(std::shared_ptr<IAVIStream> stream,
                                                const BITMAPINFOHEADER* wanted,
                                                std::size_t cacheBudget) {
     if (!stream)
         return nullptr;
-    const AVISTREAMINFO info = stream->info();
-    if (info.fccType != streamtypeVIDEO)
+    auto format = videoFormat(*stream);
+    if (format.empty())
         return nullptr;
-    LONG size = 0;
-    if (stream->readFormat(static_cast<LONG>(info.dwStart), nullptr, &size) != AVIERR_OK ||
-        size < static_cast<LONG>(sizeof(BITMAPINFOHEADER)) || size > (1 << 24))
-        return nullptr;
-    std::vector<std::uint8_t> format(static_cast<std::size_t>(size));
-    if (stream->readFormat(static_cast<LONG>(info.dwStart), format.data(), &size) != AVIERR_OK)
-        return nullptr;
-    format.resize(static_cast<std::size_t>(std::min<LONG>(size, LONG(format.size()))));
-    const auto header = decode::readHeader(format);
-    if (!header)
-        return nullptr;
-
-    decode::OutputFormat output;
-    output.width = header->biWidth;
-    output.height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
-    if (std::int64_t{output.width} * output.height > maxPixels)
-        return nullptr;
-    const bool palettized = decode::isPalettized(*header);
-    const bool grey = decode::isGreyFourcc(header->biCompression);
-    output.bitCount = palettized || grey ? 8 : 24;
-    output.grey = grey;
+    const auto header = *decode::readHeader(format);
+    PictureLayout layout;
+    layout.bitCount =
+        decode::isPalettized(header) || decode::isGreyFourcc(header.biCompression) ? 8 : 24;
     const bool askedDefault = wanted == nullptr || reinterpret_cast<std::uintptr_t>(wanted) == 1;
     if (!askedDefault) {
-        if ((wanted->biWidth != 0 && wanted->biWidth != output.width) ||
-            (wanted->biHeight != 0 && wanted->biHeight != output.height) ||
-            (wanted->biCompression != BI_RGB))
+        const LONG height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+        if ((wanted->biWidth != 0 && wanted->biWidth != header.biWidth) ||
+            (wanted->biHeight != 0 && wanted->biHeight != height && wanted->biHeight != -height) ||
+            wanted->biCompression != BI_RGB)
             return nullptr;
-        if (wanted->biBitCount == 24 || wanted->biBitCount == 32)
-            output.bitCount = wanted->biBitCount;
-        else if (wanted->biBitCount != 8 || output.bitCount != 8)
-            return nullptr;
+        layout.bitCount = wanted->biBitCount;
+        layout.topDown = wanted->biHeight < 0;
     }
-    auto decoder = decode::makeDecoder(format, info.fccHandler, output);
+    return make(std::move(stream), std::move(format), layout, cacheBudget);
+}
+
+std::unique_ptr<FrameReader> FrameReader::open(std::shared_ptr<IAVIStream> stream,
+                                               const PictureLayout& layout,
+                                               std::size_t cacheBudget) {
+    if (!stream)
+        return nullptr;
+    auto format = videoFormat(*stream);
+    if (format.empty())
+        return nullptr;
+    return make(std::move(stream), std::move(format), layout, cacheBudget);
+}
+
+std::unique_ptr<FrameReader> FrameReader::make(std::shared_ptr<IAVIStream> stream,
+                                               std::vector<std::uint8_t> format,
+                                               const PictureLayout& layout,
+                                               std::size_t cacheBudget) {
+    const auto header = *decode::readHeader(format);
+    decode::OutputFormat output;
+    output.width = header.biWidth;
+    output.height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+    if (std::int64_t{output.width} * output.height > maxPixels)
+        return nullptr;
+    output.grey = decode::isGreyFourcc(header.biCompression);
+    const bool indexed = decode::isPalettized(header) || output.grey;
+    if (layout.bitCount != 24 && layout.bitCount != 32 && !(layout.bitCount == 8 && indexed))
+        return nullptr;
+    output.bitCount = layout.bitCount;
+    output.topDown = layout.topDown;
+    auto decoder = decode::makeDecoder(format, stream->info().fccHandler, output);
     if (!decoder)
         return nullptr;
     return std::unique_ptr<FrameReader>(new FrameReader(std::move(stream), std::move(format),
@@ -102,8 +131,6 @@ FrameReader::FrameReader(std::shared_ptr<IAVIStream> stream, std::vector<std::ui
         m_probe.emplace(m_decoder->bitstream(), decode::extraData(m_format));
     if (m_decoder->bitstream() == decode::Bitstream::H264)
         m_order.emplace(decode::extraData(m_format));
-    const std::size_t tableEntries = output.bitCount == 8 ? 256 : 0;
-    m_dib.resize(sizeof(BITMAPINFOHEADER) + tableEntries * sizeof(RGBQUAD) + output.imageBytes());
 }
 
 LONG FrameReader::chunkSize(LONG pos) const {
@@ -681,18 +708,10 @@ std::shared_ptr<const decode::Picture> FrameReader::decode(LONG frame) {
     return std::move(m_found);
 }
 
-bool FrameReader::compose(LONG pos, const decode::Picture& picture, bool decoded) {
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = m_output.width;
-    header.biHeight = m_output.height;
-    header.biPlanes = 1;
-    header.biBitCount = m_output.bitCount;
-    header.biCompression = BI_RGB;
-    header.biSizeImage = static_cast<DWORD>(m_output.imageBytes());
-    std::size_t at = sizeof header;
+std::shared_ptr<const FramePicture> FrameReader::compose(LONG pos, const decode::Picture& picture,
+                                                         bool decoded) {
+    std::vector<RGBQUAD> table;
     if (m_output.bitCount == 8) {
-        std::vector<RGBQUAD> table;
         if (!m_output.grey)
             table = decode::colorTable(formatAt(pos));
         if (table.empty()) {
@@ -700,19 +719,35 @@ bool FrameReader::compose(LONG pos, const decode::Picture& picture, bool decoded
             for (int i = 0; i < 256; ++i)
                 table[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
         }
-        header.biClrUsed = static_cast<DWORD>(table.size());
-        std::memcpy(m_dib.data() + at, table.data(), table.size() * sizeof(RGBQUAD));
-        at += table.size() * sizeof(RGBQUAD);
     }
-    std::memcpy(m_dib.data(), &header, sizeof header);
-    return picture.render(m_dib.data() + at, decoded);
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = m_output.width;
+    header.biHeight = m_output.topDown ? -m_output.height : m_output.height;
+    header.biPlanes = 1;
+    header.biBitCount = m_output.bitCount;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = static_cast<DWORD>(m_output.imageBytes());
+    header.biClrUsed = static_cast<DWORD>(table.size());
+    const std::size_t bitsOffset = sizeof header + table.size() * sizeof(RGBQUAD);
+    auto made = std::make_shared<FramePicture>(pos, bitsOffset + m_output.imageBytes(), bitsOffset,
+                                               m_memory);
+    std::uint8_t* block = made->block();
+    std::memcpy(block, &header, sizeof header);
+    if (!table.empty())
+        std::memcpy(block + sizeof header, table.data(), table.size() * sizeof(RGBQUAD));
+    if (!picture.render(block + bitsOffset, decoded))
+        return nullptr;
+    return made;
 }
 
-const void* FrameReader::getFrame(LONG pos) {
+std::shared_ptr<const FramePicture> FrameReader::picture(LONG pos) {
     if (pos < 0 || pos >= m_length)
         return nullptr;
-    if (pos == m_inDib)
-        return m_dib.data();
+    if (m_shown && m_shown->frame() == pos)
+        return m_shown;
+    // Let go first: when nobody else holds it, the next picture takes its memory.
+    m_shown.reset();
     LONG target = pos;
     while (target >= 0 && isDropped(target))
         --target;
@@ -724,11 +759,15 @@ const void* FrameReader::getFrame(LONG pos) {
     if (decoded)
         picture = decode(target);
     m_lastRequest = target;
-    m_inDib = -1;
-    if (!picture || !compose(pos, *picture, decoded))
+    if (!picture)
         return nullptr;
-    m_inDib = pos;
-    return m_dib.data();
+    m_shown = compose(pos, *picture, decoded);
+    return m_shown;
+}
+
+const void* FrameReader::getFrame(LONG pos) {
+    const auto shown = picture(pos);
+    return shown ? shown->dib() : nullptr;
 }
 
 } // namespace vfw

@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace win {
 
 namespace {
@@ -56,6 +60,42 @@ private:
     std::uint8_t m_lastIndex = 0;
     bool m_lastValid = false;
 };
+
+// Blue, green and red of `width` RGB32 pixels into `row`, which has room for `stride` bytes.
+void rgb32ToBgrWords(const QRgb* src, std::uint8_t* row, int x, int width) {
+    for (; x < width; ++x) {
+        row[3 * x] = static_cast<std::uint8_t>(qBlue(src[x]));
+        row[3 * x + 1] = static_cast<std::uint8_t>(qGreen(src[x]));
+        row[3 * x + 2] = static_cast<std::uint8_t>(qRed(src[x]));
+    }
+}
+
+#if defined(__x86_64__)
+// Four pixels at a time: sixteen bytes in, twelve out; each store writes four zero bytes past its
+// pixels (the next pixels' place, or the row's padding), so only while those stay inside the
+// row's stride.
+__attribute__((target("ssse3"))) void rgb32ToBgrSsse3(const QRgb* src, std::uint8_t* row, int width,
+                                                      std::size_t stride) {
+    const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 4 <= width && std::size_t(3 * x) + 16 <= stride; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 3 * x), _mm_shuffle_epi8(pixels, pack));
+    }
+    rgb32ToBgrWords(src, row, x, width);
+}
+#endif
+
+void rgb32ToBgr(const QRgb* src, std::uint8_t* row, int width, std::size_t stride) {
+#if defined(__x86_64__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        rgb32ToBgrSsse3(src, row, width, stride);
+        return;
+    }
+#endif
+    rgb32ToBgrWords(src, row, 0, width);
+}
 
 std::optional<std::vector<std::uint8_t>> paletteIndices(const QImage& image,
                                                         const Palette* palette) {
@@ -128,18 +168,13 @@ void DibConversion::writeRows(int first, int count, void* bits) const {
     auto* row = static_cast<std::uint8_t*>(bits);
     for (int stored = first; stored < first + count; ++stored, row += stride) {
         const int y = height - 1 - stored;
-        std::memset(row + stride - 4, 0, 4); // the padding (a row with a pixel has 4 bytes)
-        if (m_indices) {
+        // The padding first: the last pixels may share its word.
+        std::memset(row + stride - 4, 0, 4); // (a row with a pixel has 4 bytes)
+        if (m_indices)
             std::memcpy(row, m_indices->data() + static_cast<std::size_t>(y) * width,
                         static_cast<std::size_t>(width));
-            continue;
-        }
-        const auto* src = reinterpret_cast<const QRgb*>(m_image.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            row[3 * x] = static_cast<std::uint8_t>(qBlue(src[x]));
-            row[3 * x + 1] = static_cast<std::uint8_t>(qGreen(src[x]));
-            row[3 * x + 2] = static_cast<std::uint8_t>(qRed(src[x]));
-        }
+        else
+            rgb32ToBgr(reinterpret_cast<const QRgb*>(m_image.constScanLine(y)), row, width, stride);
     }
 }
 

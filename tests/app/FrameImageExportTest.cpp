@@ -61,9 +61,10 @@ TEST_F(SaveImage, OpeningTheMenuRewritesTheThreeSaveCaptionsAndLeavesTheirStates
         EXPECT_EQ(form->SaveXtoYmenu->Caption(), c.range);
         EXPECT_EQ(form->SaveAllmenu->Caption(), "Save &All 1860 Images");
         EXPECT_TRUE(form->SaveImageMenu->Enabled());
-        EXPECT_FALSE(form->SaveXtoYmenu->Enabled());
-        EXPECT_FALSE(form->SaveAllmenu->Enabled());
-        EXPECT_FALSE(form->CopyImageMenu->Enabled());
+        // The entries that save more, or copy, go with Save Image.
+        EXPECT_TRUE(form->SaveXtoYmenu->Enabled());
+        EXPECT_TRUE(form->SaveAllmenu->Enabled());
+        EXPECT_TRUE(form->CopyImageMenu->Enabled());
     }
     open(everydayMovie());
     form->FrameMenu->Click();

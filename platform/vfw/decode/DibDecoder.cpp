@@ -59,11 +59,12 @@ bool DibDecoder::handles(const BITMAPINFOHEADER& h) {
 void writeIndexed(const std::vector<std::uint8_t>& indices, const std::vector<RGBQUAD>& table,
                   const OutputFormat& output, std::uint8_t* bits) {
     const auto width = static_cast<std::size_t>(output.width);
+    const auto height = static_cast<std::size_t>(output.height);
     const std::size_t rowBytes = output.rowBytes();
     const int pixelBytes = output.bitCount / 8;
-    for (LONG y = 0; y < output.height; ++y) {
-        const std::uint8_t* src = indices.data() + static_cast<std::size_t>(y) * width;
-        std::uint8_t* dst = bits + static_cast<std::size_t>(y) * rowBytes;
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* src = indices.data() + y * width;
+        std::uint8_t* dst = bits + output.rowOffset(height - 1 - y);
         if (output.bitCount == 8) {
             std::memcpy(dst, src, width);
             std::memset(dst + width, 0, rowBytes - width);
@@ -75,7 +76,7 @@ void writeIndexed(const std::vector<std::uint8_t>& indices, const std::vector<RG
             dst[1] = c.rgbGreen;
             dst[2] = c.rgbRed;
             if (pixelBytes == 4)
-                dst[3] = 0;
+                dst[3] = 0xFF;
         }
         std::memset(dst, 0, rowBytes - width * static_cast<std::size_t>(pixelBytes));
     }
@@ -115,7 +116,6 @@ bool DibDecoder::send(LONG pos, std::span<const std::uint8_t> chunk,
         bits = m_last->takeBits();
     m_last.reset();
     bits.resize(m_output.imageBytes());
-    const std::size_t rowBytes = m_output.rowBytes();
     if (bitCount <= 8) {
         std::vector<std::uint8_t> indices(width * static_cast<std::size_t>(height));
         for (LONG y = 0; y < height; ++y) {
@@ -150,7 +150,8 @@ bool DibDecoder::send(LONG pos, std::span<const std::uint8_t> chunk,
         const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
         for (LONG y = 0; y < height; ++y) {
             const std::uint8_t* src = sourceRow(y);
-            std::uint8_t* dst = bits.data() + static_cast<std::size_t>(y) * rowBytes;
+            std::uint8_t* dst =
+                bits.data() + m_output.rowOffset(static_cast<std::size_t>(height - 1 - y));
             if (bitCount == 24 && pixelBytes == 3) {
                 std::memcpy(dst, src, width * 3);
                 continue;
@@ -171,7 +172,7 @@ bool DibDecoder::send(LONG pos, std::span<const std::uint8_t> chunk,
                     dst[2] = red(pixel);
                 }
                 if (pixelBytes == 4)
-                    dst[3] = 0;
+                    dst[3] = 0xFF;
             }
         }
     }
