@@ -18,7 +18,7 @@ TEST(MciStress, RandomCommandsNeverHoldTheCallerAndEveryRequestIsAnswered) {
     const std::vector<std::string> movies = {pictureMovie(), toneMovie(),
                                              testsupport::mediaPath("mci_tones_mp3.avi"),
                                              testsupport::mediaPath("frames_mpeg4_longgop.avi")};
-    constexpr int steps = 1500;
+    constexpr int steps = 3000;
     std::mt19937 random(20261231);
     const auto pick = [&](int n) {
         return std::uniform_int_distribution<int>(0, n - 1)(random);
@@ -75,7 +75,10 @@ TEST(MciStress, RandomCommandsNeverHoldTheCallerAndEveryRequestIsAnswered) {
             break;
         case 6:
             timed("put", [&] {
-                putDestination(device, {pick(50), pick(50), 32 + pick(100), 24 + pick(100)});
+                const auto at = [&](int low, int n) {
+                    return static_cast<INT16>(low + pick(n));
+                };
+                putDestination(device, {at(0, 50), at(0, 50), at(32, 100), at(24, 100)});
             });
             break;
         case 7:
