@@ -92,7 +92,7 @@ TEST(MciStress, RandomCommandsNeverHoldTheCallerAndEveryRequestIsAnswered) {
         QCoreApplication::processEvents();
     }
     timed("close", [&] { closeDevice(device); });
-    EXPECT_LT(slowest, 200ms) << slowestCommand;
+    EXPECT_LT(slowest, slack * 200ms) << slowestCommand;
     EXPECT_TRUE(pumpUntil([&] { return window.notifications().size() >= asked; }));
     pumpFor(200ms);
     EXPECT_EQ(window.notifications().size(), asked);
