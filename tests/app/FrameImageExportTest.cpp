@@ -30,7 +30,7 @@ protected:
     // The standard error boxes shown since the last call.
     std::vector<std::string> takeErrors() {
         std::vector<std::string> texts;
-        for (const MessageBoxRecord& box : responder.boxes) {
+        for (const MessageBoxRequest& box : responder.boxes) {
             EXPECT_EQ(box.caption, "Stillpick 1");
             EXPECT_EQ(box.flags, MB_OK | MB_ICONSTOP) << box.text;
             texts.push_back(box.text);

@@ -61,7 +61,7 @@ protected:
     }
     std::vector<std::string> takeErrors() {
         std::vector<std::string> texts;
-        for (const MessageBoxRecord& box : responder.boxes) {
+        for (const MessageBoxRequest& box : responder.boxes) {
             EXPECT_EQ(box.flags, MB_OK | MB_ICONSTOP) << box.text;
             texts.push_back(box.text);
         }
@@ -286,7 +286,7 @@ TEST_F(SaveImages, WhatStopsARangePartWayIsToldWithTheFileOrFrame) {
         c.arrange(folder, movie);
         saveRange("10", "19", folder + "/shot.bmp");
         ASSERT_EQ(responder.boxes.size(), 1u) << c.name;
-        const MessageBoxRecord box = responder.boxes.front();
+        const MessageBoxRequest box = responder.boxes.front();
         responder.boxes.clear();
         EXPECT_EQ(box.flags, c.flags) << c.name;
         if (c.flags == MB_OK)
@@ -331,7 +331,7 @@ TEST_P(UnrenderedRange, IsToldAsSaveImageTellsItAndNothingIsWrittenOrCopied) {
     form->FrameEdit->SetValue(c.frame);
     guarded([&] { form->CopyImageMenu->Click(); });
     std::vector<std::string> texts;
-    for (const MessageBoxRecord& box : responder.boxes) {
+    for (const MessageBoxRequest& box : responder.boxes) {
         EXPECT_EQ(box.flags, UINT(MB_OK)) << box.text;
         texts.push_back(box.text);
     }
