@@ -24,14 +24,16 @@ namespace {
 
 constexpr const char* usage =
     "usage: stillpick_avsync_bench [--only LIST] [--repeat N] [--plays N] [--cpus LIST]\n"
-    "                              [--helpers LIST] [--keep]\n"
+    "                              [--helpers LIST] [--keep] [--mpv-whole]\n"
     "  --only LIST     only these movies: mjpeg,mp3,h264,uhd,pcm\n"
     "  --repeat N      every measurement N times, the players taking turns (default 1)\n"
     "  --plays N       plays in a row for the start glitches (default 100)\n"
     "  --cpus LIST     the players' CPUs (taskset's form); 2-CPU cases take the first two\n"
     "                  (default: the last four this process may use)\n"
     "  --helpers LIST  the X server's, sound server's and recorder's CPUs (default: the rest)\n"
-    "  --keep          keep the recordings in the media directory\n";
+    "  --keep          keep the recordings in the media directory\n"
+    "  --mpv-whole     mpv shows the whole movie scaled into its window, not the program's\n"
+    "                  corner of it: its CPU and sound figures only\n";
 
 struct Options {
     std::set<std::string> only;
@@ -40,6 +42,7 @@ struct Options {
     std::vector<int> cpus;
     std::vector<int> helpers;
     bool keep = false;
+    bool mpvWhole = false;
     bool wants(const std::string& name) const { return only.empty() || only.count(name) > 0; }
 };
 
@@ -81,6 +84,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.helpers = cpuList(argv[++i]);
         } else if (arg == "--keep") {
             options.keep = true;
+        } else if (arg == "--mpv-whole") {
+            options.mpvWhole = true;
         } else {
             return false;
         }
@@ -237,7 +242,7 @@ int main(int argc, char** argv) {
             bench.setDisplay(ours.display());
             const auto mpv = [&] {
                 MpvPlayer peer(path, c.movie.fps, ours.display(), cpus, count, server.address(),
-                               recordings + "/mpv.socket");
+                               recordings + "/mpv.socket", options.mpvWhole);
                 if (peer.ready())
                     c.measure(bench, peer);
                 else

@@ -30,21 +30,35 @@ std::string seconds(double value) {
 
 MpvPlayer::MpvPlayer(const std::string& movie, double fps, const std::string& display,
                      const std::string& cpus, int threads, const std::string& pulseServer,
-                     const std::string& socketPath)
+                     const std::string& socketPath, bool wholePicture)
     : m_movie(movie)
     , m_fps(fps)
     , m_x(display) {
     unlink(socketPath.c_str());
     const std::string size = std::to_string(windowWidth) + "x" + std::to_string(windowHeight);
+    std::vector<std::string> argv = {"taskset",
+                                     "-c",
+                                     cpus,
+                                     "mpv",
+                                     "--no-config",
+                                     "--really-quiet",
+                                     "--idle=yes",
+                                     "--force-window=yes",
+                                     "--keep-open=yes",
+                                     "--vo=x11",
+                                     "--ao=pulse",
+                                     "--hwdec=no",
+                                     "--hr-seek=yes",
+                                     "--vd-lavc-threads=" + std::to_string(threads),
+                                     "--geometry=" + size + "+" + std::to_string(windowX) + "+" +
+                                         std::to_string(windowY),
+                                     "--title=" + std::string(title),
+                                     "--input-ipc-server=" + socketPath};
+    if (!wholePicture)
+        argv.push_back("--vf=crop=" + std::to_string(windowWidth) + ":" +
+                       std::to_string(windowHeight) + ":0:0");
     m_process = std::make_unique<e2e::ChildProcess>(
-        std::vector<std::string>{
-            "taskset", "-c", cpus, "mpv", "--no-config", "--really-quiet", "--idle=yes",
-            "--force-window=yes", "--keep-open=yes", "--vo=x11", "--ao=pulse", "--hwdec=no",
-            "--hr-seek=yes", "--vd-lavc-threads=" + std::to_string(threads),
-            "--geometry=" + size + "+" + std::to_string(windowX) + "+" + std::to_string(windowY),
-            "--vf=crop=" + std::to_string(windowWidth) + ":" + std::to_string(windowHeight) +
-                ":0:0",
-            "--title=" + std::string(title), "--input-ipc-server=" + socketPath},
+        argv,
         std::map<std::string, std::string>{{"DISPLAY", display}, {"PULSE_SERVER", pulseServer}});
     sockaddr_un address{};
     address.sun_family = AF_UNIX;

@@ -50,11 +50,11 @@ void StillpickPlayer::typeInto(const QPoint& editText, const std::string& text) 
 void StillpickPlayer::prepare(const Range& range) {
     typeInto(e2e::fromEditText, std::to_string(range.from));
     typeInto(e2e::toEditText, std::to_string(range.to));
-    // A still picture outside the range, so that the play's first picture shows as a change.
-    if (range.to + 1 < m_frames)
-        typeInto(e2e::frameEditText, std::to_string(range.to + 1));
-    else if (range.from > 0)
-        typeInto(e2e::frameEditText, std::to_string(range.from - 1));
+    // A still picture other than the range's first, so that the play's first picture shows as
+    // a change: the frame after the range, or its last when the range ends the movie.
+    const int still = range.to + 1 < m_frames ? range.to + 1 : range.to;
+    if (still != range.from)
+        typeInto(e2e::frameEditText, std::to_string(still));
     std::this_thread::sleep_for(500ms);
 }
 
