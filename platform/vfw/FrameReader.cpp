@@ -2,6 +2,7 @@
 
 #include "platform/vfw/decode/DibFormat.h"
 #include "platform/vfw/decode/VectorState.h"
+#include "platform/win/DibHeader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,8 +13,6 @@ namespace {
 
 // Pictures a decoder may hold back (reordering and frame threads) before giving up on a target.
 constexpr LONG maxDecoderDelay = 64;
-// The largest picture the reader allocates: 8K by 8K.
-constexpr std::int64_t maxPixels = std::int64_t{8192} * 8192;
 // Pictures a decoder keeps besides those in flight (references, reordering) and the picture
 // pool's spares: what the reader's budget holds for them.
 constexpr std::size_t heldBesidesInFlight = 10;
@@ -54,15 +53,13 @@ std::unique_ptr<FrameReader> FrameReader::open(std::shared_ptr<IAVIStream> strea
     if (stream->readFormat(static_cast<LONG>(info.dwStart), format.data(), &size) != AVIERR_OK)
         return nullptr;
     format.resize(static_cast<std::size_t>(std::min<LONG>(size, LONG(format.size()))));
-    const auto header = decode::readHeader(format);
+    const auto header = win::readDibHeader(format);
     if (!header)
         return nullptr;
 
     decode::OutputFormat output;
     output.width = header->biWidth;
     output.height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
-    if (std::int64_t{output.width} * output.height > maxPixels)
-        return nullptr;
     const bool palettized = decode::isPalettized(*header);
     const bool grey = decode::isGreyFourcc(header->biCompression);
     output.bitCount = palettized || grey ? 8 : 24;
@@ -95,14 +92,13 @@ FrameReader::FrameReader(std::shared_ptr<IAVIStream> stream, std::vector<std::ui
     , m_cache(cacheBudget) {
     const AVISTREAMINFO info = m_stream->info();
     m_length = static_cast<LONG>(info.dwStart + info.dwLength);
-    const auto header = decode::readHeader(m_format);
+    const auto header = win::readDibHeader(m_format);
     m_formatChanges = header && header->biBitCount <= 8;
     if (m_decoder->bitstream() != decode::Bitstream::Plain)
-        m_probe.emplace(m_decoder->bitstream(), decode::extraData(m_format));
+        m_probe.emplace(m_decoder->bitstream(), win::dibExtraData(m_format));
     if (m_decoder->bitstream() == decode::Bitstream::H264)
-        m_order.emplace(decode::extraData(m_format));
-    const std::size_t tableEntries = output.bitCount == 8 ? 256 : 0;
-    m_dib.resize(sizeof(BITMAPINFOHEADER) + tableEntries * sizeof(RGBQUAD) + output.imageBytes());
+        m_order.emplace(win::dibExtraData(m_format));
+    m_dib.resize(layout(output.bitCount == 8 ? 256 : 0).packedBytes());
 }
 
 LONG FrameReader::chunkSize(LONG pos) const {
@@ -524,31 +520,27 @@ std::shared_ptr<const decode::Picture> FrameReader::decode(LONG frame) {
     return std::move(m_found);
 }
 
+win::DibLayout FrameReader::layout(std::size_t colors) const {
+    win::DibLayout layout;
+    layout.width = m_output.width;
+    layout.height = m_output.height;
+    layout.bitCount = m_output.bitCount;
+    layout.colors = colors;
+    return layout;
+}
+
 bool FrameReader::compose(LONG pos, const decode::Picture& picture, bool decoded) {
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = m_output.width;
-    header.biHeight = m_output.height;
-    header.biPlanes = 1;
-    header.biBitCount = m_output.bitCount;
-    header.biCompression = BI_RGB;
-    header.biSizeImage = static_cast<DWORD>(m_output.imageBytes());
-    std::size_t at = sizeof header;
+    std::span<const RGBQUAD> table;
+    const auto grey = win::greyColorTable();
     if (m_output.bitCount == 8) {
-        std::vector<RGBQUAD> table;
         if (!m_output.grey)
-            table = decode::colorTable(formatAt(pos));
-        if (table.empty()) {
-            table.resize(256);
-            for (int i = 0; i < 256; ++i)
-                table[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
-        }
-        header.biClrUsed = static_cast<DWORD>(table.size());
-        std::memcpy(m_dib.data() + at, table.data(), table.size() * sizeof(RGBQUAD));
-        at += table.size() * sizeof(RGBQUAD);
+            table = win::dibColorTable(formatAt(pos));
+        if (table.empty())
+            table = grey;
     }
-    std::memcpy(m_dib.data(), &header, sizeof header);
-    return picture.render(m_dib.data() + at, decoded);
+    const win::DibLayout dib = layout(table.size());
+    dib.writeInfo(m_dib.data(), table);
+    return picture.render(m_dib.data() + dib.infoBytes(), decoded);
 }
 
 const void* FrameReader::getFrame(LONG pos) {

@@ -20,6 +20,7 @@
 #include "platform/vfw/decode/Decoder.h"
 #include "platform/vfw/decode/KeyFrameProbe.h"
 #include "platform/vfw/decode/PictureOrder.h"
+#include "platform/win/DibLayout.h"
 
 #include <deque>
 #include <map>
@@ -102,6 +103,8 @@ private:
     bool isRealKey(LONG pos);
     LONG keyAtOrBefore(LONG pos);
     std::optional<int> leadingPictures(LONG key);
+    // The packed DIB handed out, with a colour table of `colors` entries.
+    win::DibLayout layout(std::size_t colors) const;
     // `decoded`: the picture came out of the decoder for this request, not out of the cache.
     bool compose(LONG pos, const decode::Picture& picture, bool decoded);
 

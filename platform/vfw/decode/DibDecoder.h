@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/vfw/decode/Decoder.h"
+#include "platform/win/DibView.h"
 
 #include <memory>
 
@@ -27,10 +28,8 @@ private:
     std::shared_ptr<DibPicture> m_last; // the picture made last, whose memory the next may take
 };
 
-// Writes rows of 8-bit indices (bottom-up, `output` layout) as the output's pixels: copied for
-// 8-bit output, looked up in `table` for 24- and 32-bit output. `indices` holds width bytes per
-// row, bottom row first.
-void writeIndexed(const std::vector<std::uint8_t>& indices, const std::vector<RGBQUAD>& table,
-                  const OutputFormat& output, std::uint8_t* bits);
+// Writes the pixels of `source` into `bits` in `output`'s layout (bottom-up; colour indices at 8
+// bits, colours at 24 and 32), padding untouched.
+void writeOutput(const win::DibView& source, const OutputFormat& output, std::uint8_t* bits);
 
 } // namespace vfw::decode
