@@ -1,11 +1,12 @@
-// The main window: reading its layout, program start and end, the File, View and About commands
-// and the open command.
+// The main window: reading its layout, program start and end, the File, View and About commands,
+// the open command and the two other ways a movie reaches it: the command line and a drop.
 #include "app/Unit1.h"
 
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/HourGlass.h"
 
 #include <filesystem>
+#include <utility>
 
 // The text of Unit1.dfm, with its pictures, generated at build time.
 extern const std::string_view ExtractWndForm;
@@ -20,6 +21,9 @@ void registerFormClasses() {
     RegisterClass(TABitbtn::classInfo());
     RegisterClass(TASpinEdit::classInfo());
 }
+
+// Posted by OpenWhenShown to the form itself.
+constexpr UINT WM_OPENSTARTFILE = WM_USER;
 
 // A file that exists and is not a directory; an empty name never exists.
 bool fileExists(const std::string& name) {
@@ -157,6 +161,9 @@ void TExtractWnd::Dispatch(TMessage& Message) {
     case MM_MCINOTIFY:
         MciNotify(Message);
         break;
+    case WM_OPENSTARTFILE:
+        WMOpenStartFile(Message);
+        break;
     default:
         TForm::Dispatch(Message);
     }
@@ -165,6 +172,9 @@ void TExtractWnd::Dispatch(TMessage& Message) {
 void TExtractWnd::FormCreate(TObject*) {
     AVIFileInit();
     DrawDibHandle = DrawDibOpen();
+    // A movie dropped from the desktop is opened. The panels take no files themselves, so a drop
+    // on any of them reaches the form.
+    DragAcceptFiles(Handle(), TRUE);
 }
 
 void TExtractWnd::FormDestroy(TObject*) {
@@ -239,18 +249,22 @@ TWMNCHitTest TExtractWnd::MRPanel1NCHitTest(TObject*, TWMNCHitTest M) {
     return M;
 }
 
-// An error that escapes (the playback device failing to open) ends the command and is shown by
-// the application's error box; the cursor is restored either way.
 void TExtractWnd::Open1Click(TObject*) {
     if (!OpenDialog->Execute())
         return;
+    OpenFile(OpenDialog->FileName());
+}
+
+// An error that escapes (the playback device failing to open) ends the command and is shown by
+// the application's error box; the cursor is restored either way.
+void TExtractWnd::OpenFile(const std::string& FileName) {
     const HourGlass hourGlass;
     const auto showFirstFrame = [this] {
         GoToFrame(0);
         DisplayResize(this);
         Display->Invalidate();
     };
-    if (OpenMovie(OpenDialog->FileName())) {
+    if (OpenMovie(FileName)) {
         showFirstFrame();
         return;
     }
@@ -262,4 +276,26 @@ void TExtractWnd::Open1Click(TObject*) {
     // Nothing is loaded: the display and the readout let go of the released movie.
     GoToFrame(0);
     Display->Invalidate();
+}
+
+// The message waits in the queue until Application->Run has shown the form and runs the loop, so
+// the movie opens in a window on the screen and its messages have that window as their owner.
+void TExtractWnd::OpenWhenShown(const std::string& FileName) {
+    StartFileName = FileName;
+    PostMessage(Handle(), WM_OPENSTARTFILE, 0, 0);
+}
+
+void TExtractWnd::WMOpenStartFile(TMessage& Message) {
+    Message.Result = 0;
+    OpenFile(std::exchange(StartFileName, {}));
+}
+
+void TExtractWnd::WMDropFiles(TMessage& Message) {
+    const auto drop = static_cast<HDROP>(Message.WParam);
+    std::string first(DragQueryFile(drop, 0, nullptr, 0), '\0');
+    DragQueryFile(drop, 0, first.data(), static_cast<UINT>(first.size() + 1));
+    DragFinish(drop);
+    Message.Result = 0;
+    if (!first.empty())
+        OpenFile(first);
 }

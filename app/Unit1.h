@@ -16,8 +16,10 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vfw/avifile.h"
 #include "platform/vfw/drawdib.h"
+#include "platform/win/shellapi.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // Raised by MciOpen when the playback device cannot be opened on the movie.
@@ -88,7 +90,14 @@ public:
     void FormCreate(vcl::TObject* Sender);
     void FormDestroy(vcl::TObject* Sender);
     void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action);
+    // The open command: the open dialog, then OpenFile with the name chosen.
     void Open1Click(vcl::TObject* Sender);
+    // Opens `FileName` as the open command opens the name chosen in its dialog: the hourglass,
+    // OpenMovie, the reload of the file opened before when that fails, the first frame shown.
+    void OpenFile(const std::string& FileName);
+    // OpenFile(FileName) once the message loop runs, the window shown: the movie named on the
+    // command line.
+    void OpenWhenShown(const std::string& FileName);
     void Exit1Click(vcl::TObject* Sender);
     void AboutThis1Click(vcl::TObject* Sender);
     void View1Click(vcl::TObject* Sender);
@@ -160,10 +169,17 @@ public:
     void PrinttoFitMenuClick(vcl::TObject* Sender);
 
 protected:
-    // The form's own messages: the two palette messages and the playback device's notification.
+    // The form's own messages: the two palette messages, the playback device's notification and
+    // the open of the movie named on the command line.
     void Dispatch(vcl::TMessage& Message) override;
+    // Files dropped on the window: the first is opened as OpenFile opens a chosen name.
+    void WMDropFiles(vcl::TMessage& Message) override;
 
 private:
+    // The movie OpenWhenShown was given, opened at its posted message.
+    std::string StartFileName;
+    void WMOpenStartFile(vcl::TMessage& Message);
+
     // Display mode: true fits the frame to the display panel, false shows it at its own size.
     bool FitToView = false;
     // Extent of the playback picture computed by the last DisplayResize.
@@ -207,4 +223,9 @@ private:
     bool Playing = false;
     // The device is open on the loaded movie, which has video.
     bool MciOnMovie() const;
+    // A movie is being opened (its message boxes may run the event loop); a notification that
+    // arrives meanwhile waits in DeferredNotify until the open is over.
+    bool OpeningMovie = false;
+    std::optional<vcl::TMessage> DeferredNotify;
+    void EndOpeningMovie();
 };

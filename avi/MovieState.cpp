@@ -2,6 +2,8 @@
 #include "app/Unit1.h"
 #include "platform/win/winuser.h"
 
+#include <utility>
+
 using namespace vcl;
 
 namespace {
@@ -20,7 +22,22 @@ void showCut(const std::string& message) {
 
 } // namespace
 
+// The playback notification that came while the movie was opened is handled once the open
+// command is over, on the movie it left loaded, as one that came after the open would be.
+void TExtractWnd::EndOpeningMovie() {
+    OpeningMovie = false;
+    if (const std::optional<TMessage> notify = std::exchange(DeferredNotify, std::nullopt))
+        PostMessage(Handle(), MM_MCINOTIFY, notify->WParam, notify->LParam);
+}
+
 bool TExtractWnd::OpenMovie(const std::string& FileName) {
+    OpeningMovie = true;
+    // Also when the device cannot be opened and its error leaves here.
+    struct Opening {
+        TExtractWnd& form;
+        ~Opening() { form.EndOpeningMovie(); }
+    } const opening{*this};
+
     MciStop();
     EnableMovieControls(false);
     // The wave export needs AudioInfo, which is read only once the new file is loaded.

@@ -176,7 +176,19 @@ void TExtractWnd::Timer1Timer(vcl::TObject*) {
     DisplayLabel->SetCaption(FrameReadout('=', CurrentFrame));
 }
 
-void TExtractWnd::MciNotify(vcl::TMessage&) {
+void TExtractWnd::MciNotify(vcl::TMessage& Message) {
+    // A superseded request was replaced by a later one, whose own notification ends or repeats
+    // the play: acting on both would start plays that nobody asked for, each superseding the one
+    // before.
+    if (Message.WParam == MCI_NOTIFY_SUPERSEDED)
+        return;
+    // A message box of the open runs the event loop before the new movie is loaded: the
+    // notification acts on the movie the open leaves loaded.
+    if (OpeningMovie) {
+        DeferredNotify = Message;
+        return;
+    }
+
     // The movie that played was replaced by one the device was not opened on (a file without
     // video, or one the device could not open): its play ends here, quietly, and the controls
     // stay as the open left them.

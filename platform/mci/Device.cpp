@@ -24,6 +24,7 @@ Device::~Device() {
     {
         const std::lock_guard lock(m_mutex);
         answerPending(MCI_NOTIFY_ABORTED);
+        interrupt();
     }
     m_worker.request_stop();
     m_worker.join();
@@ -39,20 +40,29 @@ MCIERROR Device::play(std::optional<DWORD> from, std::optional<DWORD> to, HWND n
     const DWORD end = to.value_or(last);
     if (first > last || end > last)
         return MCIERR_OUTOFRANGE;
-    Command command{true, static_cast<LONG>(first), static_cast<LONG>(std::max(first, end)), 0};
+    const std::optional<Range> range =
+        m_movie->range(static_cast<LONG>(first), static_cast<LONG>(std::max(first, end)));
+    if (!range)
+        return MCIERR_OUTOFRANGE;
     std::unique_lock lock(m_mutex);
     answerPending(MCI_NOTIFY_SUPERSEDED);
-    command.serial = m_serial + 1;
+    const std::uint64_t serial = interrupt();
+    m_next = Request{*range, serial};
     if (notifyWindow != HWND_NONE)
-        m_pending = PendingNotify{notifyWindow, command.serial};
-    enqueue(command, lock, wait);
+        m_pending = PendingNotify{notifyWindow, serial};
+    m_playing = true;
+    m_wake.notify_all();
+    if (wait)
+        waitUntilDone(lock, serial);
     return MMSYSERR_NOERROR;
 }
 
 void Device::stop(bool wait) {
     std::unique_lock lock(m_mutex);
     answerPending(MCI_NOTIFY_ABORTED);
-    enqueue(Command{}, lock, wait);
+    interrupt();
+    if (wait)
+        waitUntilDone(lock, 0);
 }
 
 Device::Timing Device::timing() {
@@ -67,60 +77,69 @@ void Device::answerPending(WPARAM code) {
     m_pending.reset();
 }
 
-void Device::enqueue(Command command, std::unique_lock<std::mutex>& lock, bool wait) {
-    command.serial = ++m_serial;
-    m_commands.push_back(command);
-    m_playing = m_playing || command.play;
+std::uint64_t Device::interrupt() {
+    m_next.reset();
+    if (m_running == 0)
+        m_playing = false;
+    ++m_serial;
     m_wake.notify_all();
-    if (wait)
-        m_done.wait(lock, [&] { return m_finished >= command.serial; });
+    m_done.notify_all();
+    return m_serial;
 }
 
-bool Device::waitForCommand(std::stop_token stop, std::unique_lock<std::mutex>& lock) {
-    const auto ready = [&] {
-        return !m_commands.empty();
-    };
-    if (m_wake.wait_for(lock, stop, spareMemoryIdle, ready))
-        return true;
-    // Idle a while: the memory kept for the next pictures goes. A loop's next pass, or a play
-    // straight after another, still finds it.
-    m_movie->releaseSpareMemory();
-    return m_wake.wait(lock, stop, ready);
+void Device::waitUntilDone(std::unique_lock<std::mutex>& lock, std::uint64_t serial) {
+    m_done.wait(lock, [&] {
+        const bool queued = m_next && (serial == 0 || m_next->serial == serial);
+        const bool running = m_running != 0 && (serial == 0 || m_running == serial);
+        return !queued && !running;
+    });
 }
 
 void Device::run(std::stop_token stop) {
     std::unique_lock lock(m_mutex);
-    while (waitForCommand(stop, lock)) {
-        const Command command = m_commands.front();
-        m_commands.pop_front();
-        if (command.play) {
-            lock.unlock();
-            const bool ended = playRange(stop, command);
-            lock.lock();
-            if (ended && m_pending && m_pending->serial == command.serial)
-                answerPending(MCI_NOTIFY_SUCCESSFUL);
+    const auto ready = [&] {
+        return m_next.has_value();
+    };
+    while (!stop.stop_requested()) {
+        // Idle a while: the memory kept for the next pictures goes. A loop's next pass, or a play
+        // straight after another, still finds it.
+        if (!m_wake.wait_for(lock, stop, spareMemoryIdle, ready)) {
+            m_movie->releaseSpareMemory();
+            if (!m_wake.wait(lock, stop, ready))
+                break;
         }
-        m_finished = command.serial;
-        if (m_commands.empty())
+        const Request request = *std::exchange(m_next, std::nullopt);
+        m_running = request.serial;
+        lock.unlock();
+        Outcome outcome = Outcome::failed;
+        try {
+            outcome = playRange(stop, request);
+        } catch (...) {
+            // Out of memory or a fault of the movie's: the request ends, the device goes on.
+            m_audio->stop();
+        }
+        lock.lock();
+        // A request cut short was answered by whatever cut it.
+        if (outcome != Outcome::cut && m_pending && m_pending->serial == request.serial)
+            answerPending(outcome == Outcome::played ? MCI_NOTIFY_SUCCESSFUL : MCI_NOTIFY_FAILURE);
+        m_running = 0;
+        if (!m_next)
             m_playing = false;
         m_done.notify_all();
     }
-    // Closing: whoever still waits for a command is let go.
-    m_finished = m_serial;
+    m_running = 0;
     m_done.notify_all();
 }
 
-bool Device::playRange(std::stop_token stop, const Command& command) {
-    const LONG from = command.from;
-    const LONG to = command.to;
-    const std::int64_t origin = m_movie->frameTime(from);
-    const auto startOf = [&](LONG frame) {
-        return Micros(m_movie->frameTime(frame) - origin);
-    };
+Device::Outcome Device::playRange(std::stop_token stop, const Request& request) {
+    const Range& range = request.range;
+    const LONG from = range.from();
+    const LONG to = range.to();
 
     // The pictures decoded ahead, under m_mutex.
     std::deque<SharedPicture> ahead;
     bool decoded = false;
+    bool decodingFailed = false;
     std::atomic<bool> clockRunning{false};
 
     std::jthread decoder([&](std::stop_token decoding) {
@@ -132,22 +151,27 @@ bool Device::playRange(std::stop_token stop, const Command& command) {
             m_wake.notify_all();
             return true;
         };
-        LONG frame = from;
-        if (SharedPicture primed = std::exchange(m_primed, nullptr);
-            primed && primed->frame() == from) {
-            push(std::move(primed));
-            ++frame;
-        }
-        for (; frame <= to && !decoding.stop_requested(); ++frame) {
-            // A frame whose successor is already due is not worth decoding into a picture.
-            if (frame != from && frame != to && clockRunning &&
-                m_audio->position() >= startOf(frame + 1)) {
-                ++m_skipped;
-                continue;
+        try {
+            LONG frame = from;
+            if (SharedPicture primed = std::exchange(m_primed, nullptr);
+                primed && primed->frame() == from) {
+                push(std::move(primed));
+                ++frame;
             }
-            if (SharedPicture picture = m_movie->picture(frame);
-                picture && !push(std::move(picture)))
-                return;
+            for (; frame <= to && !decoding.stop_requested(); ++frame) {
+                // A frame whose successor is already due is not worth decoding into a picture.
+                if (frame != from && frame != to && clockRunning &&
+                    m_audio->position() >= range.offset(frame + 1)) {
+                    ++m_skipped;
+                    continue;
+                }
+                if (SharedPicture picture = m_movie->picture(frame);
+                    picture && !push(std::move(picture)))
+                    return;
+            }
+        } catch (...) {
+            const std::lock_guard lock(m_mutex);
+            decodingFailed = true;
         }
         {
             const std::lock_guard lock(m_mutex);
@@ -156,14 +180,18 @@ bool Device::playRange(std::stop_token stop, const Command& command) {
         }
         // A loop asks for the same range again as soon as this one has ended: its first picture
         // is made ready while the last ones play, when that costs one frame's decoding.
-        if (!decoding.stop_requested() && m_movie->isKeyFrame(from))
-            m_primed = m_movie->picture(from);
+        try {
+            if (!decoding.stop_requested() && !decodingFailed && m_movie->isKeyFrame(from))
+                m_primed = m_movie->picture(from);
+        } catch (...) {
+            m_primed = nullptr;
+        }
     });
 
-    std::unique_ptr<AudioSource> sound = m_movie->sound(from, to);
+    std::unique_ptr<AudioSource> sound = m_movie->sound(range);
     std::unique_lock lock(m_mutex);
     const auto interrupted = [&] {
-        return !m_commands.empty() || stop.stop_requested();
+        return m_serial != request.serial || stop.stop_requested();
     };
     // Waits until the clock reaches `time`; false when interrupted first.
     const auto waitFor = [&](Micros time) {
@@ -177,40 +205,42 @@ bool Device::playRange(std::stop_token stop, const Command& command) {
             return interrupted() || !ahead.empty() || decoded;
         }) && !interrupted();
     };
-    const auto finish = [&](bool ended) {
+    const auto finish = [&](Outcome outcome) {
+        if (outcome == Outcome::played && decodingFailed)
+            outcome = Outcome::failed;
         lock.unlock();
         decoder.request_stop();
         decoder.join();
-        if (ended)
+        if (outcome == Outcome::played)
             m_audio->finish();
         else
             m_audio->stop();
-        return ended;
+        return outcome;
     };
 
     // The clock starts with the first picture, so that seeking to it costs no later frame.
     if (!next())
-        return finish(false);
+        return finish(Outcome::cut);
     lock.unlock();
     m_audio->start(std::move(sound));
     clockRunning = true;
     lock.lock();
     while (!interrupted()) {
         if (ahead.empty() && !next())
-            return finish(false);
+            return finish(Outcome::cut);
         if (ahead.empty())
             break;
         SharedPicture picture = std::move(ahead.front());
         ahead.pop_front();
         m_space.notify_all();
         const LONG frame = picture->frame();
-        if (frame != to && m_audio->position() >= startOf(frame + 1)) {
+        if (frame != to && m_audio->position() >= range.offset(frame + 1)) {
             ++m_skipped;
             continue;
         }
-        if (!waitFor(startOf(frame)))
-            return finish(false);
-        const std::int64_t late = (m_audio->position() - startOf(frame)).count();
+        if (!waitFor(range.offset(frame)))
+            return finish(Outcome::cut);
+        const std::int64_t late = (m_audio->position() - range.offset(frame)).count();
         ++m_timing.presented;
         m_timing.totalLate += Micros(late);
         m_timing.worstLate = std::max(m_timing.worstLate, Micros(late));
@@ -220,9 +250,9 @@ bool Device::playRange(std::stop_token stop, const Command& command) {
         lock.lock();
     }
     if (interrupted())
-        return finish(false);
+        return finish(Outcome::cut);
     // The last frame stays on screen for its whole duration, and the sound plays to its end.
-    return finish(waitFor(startOf(to + 1)));
+    return finish(waitFor(range.offset(to + 1)) ? Outcome::played : Outcome::cut);
 }
 
 } // namespace mci

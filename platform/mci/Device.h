@@ -1,14 +1,16 @@
 // The "AVIVideo" device: plays ranges of one movie in real time into a window, with its sound.
 //
-// One worker thread per open device runs the commands queued by play and stop one after another;
-// while a range plays a second thread decodes its pictures ahead into a queue of at most a few,
-// and the worker hands each to the presenter when the audio output's clock reaches it. A picture
-// whose successor is already due is dropped and counted, never queued.
+// One worker thread per open device plays the latest play request; a newer request replaces one
+// not yet begun and cuts short the one that plays, and stop cancels both, so that the worker never
+// has a backlog. While a range plays a second thread decodes its pictures ahead into a queue of at
+// most a few, and the worker hands each to the presenter when the audio output's clock reaches it.
+// A picture whose successor is already due is dropped and counted, never queued.
 //
 // Every member function may be called from any thread. Notifications go through the `Notify`
 // callback, which must only post (it is called with the device's lock held). Each play request that
 // asks for one gets exactly one: successful when its range has played, superseded when another
-// play request replaces it, aborted when stop or the device's end cuts it short.
+// play request replaces it, aborted when stop or the device's end cuts it short, failure when the
+// device could not go on with it (no exception leaves the device's threads).
 #pragma once
 
 #include "platform/mci/AudioOutput.h"
@@ -42,11 +44,13 @@ public:
 
     // Plays frames `from` to `to` inclusive; without `from` from the current position, without
     // `to` to the last frame. A `from` after `to` plays the `from` frame alone. A position outside
-    // the movie is refused with MCIERR_OUTOFRANGE and nothing changes. With `notifyWindow` the
-    // end of the request is notified there; with `wait` the call returns once it has ended.
+    // the movie, or a range whose times the clock cannot hold, is refused with MCIERR_OUTOFRANGE
+    // and nothing changes. With `notifyWindow` the end of the request is notified there; with
+    // `wait` the call returns once it has ended.
     MCIERROR play(std::optional<DWORD> from, std::optional<DWORD> to, HWND notifyWindow, bool wait);
-    // Ends the range that plays (its notification is aborted); with `wait` returns once the
-    // picture and the sound have stopped. The position stays on the last frame shown.
+    // Ends the range that plays and drops a request not yet begun (its notification is aborted);
+    // with `wait` returns once the picture and the sound have stopped. The position stays on the
+    // last frame shown.
     void stop(bool wait);
 
     LONG length() const { return m_movie->length(); }
@@ -66,27 +70,25 @@ public:
     Timing timing();
 
 private:
-    struct Command {
-        bool play = false;
-        LONG from = 0;
-        LONG to = 0;
+    struct Request {
+        Range range;
         std::uint64_t serial = 0;
     };
     struct PendingNotify {
         HWND window;
         std::uint64_t serial;
     };
+    enum class Outcome { played, cut, failed };
 
     void run(std::stop_token stop);
-    // Waits for the next command; false when the device ends. Lock held.
-    bool waitForCommand(std::stop_token stop, std::unique_lock<std::mutex>& lock);
-    // Plays one range; true when it played to its end, false when a command or the device's end
-    // cut it short. Called on the worker without the lock.
-    bool playRange(std::stop_token stop, const Command& command);
+    // Plays one range; called on the worker without the lock.
+    Outcome playRange(std::stop_token stop, const Request& request);
     // Answers the pending notification with `code`. Lock held.
     void answerPending(WPARAM code);
-    // Queues `command` under the next serial; with `wait`, returns once the worker has done it.
-    void enqueue(Command command, std::unique_lock<std::mutex>& lock, bool wait);
+    // A new play or stop: whatever plays or waits to play is cut short. Lock held.
+    std::uint64_t interrupt();
+    // Waits until the worker has nothing to do or the request `serial` is done. Lock held.
+    void waitUntilDone(std::unique_lock<std::mutex>& lock, std::uint64_t serial);
 
     const MCIDEVICEID m_id;
     std::unique_ptr<Movie> m_movie;
@@ -95,12 +97,12 @@ private:
     Notify m_notify;
 
     std::mutex m_mutex;
-    std::condition_variable_any m_wake;  // the worker: a command, a picture, the time
+    std::condition_variable_any m_wake;  // the worker: a request, a picture, the time
     std::condition_variable_any m_space; // the decoding thread: room in the queue
     std::condition_variable_any m_done;  // callers that wait for their command
-    std::deque<Command> m_commands;
-    std::uint64_t m_serial = 0;
-    std::uint64_t m_finished = 0;
+    std::optional<Request> m_next;       // the latest play request, not begun yet
+    std::uint64_t m_serial = 0;          // of the last play or stop
+    std::uint64_t m_running = 0;         // of the play the worker is on, 0 for none
     std::optional<PendingNotify> m_pending;
     // The first picture of the range played last, decoded ahead for a loop; the decoding
     // threads', one after the other.

@@ -2,6 +2,9 @@
 
 #include "platform/mci/StreamSound.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace mci {
 
 std::variant<std::unique_ptr<Movie>, MCIERROR> Movie::open(const std::string& fileName) {
@@ -20,7 +23,7 @@ std::variant<std::unique_ptr<Movie>, MCIERROR> Movie::open(const std::string& fi
         movie->m_audio = nullptr;
     AVISTREAMINFO info{};
     AVIStreamInfo(movie->m_video, &info, sizeof info);
-    movie->m_length = static_cast<LONG>(info.dwLength);
+    movie->m_length = static_cast<LONG>(std::min<DWORD>(info.dwLength, 0x7FFFFFFF));
     movie->m_scale = info.dwScale ? info.dwScale : 1;
     movie->m_rate = info.dwRate ? info.dwRate : 1;
     // A movie of no frames, or of frames nothing here decodes, still opens, as it does in the
@@ -49,9 +52,13 @@ Movie::~Movie() {
         AVIFileRelease(m_file);
 }
 
-std::int64_t Movie::frameTime(LONG frame) const {
-    // 128 bits: a frame number times a scale times a million does not fit in 64.
-    return static_cast<std::int64_t>(static_cast<__int128>(frame) * m_scale * 1'000'000 / m_rate);
+std::optional<Range> Movie::range(LONG from, LONG to) const {
+    // 128 bits: a frame number times a scale times a million does not fit in 64, and the end of
+    // a range of long frames may not fit the clock at all.
+    const Range range(from, to, m_scale, m_rate);
+    if (range.time(std::int64_t{to} + 1) > std::numeric_limits<std::int64_t>::max())
+        return std::nullopt;
+    return range;
 }
 
 bool Movie::isKeyFrame(LONG frame) const {
@@ -71,11 +78,10 @@ void Movie::releaseSpareMemory() {
     m_pictureMemory->releaseSpares();
 }
 
-std::unique_ptr<AudioSource> Movie::sound(LONG from, LONG to) const {
+std::unique_ptr<AudioSource> Movie::sound(const Range& range) const {
     if (!m_audio)
         return nullptr;
-    const std::int64_t start = frameTime(from);
-    return openStreamSound(m_audio, Micros(start), Micros(frameTime(to + 1) - start));
+    return openStreamSound(m_audio, range.start(), range.duration());
 }
 
 } // namespace mci

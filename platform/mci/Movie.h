@@ -11,10 +11,42 @@
 #include "platform/vfw/avifile.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
 namespace mci {
+
+// A range of frames whose times the clock can hold: the end of its last frame comes within 2^63
+// microseconds of the start of frame 0.
+class Range {
+public:
+    LONG from() const { return m_from; }
+    LONG to() const { return m_to; }
+    // From the start of frame 0 to the start of `from`.
+    Micros start() const { return Micros(static_cast<std::int64_t>(time(m_from))); }
+    // From the start of `from` to the start of `frame`, for `frame` in from .. to + 1.
+    Micros offset(LONG frame) const {
+        return Micros(static_cast<std::int64_t>(time(frame) - time(m_from)));
+    }
+    Micros duration() const { return offset(m_to + 1); }
+
+private:
+    friend class Movie;
+    Range(LONG from, LONG to, DWORD scale, DWORD rate)
+        : m_from(from)
+        , m_to(to)
+        , m_scale(scale)
+        , m_rate(rate) {}
+    __int128 time(std::int64_t frame) const {
+        return static_cast<__int128>(frame) * m_scale * 1'000'000 / m_rate;
+    }
+
+    LONG m_from;
+    LONG m_to;
+    DWORD m_scale;
+    DWORD m_rate;
+};
 
 class Movie {
 public:
@@ -28,16 +60,17 @@ public:
     ~Movie();
 
     LONG length() const { return m_length; }
-    // Microseconds from the start of frame 0 to the start of `frame`.
-    std::int64_t frameTime(LONG frame) const;
+    // Frames `from` to `to` (0 <= from <= to < length), or nothing when their times do not fit
+    // the clock.
+    std::optional<Range> range(LONG from, LONG to) const;
     bool isKeyFrame(LONG frame) const;
     // Frame `frame` as an owned picture; null when it cannot be decoded.
     SharedPicture picture(LONG frame);
     // Lets go of the memory kept for the next pictures: nothing is playing. Any thread.
     void releaseSpareMemory();
-    // The sound of frames `from` to `to` from the first audio stream; null without one, or when
-    // its format cannot be decoded.
-    std::unique_ptr<AudioSource> sound(LONG from, LONG to) const;
+    // The sound of `range` from the first audio stream; null without one, or when its format
+    // cannot be decoded.
+    std::unique_ptr<AudioSource> sound(const Range& range) const;
 
 private:
     Movie() = default;

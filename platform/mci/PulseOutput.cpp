@@ -1,6 +1,7 @@
 #include "platform/mci/PulseOutput.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <optional>
 #include <pulse/pulseaudio.h>
@@ -11,6 +12,24 @@ namespace mci {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A context, whose memory pool libpulse makes at once: 64 MiB of shared memory, which a file-size
+// limit below that refuses with SIGXFSZ, and that signal ends a process that does not ignore it.
+// It is held back on this thread while the pool is made and taken if it came; libpulse then
+// falls back to a pool of private memory, and the sound plays as before.
+pa_context* newContext(pa_mainloop_api* api) {
+    sigset_t fileSize;
+    sigemptyset(&fileSize);
+    sigaddset(&fileSize, SIGXFSZ);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &fileSize, &previous);
+    pa_context* context = pa_context_new(api, "Stillpick");
+    const timespec none{};
+    while (sigtimedwait(&fileSize, nullptr, &none) == SIGXFSZ) {
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return context;
+}
 
 // Holds the main loop's lock for a scope.
 class LoopLock {
@@ -53,7 +72,7 @@ public:
             return false;
         dropStream();
         dropContext();
-        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Stillpick");
+        m_context = newContext(pa_threaded_mainloop_get_api(m_loop));
         if (m_context) {
             pa_context_set_state_callback(m_context, &PulseOutput::signalContext, m_loop);
             if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0)
@@ -273,7 +292,13 @@ private:
         const std::size_t frame = pa_frame_size(&output.m_sampleFormat);
         bytes -= bytes % frame;
         std::span samples(static_cast<std::int16_t*>(data), bytes / sizeof(std::int16_t));
-        const std::size_t got = output.m_source ? output.m_source->read(samples) : 0;
+        std::size_t got = 0;
+        try {
+            got = output.m_source ? output.m_source->read(samples) : 0;
+        } catch (...) {
+            // Out of memory while decoding: the rest of the range is silent.
+            output.m_source.reset();
+        }
         std::fill(samples.begin() + static_cast<std::ptrdiff_t>(got), samples.end(),
                   std::int16_t{0});
         pa_stream_write(stream, data, bytes, nullptr, 0, PA_SEEK_RELATIVE);

@@ -9,6 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace mci {
@@ -64,25 +65,29 @@ public:
         , m_next(sample)
         , m_length(AVIStreamLength(stream))
         , m_skip(std::max<std::int64_t>(-lead, 0))
-        , m_left(totalFrames) {
-        m_pending.assign(static_cast<std::size_t>(std::clamp<std::int64_t>(lead, 0, totalFrames)) *
-                             outChannels,
-                         0);
-    }
+        , m_quiet(std::clamp<std::int64_t>(lead, 0, totalFrames))
+        , m_left(totalFrames) {}
 
     int rate() const override { return m_codec->sample_rate; }
     int channels() const override { return outChannels; }
     bool exhausted() const override { return m_left == 0; }
 
     std::size_t read(std::span<std::int16_t> samples) override {
-        const std::size_t want =
-            std::min<std::size_t>(samples.size() / outChannels, static_cast<std::size_t>(m_left));
-        while (m_pending.size() / outChannels - m_used / outChannels < want && decodeMore()) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(
+            static_cast<std::int64_t>(samples.size() / outChannels), m_left));
+        // Silence until the stream's first sound.
+        const auto quiet = static_cast<std::size_t>(
+            std::min<std::int64_t>(m_quiet, static_cast<std::int64_t>(want)));
+        m_quiet -= static_cast<std::int64_t>(quiet);
+        const std::span rest = samples.subspan(quiet * outChannels, (want - quiet) * outChannels);
+        while ((m_pending.size() - m_used) / outChannels < rest.size() / outChannels &&
+               decodeMore()) {
         }
         const std::size_t available = (m_pending.size() - m_used) / outChannels;
-        const std::size_t frames = std::min(want, available);
+        const std::size_t frames = std::min(rest.size() / outChannels, available);
+        std::fill_n(samples.begin(), quiet * outChannels, std::int16_t{0});
         std::copy_n(m_pending.begin() + static_cast<std::ptrdiff_t>(m_used), frames * outChannels,
-                    samples.begin());
+                    rest.begin());
         m_used += frames * outChannels;
         if (m_used > (std::size_t{1} << 16)) {
             m_pending.erase(m_pending.begin(),
@@ -90,8 +95,8 @@ public:
             m_used = 0;
         }
         // What the stream no longer has is silence.
-        std::fill_n(samples.begin() + static_cast<std::ptrdiff_t>(frames * outChannels),
-                    (want - frames) * outChannels, std::int16_t{0});
+        std::fill(rest.begin() + static_cast<std::ptrdiff_t>(frames * outChannels), rest.end(),
+                  std::int16_t{0});
         m_left -= static_cast<std::int64_t>(want);
         return want * outChannels;
     }
@@ -110,7 +115,7 @@ private:
         LONG bytes = 0;
         LONG count = 0;
         AVIStreamRead(m_stream, m_next, AVISTREAMREAD_CONVENIENT, nullptr, 0, &bytes, &count);
-        if (count <= 0) {
+        if (count <= 0 || bytes <= 0) {
             m_next = m_length;
             return true;
         }
@@ -197,8 +202,9 @@ private:
     FramePtr m_frame = vfw::decode::makeFrame();
     LONG m_next;
     LONG m_length;
-    std::int64_t m_skip;
-    std::int64_t m_left;
+    std::int64_t m_skip;  // decoded sample frames still to be cut
+    std::int64_t m_quiet; // sample frames of silence still to come before the stream's sound
+    std::int64_t m_left;  // sample frames still to be read
     bool m_drained = false;
     std::vector<std::uint8_t> m_chunk;
     std::vector<std::int16_t> m_pending;
@@ -220,7 +226,9 @@ std::unique_ptr<AudioSource> openStreamSound(PAVISTREAM stream, Micros from, Mic
     std::memcpy(&format, formatBytes.data(), sizeof format);
     if (formatSize < static_cast<LONG>(sizeof(WAVEFORMATEX)))
         format.cbSize = 0;
-    if (format.nChannels == 0 || format.nSamplesPerSec == 0)
+    // What a sound server plays at most.
+    if (format.nChannels == 0 || format.nChannels > 32 || format.nSamplesPerSec == 0 ||
+        format.nSamplesPerSec > 768'000)
         return nullptr;
 
     const AVCodec* decoder = avcodec_find_decoder(codecOf(format));
@@ -258,23 +266,27 @@ std::unique_ptr<AudioSource> openStreamSound(PAVISTREAM stream, Micros from, Mic
         return nullptr;
     ParserPtr parser(av_parser_init(decoder->id));
 
-    // The stream's sample s plays from (dwStart + s) * dwScale / dwRate seconds.
+    // The stream's sample s plays from (dwStart + s) * dwScale / dwRate seconds. In 128 bits, and
+    // kept to what the stream and the clock can hold: a stream's numbers are the file's.
     AVISTREAMINFO info{};
     AVIStreamInfo(stream, &info, sizeof info);
-    const std::int64_t scale = info.dwScale ? info.dwScale : 1;
-    const std::int64_t rate = info.dwRate ? info.dwRate : 1;
-    const auto sampleAt = [&](std::int64_t us) {
-        return static_cast<std::int64_t>(static_cast<__int128>(us) * rate / (scale * 1'000'000));
+    const __int128 scale = info.dwScale ? info.dwScale : 1;
+    const __int128 rate = info.dwRate ? info.dwRate : 1;
+    const __int128 pcmRate = codec->sample_rate;
+    const auto fit = [](__int128 value, __int128 low, __int128 high) {
+        return static_cast<std::int64_t>(std::clamp(value, low, high));
     };
-    const auto timeOf = [&](std::int64_t sample) {
-        return static_cast<std::int64_t>(static_cast<__int128>(sample) * scale * 1'000'000 / rate);
-    };
-    const std::int64_t first = std::max<std::int64_t>(sampleAt(from.count()), info.dwStart);
-    const LONG sample = static_cast<LONG>(first - info.dwStart);
-    const std::int64_t pcmRate = codec->sample_rate;
-    const std::int64_t total = duration.count() * pcmRate / 1'000'000;
+    constexpr __int128 longest = std::numeric_limits<std::int64_t>::max();
+    const __int128 firstWanted = static_cast<__int128>(from.count()) * rate / (scale * 1'000'000);
+    // Past the stream's last sample there is nothing to decode: the range is silent.
+    const std::int64_t first =
+        fit(std::max<__int128>(firstWanted, info.dwStart), 0, __int128{info.dwStart} + 0x7FFFFFFF);
+    const auto sample = static_cast<LONG>(first - info.dwStart);
+    const std::int64_t total = fit(duration.count() * pcmRate / 1'000'000, 0, longest);
     // From the range's start to the first decoded sound: cut when before, silence when after.
-    const std::int64_t lead = (timeOf(first) - from.count()) * pcmRate / 1'000'000;
+    const __int128 firstTime = first * scale * 1'000'000 / rate;
+    const std::int64_t lead =
+        fit((firstTime - from.count()) * pcmRate / 1'000'000, -longest, longest);
     return std::make_unique<StreamSound>(stream, std::move(codec), std::move(parser),
                                          std::move(swr), sample, lead, total);
 }

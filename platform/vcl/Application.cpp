@@ -10,6 +10,10 @@
 #include <QMessageBox>
 #include <QStyleHints>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace vcl {
 
@@ -116,9 +120,75 @@ void guarded(const std::function<void()>& action) {
     }
 }
 
+namespace {
+
+// What Qt says while its application starts, kept aside: a platform that cannot reach its display
+// is fatal to Qt, which would print a page of advice and abort. The program ends in one line
+// instead; once Qt has started, what it said is passed on.
+struct StartMessage {
+    QtMsgType type;
+    QByteArray file;
+    int line;
+    QByteArray function;
+    QByteArray category;
+    QString text;
+};
+
+struct StartLog {
+    QByteArray program;
+    std::vector<StartMessage> messages;
+};
+
+StartLog& startLog() {
+    static StartLog log;
+    return log;
+}
+
+void keepStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        startLog().messages.push_back(
+            {type, context.file, context.line, context.function, context.category, text});
+        return;
+    }
+    const QByteArray x11 = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    const char* program = startLog().program.constData();
+    if (x11.isEmpty() && wayland.isEmpty())
+        std::fprintf(stderr,
+                     "%s: no graphical display: neither DISPLAY nor WAYLAND_DISPLAY is set\n",
+                     program);
+    else
+        std::fprintf(stderr, "%s: cannot open the graphical display %s\n", program,
+                     (x11.isEmpty()       ? wayland
+                      : wayland.isEmpty() ? x11
+                                          : x11 + " or " + wayland)
+                         .constData());
+    std::_Exit(1);
+}
+
+// Creates the Qt application; ends the process with exit code 1 when there is no display.
+std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
+    startLog().program =
+        argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toLocal8Bit() : "";
+    const QtMessageHandler previous = qInstallMessageHandler(keepStartMessage);
+    auto qt = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+    for (const StartMessage& m : std::exchange(startLog().messages, {})) {
+        const QMessageLogContext context(m.file.constData(), m.line, m.function.constData(),
+                                         m.category.constData());
+        if (previous)
+            previous(m.type, context, m.text);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(m.type, context, m.text)));
+    }
+    return qt;
+}
+
+} // namespace
+
 ApplicationScope::ApplicationScope(int& argc, char** argv) {
     if (!QApplication::instance())
-        m_qt = std::make_unique<QApplication>(argc, argv);
+        m_qt = startQt(argc, argv);
     Application = new TApplication(nullptr);
     Screen = new TScreen(nullptr);
     Printer = new TPrinter;

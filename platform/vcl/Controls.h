@@ -438,6 +438,7 @@ private:
         LRESULT handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
         bool isTopLevel() const override;
         win::DeviceContext* deviceContext() override;
+        void acceptFiles(bool accept) override;
 
     private:
         TWinControl& m_control;

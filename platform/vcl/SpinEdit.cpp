@@ -146,6 +146,8 @@ TSpinEdit::TSpinEdit(TComponent* owner)
     : TWinControl(owner) {
     m_edit = new QLineEdit(widget());
     m_edit->setFrame(false);
+    // The edit takes no dragged text: files dropped on it go to the window that accepts files.
+    m_edit->setAcceptDrops(false);
     m_buttons = new detail::SpinButtons(*this, widget());
     widget()->setFocusProxy(m_edit);
     SetTabStop(true);

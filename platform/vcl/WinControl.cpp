@@ -1,5 +1,6 @@
 #include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/FileDropTarget.h"
 #include "platform/vcl/Forms.h"
 
 #include <QScopedValueRollback>
@@ -80,6 +81,8 @@ void TWinControl::CreateWnd() {
     m_style = params.Style;
     m_exStyle = params.ExStyle;
     m_handle = win::registerWindow(m_entry);
+    // A window made again takes dropped files only when its creation parameters say so.
+    detail::acceptFileDrops(*this, (m_exStyle & WS_EX_ACCEPTFILES) != 0);
     // The frame may differ from the last window's: children move with the client area.
     applyGeometry();
     placeChildren();
@@ -127,6 +130,12 @@ bool TWinControl::WindowEntry::isTopLevel() const {
 
 win::DeviceContext* TWinControl::WindowEntry::deviceContext() {
     return m_control.Canvas()->Handle();
+}
+
+void TWinControl::WindowEntry::acceptFiles(bool accept) {
+    m_control.m_exStyle =
+        accept ? m_control.m_exStyle | WS_EX_ACCEPTFILES : m_control.m_exStyle & ~WS_EX_ACCEPTFILES;
+    detail::acceptFileDrops(m_control, accept);
 }
 
 void TWinControl::SetBorderWidth(int width) {

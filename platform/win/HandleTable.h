@@ -39,6 +39,17 @@ public:
         return table;
     }
 
+    HandleTable() = default;
+    HandleTable(const HandleTable&) = delete;
+    HandleTable& operator=(const HandleTable&) = delete;
+    // At the process's end an object whose handle was never released is left allocated and out
+    // of reach, so that a leak check reports it where it was made, rather than the table freeing
+    // it (or keeping it in reach) and hiding the caller's missing release.
+    ~HandleTable() {
+        for (auto& entry : m_entries)
+            new std::shared_ptr<void>(std::move(entry.second.object));
+    }
+
     // A new handle of `object` with one reference; 0 when every number of `width` is taken. The
     // type is named, never deduced: a handle of a T is found only as a T.
     template <class T>

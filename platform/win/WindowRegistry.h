@@ -23,6 +23,9 @@ public:
     // The device context over the window's client area (what GetDC hands out), or null when the
     // window draws nothing. User-interface thread only.
     virtual DeviceContext* deviceContext() { return nullptr; }
+    // Lets files dragged from the desktop be dropped on the window (WS_EX_ACCEPTFILES), or stops
+    // that. User-interface thread only.
+    virtual void acceptFiles(bool) {}
 };
 
 // Registers `window` under a new handle. The window stays owned by the caller.

@@ -6,7 +6,9 @@
 #include "tests/app/MovieFormFixture.h"
 
 #include <QTest>
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -418,6 +420,86 @@ TEST_P(OpenWhilePlaying, TheNotificationActsOnTheNewMovie) {
 INSTANTIATE_TEST_SUITE_P(Modes, OpenWhilePlaying, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "loop" : "single_play");
+                         });
+
+// Loop, open another movie (the loop goes on with it), press Loop again, then Stop. The press
+// replaces the play that runs, and the superseded notification of that play starts no other:
+// otherwise each play would supersede the one before, without end, and the device would be
+// asked for plays faster than it can begin them.
+TEST_F(MciPlayback, LoopPressedAgainAfterAnOpenAsksForOnePlayAndStopEndsIt) {
+    openPlayable(everydayMovie());
+    click(form->LoopBtn);
+    ASSERT_TRUE(waitForPlayingAt(1)) << readout();
+    open(pictureMovie());
+    ASSERT_TRUE(waitFor(
+        [&] { return !mci.commands().empty() && mci.commands().back().command == MCI_PLAY; }));
+    mci.take();
+
+    ASSERT_TRUE(form->LoopBtn->Enabled());
+    click(form->LoopBtn);
+    // Shorter than the movie's two seconds: no repetition is due yet.
+    QTest::qWait(500);
+    EXPECT_EQ(mci.takeCommands(), std::vector<UINT>{MCI_PLAY});
+    form->StopBtn->Click();
+    ASSERT_TRUE(waitForStillReadout()) << readout();
+    pump();
+    EXPECT_EQ(mci.takeCommands(), std::vector<UINT>{MCI_STOP});
+    EXPECT_FALSE(form->Timer1->Enabled());
+    EXPECT_TRUE(playButtonsEnabled(true));
+}
+
+// Message boxes that stay up a while, the event loop running under them as under a modal box.
+class LingeringBoxes : public vcl::RecordingResponder {
+public:
+    int messageBox(const vcl::MessageBoxRecord& box) override {
+        QTest::qWait(300);
+        return RecordingResponder::messageBox(box);
+    }
+};
+
+class OpenWithMessageWhileLooping : public MciPlayback,
+                                    public testing::WithParamInterface<const char*> {};
+
+// The old device's notification arrives while the open shows its message: the loop goes on, with
+// the movie that the open leaves loaded (the new one after the stream-count notice, the previous
+// one reloaded after a file that cannot be opened).
+TEST_P(OpenWithMessageWhileLooping, TheLoopGoesOnWithTheMovieLoaded) {
+    const testsupport::TempFolder folder;
+    const std::string broken = folder.path("broken.avi");
+    std::ofstream(broken) << "RIFF but not really";
+    const std::string chosen = std::string(GetParam()) == "three_streams"
+                                   ? testsupport::mediaPath("three_streams.avi")
+                                   : broken;
+    const std::string loaded = chosen == broken ? pictureMovie() : chosen;
+
+    openPlayable(pictureMovie());
+    setRange(0, 5);
+    click(form->LoopBtn);
+    ASSERT_TRUE(waitForPlayingAt(1)) << readout();
+    mci.take();
+
+    LingeringBoxes boxes;
+    boxes.fileAnswers.push_back(chosen);
+    form->Open1->Click();
+    ASSERT_EQ(boxes.boxes.size(), 1U);
+    ASSERT_TRUE(waitFor(
+        [&] { return !mci.commands().empty() && mci.commands().back().command == MCI_PLAY; }));
+    const std::vector<MciCommand> sent = mci.take();
+    const auto lastOpen = std::find_if(sent.rbegin(), sent.rend(),
+                                       [](const MciCommand& c) { return c.command == MCI_OPEN; });
+    ASSERT_NE(lastOpen, sent.rend());
+    EXPECT_EQ(lastOpen->element, loaded);
+    EXPECT_EQ(sent.back().device, lastOpen->openedId);
+    EXPECT_TRUE(form->Timer1->Enabled());
+    ASSERT_TRUE(waitFor([&] { return playingReadout(); })) << readout();
+    click(form->StopBtn);
+    ASSERT_TRUE(waitForStillReadout()) << readout();
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, OpenWithMessageWhileLooping,
+                         testing::Values("three_streams", "unable_to_open"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
                          });
 
 TEST_F(MciPlayback, WhilePlayingOnlyStopIsEnabledAndTheFormDrawsNothing) {

@@ -25,7 +25,9 @@ void ProgramWindow::SetUp() {
 }
 
 std::vector<std::string> ProgramWindow::programCommand() const {
-    return {programUnderTest()};
+    std::vector<std::string> command{programUnderTest()};
+    command.insert(command.end(), m_arguments.begin(), m_arguments.end());
+    return command;
 }
 
 QImage ProgramWindow::screenshot() {

@@ -26,8 +26,8 @@ protected:
 
     void SetUp() override;
 
-    // The command that starts the program: the program itself, unless a fixture starts it through
-    // a launcher.
+    // The command that starts the program: the program itself with m_arguments, unless a fixture
+    // starts it through a launcher.
     virtual std::vector<std::string> programCommand() const;
 
     // The main window as the screen shows it, menu bar included.
@@ -68,6 +68,8 @@ protected:
     // Saves `image` under `name` into the test's build folder, to be looked at.
     static void save(const QImage& image, const std::string& name);
 
+    // The program's arguments, set by a fixture before SetUp starts it.
+    std::vector<std::string> m_arguments;
     XvfbServer m_server;
     XClient m_x{m_server.display()};
     // Variables the program is started with besides the fixture's own; set before SetUp.

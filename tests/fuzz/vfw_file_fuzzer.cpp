@@ -4,12 +4,9 @@
 // asked for in an order drawn from the input's bytes (what the frame cache and the key-frame
 // search are for). Anything but a clean return is a fault.
 #include "platform/vfw/avifile.h"
+#include "tests/fuzz/FuzzInput.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -21,30 +18,7 @@ constexpr LONG audioBlock = 4096;
 constexpr LONG maxBackwards = 300;
 constexpr int jumps = 64;
 
-std::string inputPath(bool wave) {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir ? dir : "/tmp") + "/stillpick-fuzz-" + std::to_string(::getpid()) +
-           (wave ? ".wav" : ".avi");
-}
-
-// Frame numbers in [0, length) in an order that depends on every byte of the input and on
-// nothing else, so that a finding replays.
-class JumpOrder {
-public:
-    JumpOrder(const std::uint8_t* data, std::size_t size) {
-        for (std::size_t i = 0; i < size; ++i)
-            m_state = (m_state ^ data[i]) * 0x100000001B3ull; // FNV-1a
-    }
-    LONG next(LONG length) {
-        m_state = m_state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<LONG>((m_state >> 33) % static_cast<std::uint64_t>(length));
-    }
-
-private:
-    std::uint64_t m_state = 0xCBF29CE484222325ull;
-};
-
-void readFrames(PAVISTREAM stream, LONG length, JumpOrder& order) {
+void readFrames(PAVISTREAM stream, LONG length, fuzzinput::Order& order) {
     if (PGETFRAME frames = AVIStreamGetFrameOpen(stream, nullptr)) {
         for (LONG pos = 0; pos < length && pos < maxSamples; ++pos)
             AVIStreamGetFrame(frames, pos);
@@ -60,7 +34,7 @@ void readFrames(PAVISTREAM stream, LONG length, JumpOrder& order) {
     }
 }
 
-void readStream(PAVISTREAM stream, JumpOrder& order) {
+void readStream(PAVISTREAM stream, fuzzinput::Order& order) {
     AVISTREAMINFO info{};
     AVIStreamInfo(stream, &info, sizeof info);
     const LONG length = AVIStreamLength(stream);
@@ -92,15 +66,10 @@ void readStream(PAVISTREAM stream, JumpOrder& order) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const bool wave = size >= 12 && std::memcmp(data + 8, "WAVE", 4) == 0;
-    const std::string path = inputPath(wave);
-    if (FILE* out = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, out);
-        std::fclose(out);
-    }
-    JumpOrder order(data, size);
+    const fuzzinput::InputFile input(data, size);
+    fuzzinput::Order order(data, size);
     PAVIFILE file = nullptr;
-    if (AVIFileOpen(&file, path.c_str(), OF_READ, nullptr) == AVIERR_OK) {
+    if (AVIFileOpen(&file, input.path().c_str(), OF_READ, nullptr) == AVIERR_OK) {
         AVIFILEINFO info{};
         AVIFileInfo(file, &info, sizeof info);
         for (LONG i = 0; i < static_cast<LONG>(info.dwStreams); ++i) {
@@ -112,6 +81,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         AVIFileRelease(file);
     }
-    std::remove(path.c_str());
     return 0;
 }

@@ -84,6 +84,24 @@ TEST_F(MciPlay, StopWithWaitReturnsStoppedOnTheFrameShownAndAbortsTheRequest) {
     EXPECT_EQ(frameShown(window.surface()), static_cast<int>(stoppedAt));
 }
 
+// Requests faster than the device begins them: each is answered once, all but the last as
+// superseded, and Stop cancels the last; nothing plays after it.
+TEST_F(MciPlay, ABurstOfRequestsLeavesOnlyTheLatestAndStopCancelsIt) {
+    constexpr int requests = 100;
+    for (int i = 0; i < requests; ++i)
+        ASSERT_EQ(play(device, playRange, i % 40, i % 40 + 9, window.handle()), MMSYSERR_NOERROR);
+    ASSERT_EQ(stop(device, window.handle()), MMSYSERR_NOERROR);
+    EXPECT_EQ(status(device, MCI_STATUS_MODE), MCI_MODE_STOP);
+    const DWORD stoppedAt = status(device, MCI_STATUS_POSITION);
+    ASSERT_TRUE(pumpUntil([&] { return window.notifications().size() >= requests; }));
+    pumpFor(200ms);
+    const auto id = static_cast<LPARAM>(device);
+    std::vector<Notification> expected(requests - 1, {MCI_NOTIFY_SUPERSEDED, id});
+    expected.push_back({MCI_NOTIFY_ABORTED, id});
+    EXPECT_EQ(window.notifications(), expected);
+    EXPECT_EQ(status(device, MCI_STATUS_POSITION), stoppedAt);
+}
+
 TEST_F(MciPlay, StopWhileNothingPlaysChangesNothing) {
     ASSERT_EQ(playAndWait(5, 6).code, MCI_NOTIFY_SUCCESSFUL);
     const std::size_t paints = window.paints().size();

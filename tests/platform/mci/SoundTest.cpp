@@ -6,10 +6,12 @@
 #include "tests/support/FfmpegReference.h"
 #include "tests/support/TestNames.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -284,6 +286,41 @@ TEST_F(MciSoundServerLoss, ADeviceOpenedWithoutAServerIsHeardOnceOneRuns) {
     for (int pass = 0; pass < 10 && heard == 0; ++pass)
         heard = playSecondAndListen();
     EXPECT_NEAR(heard, 1000, 40 * slack);
+}
+
+// Under a file-size limit smaller than the sound server's shared memory (a program started by a
+// shell with `ulimit -f`), the device still plays with sound, through private memory; the signal
+// the limit raises is not ignored here, so it would end the process. In a process of its own;
+// returns its exit code.
+int playUnderFileSizeLimit() {
+    PulseServer server;
+    if (!server.failure().empty())
+        return 2;
+    const ScopedEnv address("PULSE_SERVER", server.address());
+    const ScopedEnv output("STILLPICK_AUDIO_OUTPUT", "pulse");
+    MonitorRecorder recorder(server.address());
+    if (!recorder.waitForSound())
+        return 3;
+    const rlimit limit{1 << 20, 1 << 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, SIG_DFL);
+    TestWindow window;
+    MCIDEVICEID device = 0;
+    if (openDevice(toneMovie(), device) != MMSYSERR_NOERROR)
+        return 4;
+    play(device, MCI_NOTIFY | MCI_FROM | MCI_TO, 0, 24, window.handle());
+    pumpUntil([&] { return !window.notifications().empty(); });
+    pumpFor(300ms);
+    const int heard = toneMillis(recorder.finish(), 1000);
+    closeDevice(device);
+    return std::abs(heard - 1000) <= 40 * slack ? 0 : 5;
+}
+
+TEST(MciSoundFileSizeLimit, SoundPlaysThroughPrivateMemory) {
+    if (const PulseServer server; !server.failure().empty())
+        GTEST_SKIP() << "No PulseAudio server for the test: " << server.failure();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(playUnderFileSizeLimit()), ::testing::ExitedWithCode(0), "");
 }
 
 // Where PULSE_SERVER points when no server answers there.
