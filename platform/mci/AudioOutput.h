@@ -60,7 +60,7 @@ std::unique_ptr<AudioOutput> makeSilentOutput();
 
 // The output for a new device: the desktop's sound server (silent while none answers, connecting
 // again at a later play), or the silent one when the environment variable STILLPICK_AUDIO_OUTPUT
-// is "null".
+// is "null" or the program is built without PulseAudio.
 std::unique_ptr<AudioOutput> makeAudioOutput();
 
 } // namespace mci

@@ -4,6 +4,7 @@
 #include "platform/vcl/Printers.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSortFilterProxyModel>
+#include <QTimer>
 #include <cctype>
 #include <filesystem>
 
@@ -261,9 +263,25 @@ bool TPrintDialog::Execute() {
         return responder->printDialog();
     if (!Printer)
         return false;
-    QPrintDialog dialog(&Printer->qprinter(), QApplication::activeWindow());
+    QPrinter& printer = Printer->qprinter();
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
+    const QString fileName = printer.outputFileName();
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
     // A job of one page: no page ranges to offer; printing to a PDF file stays.
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    // Qt's dialog starts from a printer of the printing system even when the last job went to a
+    // PDF file, and offers the file entry, last in its list of printers, only once it shows: the
+    // file and its name are chosen again then, so that the accepted choice stays.
+    if (toFile)
+        QTimer::singleShot(0, &dialog, [&dialog, fileName] {
+            auto* const printers = dialog.findChild<QComboBox*>("printers");
+            auto* const file = dialog.findChild<QLineEdit*>("filename");
+            if (!printers || printers->count() == 0)
+                return;
+            printers->setCurrentIndex(printers->count() - 1);
+            if (file && !fileName.isEmpty())
+                file->setText(fileName);
+        });
     return dialog.exec() == QDialog::Accepted;
 }
 

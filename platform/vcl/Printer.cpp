@@ -1,3 +1,4 @@
+#include "platform/vcl/PrintJob.h"
 #include "platform/vcl/Printers.h"
 #include "platform/win/PageDeviceContext.h"
 
@@ -9,10 +10,8 @@ TPrinter* Printer = nullptr;
 
 TPrinter::TPrinter() = default;
 
-TPrinter::~TPrinter() {
-    if (Printing())
-        m_printer->abort();
-}
+// A job still printing is dropped with the object.
+TPrinter::~TPrinter() = default;
 
 QPrinter& TPrinter::qprinter() const {
     page();
@@ -28,7 +27,7 @@ win::PageDeviceContext& TPrinter::page() const {
 }
 
 TCanvas* TPrinter::Canvas() {
-    m_canvas.setHandle(&page());
+    m_canvas.setHandle(Handle());
     return &m_canvas;
 }
 
@@ -53,48 +52,38 @@ int TPrinter::PageHeight() const {
 }
 
 bool TPrinter::Printing() const {
-    return m_dc && m_dc->active();
+    return m_job != nullptr;
 }
 
 HDC TPrinter::Handle() const {
+    if (m_job)
+        return &m_job->page();
     return &page();
 }
-
-namespace {
-
-bool printsToFile(const QPrinter& printer) {
-    return printer.outputFormat() == QPrinter::PdfFormat;
-}
-
-// The printer's name, or the PDF file's.
-std::string destination(const QPrinter& printer) {
-    return (printsToFile(printer) ? printer.outputFileName() : printer.printerName()).toStdString();
-}
-
-} // namespace
 
 void TPrinter::BeginDoc() {
     if (Printing())
         throw EPrinter("Printing in progress");
     const QPrinter& printer = qprinter();
-    if (printsToFile(printer) ? printer.outputFileName().isEmpty() : !printer.isValid())
+    if (printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName().isEmpty()
+                                                      : !printer.isValid())
         throw EPrinter("There is no printer to print on: choose a printer or a PDF file");
-    m_printer->setDocName(QString::fromStdString(m_title));
-    if (!page().begin())
-        throw EPrinter("Cannot start printing on " + destination(printer));
+    m_job = std::make_unique<PrintJob>(printer, m_title);
 }
 
 void TPrinter::EndDoc() {
     if (!Printing())
         throw EPrinter("Printer is not currently printing");
-    if (!m_dc->end())
-        throw EPrinter("The print job could not be completed on " + destination(*m_printer));
+    // The job is over whether or not it could be delivered.
+    const std::unique_ptr<PrintJob> job = std::move(m_job);
+    m_canvas.setHandle(&page());
+    job->end();
 }
 
 void TPrinter::NewPage() {
     if (!Printing())
         throw EPrinter("Printer is not currently printing");
-    m_printer->newPage();
+    m_job->newPage();
 }
 
 } // namespace vcl

@@ -3,7 +3,7 @@
 //
 // `Printer` is the library's global printer object, made and freed by ApplicationScope; the print
 // dialog edits its settings, which stay for the next job. Printing goes to the CUPS printer chosen
-// in the dialog or to a PDF file. User-interface thread only.
+// in the dialog or to a PDF file, each job on its own (see PrintJob). User-interface thread only.
 #pragma once
 
 #include "platform/vcl/Classes.h"
@@ -19,6 +19,8 @@ class PageDeviceContext;
 }
 
 namespace vcl {
+
+class PrintJob;
 
 enum class TPrinterOrientation { poPortrait, poLandscape };
 using enum TPrinterOrientation;
@@ -48,12 +50,14 @@ public:
     // Starts a job of one document; raises EPrinter when one is printing already or when no job
     // can be started on the chosen printer.
     void BeginDoc();
-    // Ends the job and sends it; raises EPrinter when none is printing or the printer fails.
+    // Ends the job and sends it; raises EPrinter when none is printing or when the job could not
+    // be printed, with the printer's or the file's name and the reason.
     void EndDoc();
     // Starts the next page; raises EPrinter when no job is printing.
     void NewPage();
 
-    // The printer's device context: GetDeviceCaps at any time, drawing during a job.
+    // The printer's device context: GetDeviceCaps at any time, drawing during a job (the job's
+    // page then).
     HDC Handle() const;
     // Draws on the page of the job that is printing.
     TCanvas* Canvas();
@@ -68,6 +72,7 @@ private:
 
     mutable std::unique_ptr<QPrinter> m_printer;
     mutable std::unique_ptr<win::PageDeviceContext> m_dc;
+    std::unique_ptr<PrintJob> m_job;
     TCanvas m_canvas;
     std::string m_title;
 };

@@ -5,6 +5,7 @@
 #include "platform/win/DibHeader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace vfw {
@@ -117,16 +118,7 @@ bool FrameReader::isDropped(LONG pos) {
     if (const auto it = m_dropVerdicts.find(pos); it != m_dropVerdicts.end())
         return it->second;
     std::vector<std::uint8_t> chunk;
-    if (!m_headersRead) {
-        // The VOL header: in the extra data, or in band here.
-        m_headersRead = true;
-        for (LONG first = 0; first < m_length; ++first) {
-            if (readChunk(first, chunk)) {
-                m_probe->readStreamHeaders(chunk);
-                break;
-            }
-        }
-    }
+    readStreamHeaders();
     LONG before = pos;
     int taken = 0;
     const auto chunkBefore = [&](int i) -> std::optional<std::vector<std::uint8_t>> {
@@ -149,6 +141,20 @@ bool FrameReader::isDropped(LONG pos) {
         readChunk(pos, chunk) && m_probe->isDroppedFrame(chunk, chunkBefore).value_or(false);
     m_dropVerdicts[pos] = dropped;
     return dropped;
+}
+
+void FrameReader::readStreamHeaders() {
+    if (m_headersRead)
+        return;
+    // The VOL header: in the extra data, or in band in the first chunk.
+    m_headersRead = true;
+    std::vector<std::uint8_t> chunk;
+    for (LONG first = 0; first < m_length; ++first) {
+        if (readChunk(first, chunk)) {
+            m_probe->readStreamHeaders(chunk);
+            break;
+        }
+    }
 }
 
 bool FrameReader::readChunk(LONG pos, std::vector<std::uint8_t>& into) const {
@@ -233,7 +239,8 @@ FrameReader::Plan FrameReader::planFor(LONG frame) {
 }
 
 bool FrameReader::canContinue(LONG frame) {
-    if (!m_running || m_ended || frame <= m_lastAssigned || frame < m_plan.trusted + m_plan.leading)
+    if (!m_running || m_ended || frame <= m_lastAssigned ||
+        frame < m_plan.trusted + m_plan.leading || frame >= m_plan.end)
         return false;
     // Pictures coded on their own: going on pays while the frame is within the decoder's reach.
     if (m_decoder->independentPictures())
@@ -329,6 +336,9 @@ void FrameReader::startRun(const Plan& plan) {
     m_slots.clear();
     m_lastAssigned = -1;
     m_scanningVops = true;
+    m_lostChunk = -1;
+    m_runVops.clear();
+    m_stretchFrom = plan.start;
 }
 
 void FrameReader::accept(std::vector<decode::DecodedPicture>& pictures) {
@@ -337,9 +347,20 @@ void FrameReader::accept(std::vector<decode::DecodedPicture>& pictures) {
         if (chunk >= 0 && (chunk < m_plan.trusted ||
                            (chunk > m_plan.trusted && chunk <= m_plan.trusted + m_plan.leading)))
             continue; // shown before the trusted key frame, or made without its references
-        if (m_slots.empty())
+        LONG frame = shownAs(chunk);
+        if (frame == nowhere)
             continue;
-        const LONG frame = m_slots.front();
+        if (frame == inTurn) {
+            if (m_slots.empty())
+                continue;
+            frame = m_slots.front();
+        } else {
+            // Pictures come out in display order: the frames before this one get none.
+            while (!m_slots.empty() && m_slots.front() < frame)
+                m_slots.pop_front();
+            if (m_slots.empty() || m_slots.front() != frame)
+                continue;
+        }
         m_slots.pop_front();
         if (m_pictureBytes == 0)
             limitCache(*decoded.picture);
@@ -355,6 +376,127 @@ void FrameReader::accept(std::vector<decode::DecodedPicture>& pictures) {
     pictures.clear();
 }
 
+LONG FrameReader::shownAs(LONG chunk) {
+    if (chunk < 0)
+        return inTurn;
+    if (!m_decoder->reorders())
+        return chunk;
+    // Where the bitstream says; in turn where it does not, except after a chunk that held no
+    // picture, whose place the turns would give to the pictures after it.
+    LONG frame = inTurn;
+    if (m_order) {
+        const Stretch& stretch = rankStretchesTo(chunk);
+        const auto at = static_cast<std::size_t>(chunk - m_stretchFrom);
+        if (at < stretch.frames.size() && stretch.frames[at] >= 0)
+            frame = stretch.frames[at];
+    } else if (m_decoder->bitstream() == decode::Bitstream::Mpeg4Part2 && !m_decoder->unpacks()) {
+        frame = mpeg4ShownAs(chunk);
+    }
+    return frame == inTurn && m_lostChunk >= 0 ? nowhere : frame;
+}
+
+LONG FrameReader::previousSlot(LONG pos) {
+    while (--pos >= 0) {
+        if (!isDropped(pos))
+            return pos;
+    }
+    return -1;
+}
+
+std::optional<decode::PictureType> FrameReader::firstVop(LONG pos) {
+    if (const auto it = m_runVops.find(pos); it != m_runVops.end())
+        return it->second;
+    std::vector<std::uint8_t> data;
+    const auto type = readChunk(pos, data) ? decode::KeyFrameProbe::firstVop(data) : std::nullopt;
+    m_runVops[pos] = type;
+    return type;
+}
+
+LONG FrameReader::mpeg4ShownAs(LONG chunk) {
+    using decode::PictureType;
+    // A B-VOP is shown in the slot before its own, a reference where the next reference comes,
+    // in the slot before it.
+    const auto type = firstVop(chunk);
+    if (!type)
+        return inTurn;
+    const LONG before = previousSlot(chunk);
+    if (*type == PictureType::Bidirectional)
+        return before < 0 ? nowhere : before;
+    LONG lost = -1;       // a chunk without a picture before the next reference
+    LONG bBefore = -1;    // the first B-VOP after this reference, before the lost chunk
+    LONG bAfterLost = -1; // the first B-VOP after the lost chunk
+    LONG next = chunk + 1;
+    for (; next < m_length; ++next) {
+        if (next - chunk > 2 * maxReorder)
+            return nowhere;
+        if (isDropped(next))
+            continue;
+        const auto nextType = firstVop(next);
+        if (!nextType) {
+            if (lost >= 0)
+                return nowhere; // two: too many ways to place them
+            lost = next;
+        } else if (*nextType == PictureType::Bidirectional) {
+            if (lost < 0 && bBefore < 0)
+                bBefore = next;
+            else if (lost >= 0 && bAfterLost < 0)
+                bAfterLost = next;
+        } else {
+            break;
+        }
+    }
+    if (lost < 0)
+        return previousSlot(next);
+    // The lost chunk was a B-VOP or the next reference: this reference is shown before the next
+    // one in the first case, before the lost one in the second. The times of the B-VOPs near
+    // tell which, counted as the decoder counts them from the time base of the reference
+    // decoded last.
+    const LONG ifLostWasB = previousSlot(next);
+    const LONG ifLostWasReference = previousSlot(lost);
+    readStreamHeaders();
+    std::vector<std::uint8_t> data;
+    readChunk(chunk, data);
+    const auto reference = m_probe->firstVopTime(data);
+    if (!reference)
+        return nowhere;
+    if (bBefore >= 0) {
+        // Decoded with this reference last whatever the lost one was: the times of the two tell
+        // how many frames apart they are shown.
+        readChunk(bBefore, data);
+        const auto b = m_probe->firstVopTime(data);
+        const AVISTREAMINFO info = m_stream->info();
+        if (!b || info.dwRate == 0)
+            return nowhere;
+        const double ticks = double(m_probe->timeResolution()) * info.dwScale / info.dwRate;
+        const double apart = (double(reference->seconds) - b->seconds) * m_probe->timeResolution() +
+                             double(reference->increment) - b->increment;
+        const double frames = ticks > 0 ? apart / ticks : 0;
+        const LONG frame = previousSlot(bBefore) + static_cast<LONG>(std::lround(frames));
+        if (std::abs(frames - std::round(frames)) > 0.25 ||
+            (frame != ifLostWasB && frame != ifLostWasReference))
+            return nowhere;
+        return frame;
+    }
+    if (bAfterLost < 0) {
+        // No B-VOP near: the lost chunk was a reference, unless B-VOPs come just before.
+        const auto beforeType = before < 0 ? std::nullopt : firstVop(before);
+        return beforeType == PictureType::Bidirectional ? nowhere : ifLostWasReference;
+    }
+    // The B-VOP after the lost chunk is shown before this reference when the lost one was a
+    // B-VOP, after it when it was a reference.
+    readChunk(bAfterLost, data);
+    const auto b = m_probe->firstVopTime(data);
+    if (!b)
+        return nowhere;
+    const bool shownBefore =
+        b->seconds < reference->seconds ||
+        (b->seconds == reference->seconds && b->increment < reference->increment);
+    const bool shownAfter = b->seconds > 0 || b->increment > reference->increment;
+    if (shownBefore == shownAfter)
+        return nowhere;
+    return shownBefore ? ifLostWasB : ifLostWasReference;
+}
+
 void FrameReader::feedNext() {
     std::vector<decode::DecodedPicture> pictures;
     if (m_next >= m_plan.end) {
@@ -366,6 +508,14 @@ void FrameReader::feedNext() {
     const LONG pos = m_next++;
     if (isDropped(pos) || !readChunk(pos, m_chunk))
         return; // a dropped frame repeats the picture before it and is not decoded
+    if (m_decoder->bitstream() == decode::Bitstream::Mpeg4Part2) {
+        // Kept as far back as pictures still to come out of the decoder may look.
+        m_runVops.erase(m_runVops.begin(), m_runVops.lower_bound(pos - maxDecoderDelay));
+        m_runVops[pos] = decode::KeyFrameProbe::firstVop(m_chunk);
+    }
+    if (m_lostChunk < 0 && pos >= m_plan.trusted && m_probe && m_decoder->reorders() &&
+        !m_probe->carriesPicture(m_chunk))
+        m_lostChunk = pos;
     const auto unwanted = unwantedPicture(pos);
     if (pos >= m_plan.trusted) {
         if (m_skipSlots > 0) {
@@ -422,25 +572,27 @@ LONG FrameReader::keptFrom() const {
 }
 
 std::optional<LONG> FrameReader::unreferencedPicture(LONG pos) {
-    // The stretches from the run's start on, ranked once each, up to the one that holds `pos`.
-    LONG from = m_plan.start;
-    for (;;) {
-        auto stretch = m_stretches.find(from);
-        if (stretch == m_stretches.end()) {
-            rankStretch(from);
-            stretch = m_stretches.find(from);
-        }
-        if (pos < stretch->second)
-            break;
-        from = stretch->second;
-    }
-    const auto it = m_unreferenced.find(pos);
-    if (it == m_unreferenced.end())
+    const Stretch& stretch = rankStretchesTo(pos);
+    const auto at = static_cast<std::size_t>(pos - m_stretchFrom);
+    if (at >= stretch.frames.size() || !stretch.unreferenced[at])
         return std::nullopt;
-    return it->second;
+    return stretch.frames[at];
 }
 
-void FrameReader::rankStretch(LONG from) {
+const FrameReader::Stretch& FrameReader::rankStretchesTo(LONG pos) {
+    if (pos < m_stretchFrom)
+        m_stretchFrom = m_plan.start;
+    for (;;) {
+        auto stretch = m_stretches.find(m_stretchFrom);
+        if (stretch == m_stretches.end())
+            stretch = m_stretches.emplace(m_stretchFrom, rankStretch(m_stretchFrom)).first;
+        if (pos < stretch->second.end)
+            return stretch->second;
+        m_stretchFrom = stretch->second.end;
+    }
+}
+
+FrameReader::Stretch FrameReader::rankStretch(LONG from) {
     std::vector<LONG> positions;
     LONG next = from;
     const auto chunk = [&](int) -> std::optional<std::vector<std::uint8_t>> {
@@ -462,16 +614,21 @@ void FrameReader::rankStretch(LONG from) {
     if (first == from)
         headers.clear();
     const auto shown = m_order->stretch(headers, chunk, longestStretch);
-    if (!shown) {
-        m_stretches[from] = m_length; // not known: from here on every picture is decoded
-        return;
-    }
-    m_stretches[from] = shown->size() < positions.size() ? positions[shown->size()] : m_length;
+    if (!shown)
+        return {m_length, {}, {}}; // not known: from here on every picture is decoded
+    Stretch stretch;
+    stretch.end = shown->size() < positions.size() ? positions[shown->size()] : m_length;
+    stretch.frames.assign(static_cast<std::size_t>(stretch.end - from), -1);
+    stretch.unreferenced.assign(stretch.frames.size(), false);
     for (std::size_t i = 0; i < shown->size(); ++i) {
         const auto& picture = (*shown)[i];
-        if (!picture.reference)
-            m_unreferenced[positions[i]] = positions[static_cast<std::size_t>(picture.rank)];
+        if (picture.rank < 0)
+            continue; // no picture
+        const auto at = static_cast<std::size_t>(positions[i] - from);
+        stretch.frames[at] = positions[static_cast<std::size_t>(picture.rank)];
+        stretch.unreferenced[at] = !picture.reference;
     }
+    return stretch;
 }
 
 std::shared_ptr<const decode::Picture> FrameReader::decodeIntra(LONG frame) {

@@ -88,8 +88,31 @@ private:
     // The frame an H.264 picture that no other picture refers to is shown as, for chunk `pos` of
     // the run; nothing for a reference picture or where that is not known.
     std::optional<LONG> unreferencedPicture(LONG pos);
-    // Ranks the pictures of the stretch from the IDR chunk `from` to the next.
-    void rankStretch(LONG from);
+    // H.264 pictures from an IDR chunk up to the next: where each chunk's picture is shown.
+    struct Stretch {
+        LONG end = 0;             // the next IDR chunk; for a stretch not ranked, the stream's end
+        std::vector<LONG> frames; // by chunk from the stretch's start: its frame, -1 for none
+        std::vector<bool> unreferenced; // by chunk: no other picture refers to its picture
+    };
+    // Ranks the stretches from the run's start up to the one that holds `pos`, which starts at
+    // m_stretchFrom.
+    const Stretch& rankStretchesTo(LONG pos);
+    // The stretch from the IDR chunk `from`; not ranked (frames empty) when its order is not
+    // known.
+    Stretch rankStretch(LONG from);
+    // Where the picture of chunk `chunk` is shown: a frame, inTurn (the run's first frame still
+    // without one) or nowhere. A decoder that keeps the chunks' order shows each at its own
+    // frame; for one that reorders, H.264's picture order counts and MPEG-4 Part 2's VOP types
+    // tell, so that a picture the decoder makes nothing of leaves its own frame empty. Where they
+    // do not tell, pictures go in turn, or nowhere after a chunk that held no picture.
+    static constexpr LONG inTurn = -1;
+    static constexpr LONG nowhere = -2;
+    LONG shownAs(LONG chunk);
+    LONG mpeg4ShownAs(LONG chunk);
+    // The type of the first VOP of MPEG-4 Part 2 chunk `pos`; nothing without one.
+    std::optional<decode::PictureType> firstVop(LONG pos);
+    // The last position before `pos` whose chunk is not a dropped frame; -1 when none.
+    LONG previousSlot(LONG pos);
     void accept(std::vector<decode::DecodedPicture>& pictures);
     std::shared_ptr<const decode::Picture> decode(LONG frame);
     std::shared_ptr<const decode::Picture> decodeIntra(LONG frame);
@@ -97,6 +120,8 @@ private:
     LONG chunkSize(LONG pos) const;
     // True for a dropped frame: it is not decoded and shows the picture before it.
     bool isDropped(LONG pos);
+    // Gives the probe the stream's headers that the first chunk carries in band, once.
+    void readStreamHeaders();
     // Reads chunk `pos` into `into`; false for an empty or unreadable chunk.
     bool readChunk(LONG pos, std::vector<std::uint8_t>& into) const;
     std::span<const std::uint8_t> formatAt(LONG pos);
@@ -122,8 +147,7 @@ private:
     bool m_headersRead = false;          // the probe has seen the stream's first chunk
     std::map<LONG, std::optional<int>> m_leading;
     std::optional<decode::PictureOrder> m_order; // H.264
-    std::map<LONG, LONG> m_stretches;            // IDR chunks ranked: where each stretch ends
-    std::map<LONG, LONG> m_unreferenced; // chunks ranked whose picture none refers to: its frame
+    std::map<LONG, Stretch> m_stretches;         // by the IDR chunk each starts at
 
     // The decoder's current run.
     bool m_running = false;
@@ -139,7 +163,10 @@ private:
     bool m_stepBack = false;     // the run was started for a step back
     bool m_packedSeen = false;   // a chunk with packed B-frames: then every B-VOP chunk is decoded
     bool m_scanningVops = false; // every chunk of the run so far was scanned for its VOPs
-    LONG m_lastRequest = -1;     // the frame asked for last
+    LONG m_lostChunk = -1;       // the run's first chunk that holds no picture; -1: none so far
+    std::map<LONG, std::optional<decode::PictureType>> m_runVops; // MPEG-4: read in this run
+    LONG m_stretchFrom = 0;  // the stretch ranked last in this run
+    LONG m_lastRequest = -1; // the frame asked for last
     // The frame decoded last was one step forward from the frame asked for before it.
     bool m_stepForward = false;
     std::size_t m_pictureBytes = 0;     // of one decoded picture; 0 until the first

@@ -6,13 +6,12 @@
 #include "tests/app/UnrenderedFrames.h"
 #include "tests/support/BmpFile.h"
 #include "tests/support/Process.h"
+#include "tests/support/ResourceLimit.h"
 #include "tests/support/TestNames.h"
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/resource.h>
 
 using namespace vcl;
 
@@ -254,33 +253,13 @@ TEST_P(UnrenderedSave, IsToldAndLeavesAnExistingFileAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Frames, UnrenderedSave, testing::ValuesIn(unrenderedFrames),
                          testsupport::PrintedName());
 
-// Lets the process write files of at most `bytes` bytes for as long as it lives; a write past that
-// fails (with EFBIG) instead of ending the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = m_saved;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_signal);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_signal)(int);
-};
-
 TEST_F(SaveImage, AFailedWriteIsReportedAndLeavesNoCutShortFile) {
     open(everydayMovie());
     const std::string older = path("older.bmp");
     std::ofstream(older) << "the older picture";
     {
-        const FileSizeLimit limit(4096); // a 320 x 240 frame takes 230 454 bytes
+        // A 320 x 240 frame takes 230 454 bytes.
+        const testsupport::ResourceLimit limit(RLIMIT_FSIZE, 4096);
         save(path("new.bmp"));
         save(older);
     }

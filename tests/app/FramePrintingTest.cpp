@@ -7,6 +7,7 @@
 #include "tests/app/PdfPrinting.h"
 #include "tests/app/UnrenderedFrames.h"
 #include "tests/support/Process.h"
+#include "tests/support/ResourceLimit.h"
 #include "tests/support/TestNames.h"
 
 #include <QPrinter>
@@ -97,6 +98,37 @@ TEST_F(PrintImage, APrinterThatCannotStartAJobIsReportedInTheErrorBox) {
             EXPECT_FALSE(Printer->Printing());
         }
     }
+}
+
+// Each job starts afresh: a PDF file that could not be written is told, leaves the older file as
+// it was, and the next job prints whole.
+TEST_F(PrintImage, AFailedPdfJobIsToldAndTheNextOnePrintsWhole) {
+    open(everydayMovie());
+    std::ofstream(pdf) << "an older page";
+    const auto failed = [](const std::string& file) {
+        return "The print job could not be completed on " + file +
+               ": the file could not be written (the disk may be full).";
+    };
+    Printer->qprinter().setOutputFileName("/dev/full");
+    print(form->PrinttoFitMenu, true);
+    Printer->qprinter().setOutputFileName(QString::fromStdString(pdf));
+    {
+        const testsupport::ResourceLimit limit(RLIMIT_FSIZE, 4096);
+        print(form->PrintAsSeenMenu, true);
+    }
+    ASSERT_EQ(probe.boxes.size(), 2u);
+    EXPECT_EQ(probe.boxes[0].text, failed("/dev/full"));
+    EXPECT_EQ(probe.boxes[1].text, failed(pdf));
+    EXPECT_EQ(probe.boxes[1].flags, MB_OK | MB_ICONSTOP);
+    probe.boxes.clear();
+    EXPECT_TRUE(readAll(pdf) == "an older page") << "the older file was changed";
+    EXPECT_EQ(filesInDir(), std::vector<std::string>({"page.pdf"})) << "a file was left behind";
+
+    print(form->PrinttoFitMenu, true);
+    EXPECT_TRUE(probe.boxes.empty());
+    const auto info = testsupport::runProcess({"pdfinfo", pdf});
+    EXPECT_TRUE(std::regex_search(info.output, std::regex("\nPages: +1\n"))) << info.output;
+    EXPECT_FALSE(Printer->Printing());
 }
 
 class UnrenderedPrint : public PrintImage, public testing::WithParamInterface<UnrenderedFrame> {};

@@ -9,15 +9,14 @@
 #include "export/AviWrite.h"
 #include "tests/app/MovieFormFixture.h"
 #include "tests/app/SilentAvi.h"
+#include "tests/support/ResourceLimit.h"
 #include "tests/support/TestNames.h"
 #include "tests/support/WaveReference.h"
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sys/resource.h>
 
 using namespace vcl;
 
@@ -39,30 +38,7 @@ bool exists(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
-// A soft limit of the process's resources for as long as it lives. SIGXFSZ is ignored meanwhile,
-// so that a write past RLIMIT_FSIZE fails instead of ending the process.
-class ResourceLimit {
-public:
-    ResourceLimit(int resource, rlim_t soft)
-        : m_resource(resource) {
-        getrlimit(resource, &m_saved);
-        rlimit limit = m_saved;
-        limit.rlim_cur = soft;
-        setrlimit(resource, &limit);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~ResourceLimit() {
-        setrlimit(m_resource, &m_saved);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    ResourceLimit(const ResourceLimit&) = delete;
-    ResourceLimit& operator=(const ResourceLimit&) = delete;
-
-private:
-    int m_resource;
-    rlimit m_saved{};
-    void (*m_signal)(int) = nullptr;
-};
+using testsupport::ResourceLimit;
 
 // The process's address space now, in bytes.
 rlim_t addressSpace() {

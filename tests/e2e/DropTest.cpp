@@ -35,8 +35,8 @@ protected:
             std::this_thread::sleep_for(30ms);
             m_x.movePointer(start + (end - start) * i / steps);
         }
-        // The target answers each position; the drop goes where it last said yes.
-        std::this_thread::sleep_for(300ms);
+        // The drop goes where the target last said it takes a copy: the source tells when it has.
+        EXPECT_TRUE(m_x.waitForWindow("Drag source: copy", 10s)) << "the window takes no copy";
         m_x.releaseButton();
     }
 

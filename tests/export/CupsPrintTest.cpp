@@ -1,18 +1,28 @@
-// Print Image to Fit on a real CUPS queue: a cupsd of the test's own with a cups-pdf printer. The
-// PDF that cups-pdf makes of the job (through CUPS's filters and Ghostscript) shows the frame
-// spanning the printable width, centred on the printable height. Where no such cupsd can be run,
-// the test says why and is skipped.
+// Printing through a real CUPS queue: a cupsd of the test's own with a cups-pdf printer. The PDF
+// that cups-pdf makes of a job (through CUPS's filters and Ghostscript) shows the frame spanning
+// the printable width, centred on the printable height; a job the queue refuses, or that finds the
+// server gone, is told with the printer's name and the reason; and the real print dialog starts
+// from the PDF file chosen last time, not from the queue. Where no such cupsd can be run, the tests
+// say why and are skipped.
 #include "platform/vcl/Printers.h"
 #include "tests/export/CupsServer.h"
 #include "tests/export/PrintedPage.h"
 #include "tests/support/Process.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <gmock/gmock.h>
 #include <iostream>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -39,6 +49,23 @@ protected:
         MovieForm::TearDown();
     }
 
+    // Starts the test's own cupsd and points the printer at its queue, as if chosen in the dialog;
+    // skips the test when no such cupsd can be run.
+    void useQueue() {
+        server.emplace(queue);
+        if (!server->running()) {
+            std::cout << "No CUPS queue of the test's own, so printing through CUPS is not tested: "
+                      << server->error() << "\n";
+            GTEST_SKIP() << server->error();
+        }
+        QPrinter& printer = Printer->qprinter();
+        printer.setOutputFileName({});
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(queue);
+        ASSERT_TRUE(printer.isValid());
+        ASSERT_EQ(printer.printerName().toStdString(), queue);
+    }
+
     // The PDF cups-pdf wrote for the job titled `title`, once the queue has finished every job
     // (cups-pdf writes the file while the job runs); empty when that takes longer than `timeout`.
     static std::string waitForOutput(const std::string& title, std::chrono::seconds timeout) {
@@ -59,23 +86,27 @@ protected:
         return {};
     }
 
+    std::optional<CupsServer> server;
     QTemporaryDir dir;
     std::string output;
 };
 
+// The one error box shown since the last call, checked to be the standard error box.
+std::string errorShown(vcl::RecordingResponder& responder) {
+    EXPECT_EQ(responder.boxes.size(), 1u);
+    if (responder.boxes.empty())
+        return {};
+    const vcl::MessageBoxRecord box = responder.boxes.front();
+    responder.boxes.clear();
+    EXPECT_EQ(box.flags, MB_OK | MB_ICONSTOP) << box.text;
+    return box.text;
+}
+
 TEST_F(CupsPrint, AJobOnACupsPdfQueuePrintsTheFrameToFit) {
-    const CupsServer server(queue);
-    if (!server.running()) {
-        std::cout << "No CUPS queue of the test's own, so printing through CUPS is not tested: "
-                  << server.error() << "\n";
-        GTEST_SKIP() << server.error();
-    }
+    ASSERT_NO_FATAL_FAILURE(useQueue());
+    if (IsSkipped())
+        return;
     QPrinter& printer = Printer->qprinter();
-    printer.setOutputFileName({});
-    printer.setOutputFormat(QPrinter::NativeFormat);
-    printer.setPrinterName(queue);
-    ASSERT_TRUE(printer.isValid());
-    ASSERT_EQ(printer.printerName().toStdString(), queue);
     const std::string title = "stillpick-cups-test-" + std::to_string(getpid());
     Printer->SetTitle(title);
 
@@ -118,6 +149,101 @@ TEST_F(CupsPrint, AJobOnACupsPdfQueuePrintsTheFrameToFit) {
         matchFrame(page, expected, movietest::referenceFrame(movie, 0, 320, 240), 24);
     EXPECT_GT(match.compared, 5000);
     EXPECT_LT(match.wrong, match.compared / 50) << "of " << match.compared << " pixels compared";
+}
+
+TEST_F(CupsPrint, AJobTheQueueRefusesIsToldWithThePrinterAndTheReason) {
+    ASSERT_NO_FATAL_FAILURE(useQueue());
+    if (IsSkipped())
+        return;
+    ASSERT_TRUE(server->rejectJobs(queue));
+    open(testsupport::mediaPath("print_320x240.avi"));
+    responder.printAnswers.push_back(true);
+    guarded([&] { form->PrinttoFitMenu->Click(); });
+    const std::string told = errorShown(responder);
+    EXPECT_THAT(told, testing::StartsWith("The print job could not be sent to StillpickPDF: "));
+    EXPECT_THAT(told, testing::HasSubstr("not accepting jobs"));
+    EXPECT_FALSE(Printer->Printing());
+}
+
+// Answers the print dialog after stopping the CUPS server, as if it went away while the dialog
+// was open.
+class ServerGoneWhileOpen : public vcl::RecordingResponder {
+public:
+    explicit ServerGoneWhileOpen(CupsServer& server)
+        : m_server(server) {}
+    bool printDialog() override {
+        m_server.stop();
+        return true;
+    }
+
+private:
+    CupsServer& m_server;
+};
+
+TEST_F(CupsPrint, AServerThatStopsWhileTheDialogIsOpenIsTold) {
+    ASSERT_NO_FATAL_FAILURE(useQueue());
+    if (IsSkipped())
+        return;
+    open(testsupport::mediaPath("print_320x240.avi"));
+    ServerGoneWhileOpen answering(*server);
+    guarded([&] { form->PrintAsSeenMenu->Click(); });
+    const std::string told = errorShown(answering);
+    EXPECT_THAT(told, testing::StartsWith("The print job could not be sent to StillpickPDF: the "
+                                          "print server at " +
+                                          std::string(std::getenv("CUPS_SERVER"))));
+    EXPECT_THAT(told, testing::EndsWith(" does not answer."));
+}
+
+// Qt's own print dialog, offscreen: the first time the PDF file is chosen in it, the second time
+// it is shown as chosen.
+TEST_F(CupsPrint, TheRealDialogStartsFromThePdfFileChosenLastTime) {
+    ASSERT_NO_FATAL_FAILURE(useQueue());
+    if (IsSkipped())
+        return;
+    open(testsupport::mediaPath("print_320x240.avi"));
+    const std::string pdf = (dir.path() + "/chosen.pdf").toStdString();
+    struct Shown {
+        std::string printer;
+        std::string file;
+    };
+    std::vector<Shown> shown;
+    const auto printThroughTheDialog = [&](bool chooseTheFile) {
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            // A message box would wait for a user: it is noted and closed.
+            if (auto* const box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << box->text().toStdString();
+                box->accept();
+                return;
+            }
+            auto* const dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            auto* const printers = dialog ? dialog->findChild<QComboBox*>("printers") : nullptr;
+            auto* const file = dialog ? dialog->findChild<QLineEdit*>("filename") : nullptr;
+            if (!printers || !file || printers->count() < 3)
+                return;
+            driver.stop();
+            shown.push_back({printers->currentText().toStdString(), file->text().toStdString()});
+            if (chooseTheFile) {
+                printers->setCurrentIndex(printers->count() - 1);
+                file->setText(QString::fromStdString(pdf));
+            }
+            dialog->accept();
+        });
+        driver.start(50);
+        vcl::DialogResponder* const answering = vcl::SetDialogResponder(nullptr);
+        guarded([&] { form->PrinttoFitMenu->Click(); });
+        vcl::SetDialogResponder(answering);
+    };
+    printThroughTheDialog(true);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    std::filesystem::remove(pdf);
+    printThroughTheDialog(false);
+    EXPECT_TRUE(responder.boxes.empty());
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].printer, queue);
+    EXPECT_EQ(shown[1].printer, "Print to File (PDF)");
+    EXPECT_EQ(shown[1].file, pdf);
+    EXPECT_TRUE(std::filesystem::exists(pdf)) << "the second job did not print to the file";
 }
 
 } // namespace

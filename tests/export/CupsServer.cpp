@@ -150,11 +150,23 @@ bool CupsServer::start(const std::string& queue) {
     return true;
 }
 
-CupsServer::~CupsServer() {
+bool CupsServer::rejectJobs(const std::string& queue) {
+    const char* server = std::getenv("CUPS_SERVER");
+    return server &&
+           testsupport::runProcess({"cupsreject", "-h", server, "-r", "closed for the test", queue})
+                   .exitCode == 0;
+}
+
+void CupsServer::stop() {
     if (m_pid <= 0)
         return;
     kill(m_pid, SIGTERM);
     waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+}
+
+CupsServer::~CupsServer() {
+    stop();
 }
 
 } // namespace printtest

@@ -22,6 +22,10 @@ public:
     ~CupsServer();
 
     bool running() const { return m_error.empty(); }
+    // Has `queue` refuse every job from now on, as `cupsreject` does; false when that failed.
+    bool rejectJobs(const std::string& queue);
+    // Stops cupsd now.
+    void stop();
     const std::string& error() const { return m_error; }
     // Where cups-pdf puts the jobs of the user running the tests.
     static std::string outputDir();

@@ -1,8 +1,8 @@
 // The Debian package CPack makes: the installed tree and nothing else, a dependency on the package
-// of every shared library the program needs, and an install and a removal by dpkg that leave
-// nothing behind. dpkg works in a private root with a copy of this system's package database, so
-// the dependencies are checked against the packages really installed here while the system itself
-// stays untouched.
+// of every shared library the program needs, nothing that lintian holds an error, and an install
+// and a removal by dpkg that leave nothing behind. dpkg works in a private root with a copy of this
+// system's package database, so the dependencies are checked against the packages really installed
+// here while the system itself stays untouched.
 #include "tests/packaging/InstalledFiles.h"
 #include "tests/support/Process.h"
 
@@ -114,6 +114,14 @@ TEST_F(DebianPackage, DependsOnThePackageOfEverySharedLibraryTheProgramNeeds) {
             << "the package depends on none of the packages holding " << match[1];
     }
     EXPECT_GT(libraries, 0) << "the program needs no shared library";
+}
+
+TEST_F(DebianPackage, LintianFindsNoError) {
+    const auto lint =
+        testsupport::runProcess({STILLPICK_LINTIAN, "--allow-root", "--fail-on", "error",
+                                 "--tag-display-limit", "0", m_deb.string()});
+    std::cout << lint.output;
+    EXPECT_EQ(lint.exitCode, 0) << lint.output;
 }
 
 TEST_F(DebianPackage, InstallsAndRemovesCleanlyAgainstThisSystemsPackages) {

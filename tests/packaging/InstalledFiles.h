@@ -15,8 +15,8 @@ namespace packaging {
 
 constexpr const char* appId = "org.stillpick.Stillpick";
 
-// The sizes of the icon in the hicolor theme; 32 is the form's own icon.
-constexpr std::array<int, 5> iconSizes{32, 48, 64, 128, 256};
+// The sizes of the icon's pictures in the hicolor theme, besides its drawing.
+constexpr std::array<int, 6> iconSizes{16, 32, 48, 64, 128, 256};
 
 struct InstalledFile {
     std::string path; // relative to the prefix
@@ -43,6 +43,10 @@ inline std::string iconPath(int size) {
     return "share/icons/hicolor/" + dimensions + "/apps/" + appId + ".png";
 }
 
+inline std::string iconDrawingPath() {
+    return std::string("share/icons/hicolor/scalable/apps/") + appId + ".svg";
+}
+
 // What the program installs, under `prefix` (such as "usr/"), sorted by path.
 inline std::vector<InstalledFile> installedFiles(const std::string& prefix) {
     using std::filesystem::perms;
@@ -53,6 +57,10 @@ inline std::vector<InstalledFile> installedFiles(const std::string& prefix) {
         {prefix + "bin/stillpick", program},
         {prefix + desktopEntryPath(), data},
         {prefix + metainfoPath(), data},
+        {prefix + iconDrawingPath(), data},
+        {prefix + "share/man/man1/stillpick.1.gz", data},
+        {prefix + "share/doc/stillpick/copyright", data},
+        {prefix + "share/doc/stillpick/changelog.Debian.gz", data},
     };
     for (const int size : iconSizes)
         files.push_back({prefix + iconPath(size), data});

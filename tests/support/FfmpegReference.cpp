@@ -2,6 +2,9 @@
 
 #include "tests/support/Process.h"
 
+#include <cctype>
+#include <sstream>
+
 namespace testsupport {
 
 std::string mediaPath(const std::string& name) {
@@ -30,6 +33,19 @@ std::vector<std::vector<std::uint8_t>> ffmpegFrames(const std::string& path, std
         frames.emplace_back(result.output.begin() + static_cast<std::ptrdiff_t>(at),
                             result.output.begin() + static_cast<std::ptrdiff_t>(at + frameBytes));
     return frames;
+}
+
+std::vector<long long> ffprobeNumbers(const std::string& path, const std::string& entries) {
+    const auto result = runProcess({STILLPICK_FFPROBE, "-v", "error", "-select_streams", "v:0",
+                                    "-show_entries", entries, "-of", "csv=p=0", path});
+    // One line each, the first with a comma after it; blank lines between some.
+    std::vector<long long> numbers;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line.front())))
+            numbers.push_back(std::stoll(line));
+    }
+    return numbers;
 }
 
 std::string ffmpegReadWarnings(const std::string& path) {

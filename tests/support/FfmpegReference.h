@@ -21,6 +21,10 @@ std::vector<std::uint8_t> ffmpegFrame(const std::string& path, int n,
 std::vector<std::vector<std::uint8_t>> ffmpegFrames(const std::string& path, std::size_t frameBytes,
                                                     const std::string& pixFmt = "bgr24");
 
+// The numbers ffprobe gives for `entries` (e.g. "packet=pos", "frame=pkt_pos") of the first
+// video stream, one for each packet or frame.
+std::vector<long long> ffprobeNumbers(const std::string& path, const std::string& entries);
+
 // What FFmpeg warns about while it demuxes and decodes every stream of `path`: empty when the
 // file reads cleanly, starting with "ffmpeg failed" when it cannot be read at all.
 std::string ffmpegReadWarnings(const std::string& path);

@@ -84,6 +84,15 @@ public:
     // How the chunks' own bitstream tells key frames and reordering.
     virtual Bitstream bitstream() const { return Bitstream::Plain; }
 
+    // True when pictures may come out in another order than their chunks went in (B-frames).
+    // False: each picture comes out after those of the chunks sent before it, tagged with its
+    // own chunk.
+    virtual bool reorders() const { return false; }
+
+    // True once a chunk held the pictures of others (DivX's packed B-frames), which then come
+    // out tagged with the chunks after it.
+    virtual bool unpacks() const { return false; }
+
     // Drops all state: the next chunk sent starts a new run at a key frame.
     virtual void reset() = 0;
 

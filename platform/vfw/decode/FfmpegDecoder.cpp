@@ -230,6 +230,11 @@ bool FfmpegDecoder::independentPictures() const {
     return isIntraCodec(m_context->codec_id);
 }
 
+bool FfmpegDecoder::reorders() const {
+    const AVCodecDescriptor* d = avcodec_descriptor_get(m_context->codec_id);
+    return !d || (d->props & AV_CODEC_PROP_REORDER);
+}
+
 int FfmpegDecoder::picturesInFlight() const {
     return m_context->active_thread_type & FF_THREAD_FRAME ? std::max(1, m_context->thread_count)
                                                            : 1;
@@ -286,10 +291,16 @@ bool FfmpegDecoder::send(LONG pos, std::span<const std::uint8_t> chunk,
     if (av_bsf_send_packet(m_unpack.get(), m_packet.get()) < 0)
         return false;
     int result = 0;
+    int packets = 0;
     while (result >= 0 && av_bsf_receive_packet(m_unpack.get(), m_unpacked.get()) >= 0) {
+        ++packets;
+        if (m_unpacked->size != static_cast<int>(chunk.size()))
+            m_unpacksSeen = true;
         result = decodePacket(m_unpacked.get(), out);
         av_packet_unref(m_unpacked.get());
     }
+    if (packets != 1)
+        m_unpacksSeen = true;
     return result >= 0;
 }
 

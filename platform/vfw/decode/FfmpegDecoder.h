@@ -28,6 +28,8 @@ public:
     bool independentPictures() const override;
     int picturesInFlight() const override;
     Bitstream bitstream() const override { return m_bitstream; }
+    bool reorders() const override;
+    bool unpacks() const override { return m_unpacksSeen; }
     void reset() override;
     bool send(LONG pos, std::span<const std::uint8_t> chunk, std::span<const std::uint8_t> format,
               std::vector<DecodedPicture>& out) override;
@@ -53,6 +55,7 @@ private:
     Bitstream m_bitstream;
     std::vector<std::uint8_t> m_palette; // the colour table last handed to the decoder
     bool m_drained = false;
+    bool m_unpacksSeen = false; // the unpacking filter changed a chunk
     // The stream's format when each run needs a fresh context rather than a flushed one; empty
     // otherwise.
     std::vector<std::uint8_t> m_reopenFormat;

@@ -50,9 +50,10 @@ private:
 
 // Offsets of the start codes 00 00 01 xx in `data` whose code byte passes `wanted`.
 template <typename Wanted>
-std::vector<std::size_t> startCodes(std::span<const std::uint8_t> data, Wanted wanted) {
+std::vector<std::size_t> startCodes(std::span<const std::uint8_t> data, Wanted wanted,
+                                    std::size_t most = SIZE_MAX) {
     std::vector<std::size_t> at;
-    for (std::size_t i = 0; i + 3 < data.size(); ++i) {
+    for (std::size_t i = 0; i + 3 < data.size() && at.size() < most; ++i) {
         if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && wanted(data[i + 3])) {
             at.push_back(i);
             i += 3;
@@ -65,8 +66,8 @@ std::vector<std::size_t> vopStarts(std::span<const std::uint8_t> chunk) {
     return startCodes(chunk, [](std::uint8_t code) { return code == vopStartCode; });
 }
 
-// The width of vop_time_increment set by the VOL header at `at`; 0 when the header is unusable.
-int timeIncrementBits(std::span<const std::uint8_t> data, std::size_t at) {
+// vop_time_increment_resolution of the VOL header at `at`; 0 when the header is unusable.
+unsigned volTimeResolution(std::span<const std::uint8_t> data, std::size_t at) {
     BitReader bits(data, at + 4);
     bits.read(1); // random_accessible_vol
     bits.read(8); // video_object_type_indication
@@ -88,12 +89,7 @@ int timeIncrementBits(std::span<const std::uint8_t> data, std::size_t at) {
     if (!bits.read(1))            // marker
         return 0;
     const unsigned resolution = bits.read(16); // vop_time_increment_resolution
-    if (bits.overrun() || resolution == 0)
-        return 0;
-    int width = 1;
-    while ((1u << width) < resolution)
-        ++width;
-    return width;
+    return bits.overrun() ? 0 : resolution;
 }
 
 PictureType vopType(std::uint8_t firstByte) {
@@ -152,8 +148,15 @@ void KeyFrameProbe::readVolHeader(std::span<const std::uint8_t> data) {
     const auto vops = vopStarts(data);
     const auto headers = data.first(vops.empty() ? data.size() : vops.front());
     const auto vols = startCodes(headers, [](std::uint8_t code) { return (code & 0xF0) == 0x20; });
-    if (!vols.empty())
-        m_timeIncrementBits = timeIncrementBits(headers, vols.front());
+    if (vols.empty())
+        return;
+    m_timeResolution = volTimeResolution(headers, vols.front());
+    if (m_timeResolution == 0)
+        return;
+    // vop_time_increment takes as many bits as the largest tick count needs.
+    m_timeIncrementBits = 1;
+    while ((1u << m_timeIncrementBits) < m_timeResolution)
+        ++m_timeIncrementBits;
 }
 
 std::optional<bool> KeyFrameProbe::notCoded(std::span<const std::uint8_t> chunk) const {
@@ -211,29 +214,95 @@ std::vector<PictureType> KeyFrameProbe::mpeg4Vops(std::span<const std::uint8_t> 
     return vops;
 }
 
-std::vector<std::uint8_t> KeyFrameProbe::nalHeaders(std::span<const std::uint8_t> chunk) const {
-    std::vector<std::uint8_t> headers;
-    if (m_nalLengthSize > 0) {
+template <typename Visit>
+bool KeyFrameProbe::visitNals(std::span<const std::uint8_t> chunk, int lengthSize, Visit visit) {
+    if (lengthSize > 0) {
+        const auto prefix = static_cast<std::size_t>(lengthSize);
         std::size_t at = 0;
-        while (at + static_cast<std::size_t>(m_nalLengthSize) < chunk.size()) {
+        while (at + prefix < chunk.size()) {
             std::size_t length = 0;
-            for (int i = 0; i < m_nalLengthSize; ++i)
-                length = length << 8 | chunk[at + static_cast<std::size_t>(i)];
-            at += static_cast<std::size_t>(m_nalLengthSize);
+            for (std::size_t i = 0; i < prefix; ++i)
+                length = length << 8 | chunk[at + i];
+            at += prefix;
             if (length == 0 || length > chunk.size() - at)
                 break;
-            headers.push_back(chunk[at]);
+            if (visit(chunk[at]))
+                return true;
             at += length;
         }
-        return headers;
+        return false;
     }
     for (std::size_t i = 0; i + 3 < chunk.size(); ++i) {
         if (chunk[i] == 0 && chunk[i + 1] == 0 && chunk[i + 2] == 1) {
-            headers.push_back(chunk[i + 3]);
+            if (visit(chunk[i + 3]))
+                return true;
             i += 3;
         }
     }
+    return false;
+}
+
+std::optional<PictureType> KeyFrameProbe::firstVop(std::span<const std::uint8_t> chunk) {
+    const auto at = startCodes(
+        chunk, [](std::uint8_t code) { return code == vopStartCode; }, 1);
+    if (at.empty() || at.front() + 4 >= chunk.size())
+        return std::nullopt;
+    return vopType(chunk[at.front() + 4]);
+}
+
+std::vector<std::uint8_t> KeyFrameProbe::nalHeaders(std::span<const std::uint8_t> chunk) const {
+    std::vector<std::uint8_t> headers;
+    visitNals(chunk, m_nalLengthSize, [&](std::uint8_t header) {
+        headers.push_back(header);
+        return false;
+    });
     return headers;
+}
+
+bool KeyFrameProbe::carriesPicture(std::span<const std::uint8_t> chunk) const {
+    switch (m_kind) {
+    case Bitstream::Plain:
+        return true;
+    case Bitstream::Mpeg4Part2:
+        return firstVop(chunk).has_value();
+    case Bitstream::H264:
+    case Bitstream::Hevc: {
+        // Coded slices: H.264's NAL types 1 to 5, H.265's 0 to 31.
+        const auto slice = [kind = m_kind](std::uint8_t header) {
+            const int type = nalType(kind, header);
+            return kind == Bitstream::Hevc ? type <= 31 && (header & 0x80) == 0
+                                           : type >= 1 && type <= 5;
+        };
+        // A writer may frame the units otherwise than the stream's configuration says.
+        return visitNals(chunk, m_nalLengthSize, slice) ||
+               (m_nalLengthSize > 0 && visitNals(chunk, 0, slice));
+    }
+    }
+    return true;
+}
+
+std::optional<KeyFrameProbe::VopTime>
+KeyFrameProbe::firstVopTime(std::span<const std::uint8_t> chunk) const {
+    if (m_kind != Bitstream::Mpeg4Part2 || m_timeIncrementBits == 0)
+        return std::nullopt;
+    const auto vops = startCodes(
+        chunk, [](std::uint8_t code) { return code == vopStartCode; }, 1);
+    if (vops.empty())
+        return std::nullopt;
+    BitReader bits(chunk, vops.front() + 4);
+    VopTime time;
+    time.type = vopType(static_cast<std::uint8_t>(bits.read(2) << 6));
+    while (bits.read(1)) { // modulo_time_base
+        if (bits.overrun())
+            return std::nullopt;
+        ++time.seconds;
+    }
+    if (!bits.read(1)) // marker
+        return std::nullopt;
+    time.increment = bits.read(m_timeIncrementBits);
+    if (!bits.read(1) || bits.overrun()) // marker
+        return std::nullopt;
+    return time;
 }
 
 std::vector<int> KeyFrameProbe::nalTypes(std::span<const std::uint8_t> chunk) const {
@@ -300,7 +369,9 @@ std::optional<int> KeyFrameProbe::leadingPictures(std::span<const std::uint8_t> 
             if (!next)
                 break;
             const auto nextVops = mpeg4Vops(*next);
-            if (nextVops.empty() || nextVops.front() != PictureType::Bidirectional)
+            if (nextVops.empty())
+                return std::nullopt; // its picture lost: a leading one, or the next reference
+            if (nextVops.front() != PictureType::Bidirectional)
                 break;
             ++leading;
         }

@@ -60,6 +60,26 @@ public:
 
     // The VOP types of an MPEG-4 Part 2 chunk in order (two for a packed P+B chunk).
     static std::vector<PictureType> mpeg4Vops(std::span<const std::uint8_t> chunk);
+    // The type of its first VOP; nothing without one.
+    static std::optional<PictureType> firstVop(std::span<const std::uint8_t> chunk);
+
+    // False when the chunk holds no coded picture at all: no slice (H.264, H.265) or VOP
+    // (MPEG-4 Part 2) in either framing, as in a chunk whose data was zeroed. True otherwise,
+    // also for a bitstream that does not say.
+    bool carriesPicture(std::span<const std::uint8_t> chunk) const;
+
+    // MPEG-4 Part 2: the type and the time fields of a chunk's first VOP. `seconds` counts the
+    // seconds since the time base of the reference before it (modulo_time_base), `increment` is
+    // vop_time_increment. Nothing without a VOP, or while the VOL header is unknown.
+    struct VopTime {
+        PictureType type = PictureType::Intra;
+        unsigned seconds = 0;
+        unsigned increment = 0;
+    };
+    std::optional<VopTime> firstVopTime(std::span<const std::uint8_t> chunk) const;
+    // MPEG-4 Part 2: the ticks of vop_time_increment in a second; 0 while the VOL header is
+    // unknown.
+    unsigned timeResolution() const { return m_timeResolution; }
 
     // The first byte of each NAL unit of an H.264 or H.265 chunk (its header's type and, for
     // H.264, nal_ref_idc), in order.
@@ -73,10 +93,15 @@ private:
 
     // The NAL unit types of an H.264 or H.265 chunk.
     std::vector<int> nalTypes(std::span<const std::uint8_t> chunk) const;
+    // Calls `visit` with the first byte of each NAL unit in order, in the framing `lengthSize`
+    // says (0: start codes), until it returns true; true when it did.
+    template <typename Visit>
+    static bool visitNals(std::span<const std::uint8_t> chunk, int lengthSize, Visit visit);
 
     Bitstream m_kind;
     int m_nalLengthSize = 0;     // 0: Annex B start codes
     int m_timeIncrementBits = 0; // MPEG-4 Part 2: 0 until a VOL header is seen
+    unsigned m_timeResolution = 0;
 };
 
 } // namespace vfw::decode

@@ -58,6 +58,10 @@ Bitstream ParallelDecoder::bitstream() const {
     return m_workers.front()->decoder->bitstream();
 }
 
+bool ParallelDecoder::reorders() const {
+    return m_workers.front()->decoder->reorders();
+}
+
 void ParallelDecoder::collect(Worker& worker, std::vector<DecodedPicture>& out) {
     std::unique_lock lock(worker.mutex);
     worker.changed.wait(lock, [&] { return !worker.busy; });

@@ -23,6 +23,7 @@ public:
     bool independentPictures() const override { return true; }
     int picturesInFlight() const override { return static_cast<int>(m_workers.size()); }
     Bitstream bitstream() const override;
+    bool reorders() const override;
     void reset() override;
     // Hands the chunk to a worker; true, since whether it decodes is known only later.
     bool send(LONG pos, std::span<const std::uint8_t> chunk, std::span<const std::uint8_t> format,

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 namespace vfw::decode {
 
@@ -51,7 +50,9 @@ public:
 
     // The picture order count of the picture in the first `bytes` of `data` (padded here as
     // libavcodec reads it); nothing unless it is a frame picture whose slice header it could read.
-    std::optional<int> parse(std::vector<std::uint8_t>& data, std::size_t bytes) {
+    // `read`: it could read the slice header.
+    std::optional<int> parse(std::vector<std::uint8_t>& data, std::size_t bytes, bool& read) {
+        read = false;
         if (bytes > static_cast<std::size_t>(INT32_MAX / 2))
             return std::nullopt;
         data.resize(bytes + AV_INPUT_BUFFER_PADDING_SIZE);
@@ -62,6 +63,7 @@ public:
         int outBytes = 0;
         av_parser_parse2(m_parser.get(), m_context.get(), &out, &outBytes, data.data(),
                          static_cast<int>(bytes), AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+        read = m_parser->picture_structure != AV_PICTURE_STRUCTURE_UNKNOWN;
         if (m_parser->picture_structure != AV_PICTURE_STRUCTURE_FRAME)
             return std::nullopt;
         return m_parser->output_picture_number;
@@ -86,10 +88,12 @@ PictureOrder::stretch(std::span<const std::uint8_t> headers,
         return std::nullopt;
     if (!headers.empty()) {
         std::vector<std::uint8_t> first(headers.begin(), headers.end());
-        counts.parse(first, headers.size());
+        bool read = false;
+        counts.parse(first, headers.size(), read);
     }
     std::vector<int> orderCounts;
     std::vector<Shown> shown;
+    std::vector<std::size_t> pictures; // the chunks that hold one
     for (int i = 0;; ++i) {
         auto data = chunk(i);
         if (!data)
@@ -97,22 +101,52 @@ PictureOrder::stretch(std::span<const std::uint8_t> headers,
         const auto slice = firstSlice(m_probe.nalHeaders(*data));
         if (slice && slice->idr && i > 0)
             break; // the next stretch
-        if (!slice || (i == 0 && !slice->idr) || i >= longest)
+        if (i >= longest)
             return std::nullopt;
-        const auto count = counts.parse(*data, data->size());
+        const auto lost = [&] {
+            shown.push_back({-1, true});
+            orderCounts.push_back(0);
+        };
+        if (!slice && i > 0 && !m_probe.carriesPicture(*data)) {
+            lost();
+            continue;
+        }
+        if (!slice || (i == 0 && !slice->idr))
+            return std::nullopt;
+        bool read = false;
+        const auto count = counts.parse(*data, data->size(), read);
+        if (!count && !read && i > 0) {
+            lost(); // a slice cut short before its header's end
+            continue;
+        }
         if (!count)
             return std::nullopt;
+        pictures.push_back(shown.size());
         orderCounts.push_back(*count);
         shown.push_back({0, slice->reference});
     }
-    std::vector<std::size_t> byCount(orderCounts.size());
-    std::iota(byCount.begin(), byCount.end(), 0);
-    std::sort(byCount.begin(), byCount.end(),
+    std::sort(pictures.begin(), pictures.end(),
               [&](std::size_t a, std::size_t b) { return orderCounts[a] < orderCounts[b]; });
-    for (std::size_t r = 0; r < byCount.size(); ++r) {
-        if (r > 0 && orderCounts[byCount[r]] == orderCounts[byCount[r - 1]])
+    for (std::size_t r = 1; r < pictures.size(); ++r) {
+        if (orderCounts[pictures[r]] == orderCounts[pictures[r - 1]])
             return std::nullopt;
-        shown[byCount[r]].rank = static_cast<int>(r);
+    }
+    if (pictures.size() == shown.size()) {
+        for (std::size_t r = 0; r < pictures.size(); ++r)
+            shown[pictures[r]].rank = static_cast<int>(r);
+        return shown;
+    }
+    // Places from the counts: the smallest step between two pictures is one place.
+    std::int64_t step = INT32_MAX;
+    for (std::size_t r = 1; r < pictures.size(); ++r)
+        step = std::min<std::int64_t>(step, std::int64_t{orderCounts[pictures[r]]} -
+                                                orderCounts[pictures[r - 1]]);
+    const std::int64_t first = orderCounts[pictures.front()];
+    for (const std::size_t i : pictures) {
+        const std::int64_t offset = orderCounts[i] - first;
+        if (offset % step != 0 || offset / step >= static_cast<std::int64_t>(shown.size()))
+            return std::nullopt;
+        shown[i].rank = static_cast<int>(offset / step);
     }
     return shown;
 }

@@ -20,7 +20,10 @@ public:
     explicit PictureOrder(std::span<const std::uint8_t> extraData);
 
     struct Shown {
-        int rank = 0; // its place among the stretch's pictures in display order, from 0
+        // Its place among the stretch's pictures in display order, from 0; -1 for a chunk that
+        // holds no picture, or a slice whose header is cut short (its data lost), whose place
+        // stays empty.
+        int rank = 0;
         bool reference = true;
     };
 
@@ -28,9 +31,12 @@ public:
     // order up to the next IDR chunk or the end. `chunk(i)` gives the stretch's ith non-empty
     // chunk (0: the IDR chunk, which may follow on from `headers`), nothing past the stream's end;
     // `headers`: the stream's first chunk, whose parameter sets the stretch may rely on, or
-    // empty. Nothing when the stretch is longer than `longest` chunks, does not start with an IDR
-    // picture, or has a chunk that is not one whole frame picture, or two that share a count:
-    // then where its pictures are shown is not known.
+    // empty. Where chunks hold no picture, the places left empty for them are those the other
+    // pictures' counts skip, as counts go up by the same step from one picture to the next.
+    // Nothing when the stretch is longer than `longest` chunks, does not start with an IDR
+    // picture, or has a chunk that is not one whole frame picture, or two that share a count, or
+    // chunks without a picture whose places the counts do not tell: then where its pictures are
+    // shown is not known.
     std::optional<std::vector<Shown>> stretch(std::span<const std::uint8_t> headers,
                                               const KeyFrameProbe::ChunkSource& chunk,
                                               int longest) const;

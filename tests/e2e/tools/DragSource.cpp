@@ -1,8 +1,9 @@
 // The drop tests' drag source: a window titled "Drag source" at the top left corner of the screen.
 // A press of the left button in it starts a drag of the files named on the command line, offered
 // as a file manager offers them (their URLs and their paths as text, to copy or to move, copying
-// by default). It stays three seconds after the drop, as the target fetches the dropped data only
-// then, and exits with 0 when the drop took a copy, 1 when it moved them or took nothing.
+// by default). While the window under the pointer would take a copy, its title is "Drag source:
+// copy". It stays three seconds after the drop, as the target fetches the dropped data only then,
+// and exits with 0 when the drop took a copy, 1 when it moved them or took nothing.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -31,6 +32,9 @@ protected:
         data->setText(m_files.join('\n'));
         auto* drag = new QDrag(this);
         drag->setMimeData(data);
+        QObject::connect(drag, &QDrag::actionChanged, this, [this](Qt::DropAction action) {
+            setWindowTitle(action == Qt::CopyAction ? "Drag source: copy" : "Drag source");
+        });
         const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
         QTimer::singleShot(3000,
                            [done] { QCoreApplication::exit(done == Qt::CopyAction ? 0 : 1); });

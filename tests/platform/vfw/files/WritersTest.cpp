@@ -3,15 +3,14 @@
 #include "tests/platform/vfw/files/TestFiles.h"
 #include "tests/support/FfmpegReference.h"
 #include "tests/support/Process.h"
+#include "tests/support/ResourceLimit.h"
 #include "tests/support/TestNames.h"
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <sys/resource.h>
 
 namespace vfwtest {
 namespace {
@@ -313,7 +312,6 @@ TEST(Writers, createEmptiesAnExistingFile) {
 // WAVE file's byte of padding after an odd count, the AVI file's index) is removed, so that nothing
 // cut short stays under its name.
 TEST(Writers, aFileThatCannotBeCompletedIsRemoved) {
-    const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
     for (const char* name : {"cut.wav", "cut.avi"}) {
         TempDir dir;
         const std::string path = dir.path(name);
@@ -322,17 +320,13 @@ TEST(Writers, aFileThatCannotBeCompletedIsRemoved) {
         ASSERT_NO_FATAL_FAILURE(createMonoPcm(path, 8, out, s));
         Bytes samples(4001, 0x80);
         ASSERT_EQ(AVIStreamWrite(s, 0, 4001, samples.data(), 4001, 0, nullptr, nullptr), AVIERR_OK);
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limit = saved;
-        limit.rlim_cur = std::filesystem::file_size(path);
-        setrlimit(RLIMIT_FSIZE, &limit);
-        AVIStreamRelease(s);
-        AVIFileRelease(out);
-        setrlimit(RLIMIT_FSIZE, &saved);
+        {
+            const testsupport::ResourceLimit limit(RLIMIT_FSIZE, std::filesystem::file_size(path));
+            AVIStreamRelease(s);
+            AVIFileRelease(out);
+        }
         EXPECT_FALSE(std::filesystem::exists(path)) << name;
     }
-    std::signal(SIGXFSZ, ignored);
 }
 
 TEST(Writers, failuresAreReported) {

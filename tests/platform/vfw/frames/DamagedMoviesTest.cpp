@@ -4,6 +4,7 @@
 #include "platform/vfw/avifile.h"
 #include "tests/platform/vfw/files/TestFiles.h"
 #include "tests/platform/vfw/frames/DibPixels.h"
+#include "tests/platform/vfw/frames/MovieChunks.h"
 #include "tests/support/FfmpegReference.h"
 #include "tests/support/TestNames.h"
 
@@ -24,19 +25,6 @@ struct Damage {
 
 void PrintTo(const Damage& d, std::ostream* os) {
     *os << d.name;
-}
-
-// Where the chunk of video frame `k` starts in the first 'movi' list, walking the chunk sizes.
-std::size_t videoChunkAt(const Bytes& bytes, std::size_t k) {
-    std::size_t pos = vfwtest::find(bytes, "movi") + 4;
-    for (std::size_t frames = 0;;) {
-        const bool video = bytes[pos] == '0' && bytes[pos + 1] == '0';
-        if (video && frames++ == k)
-            return pos;
-        const std::uint32_t size = bytes[pos + 4] | bytes[pos + 5] << 8 | bytes[pos + 6] << 16 |
-                                   std::uint32_t(bytes[pos + 7]) << 24;
-        pos += 8 + size + (size & 1);
-    }
 }
 
 class DamagedWithoutIndex : public testing::TestWithParam<Damage> {};

@@ -209,7 +209,7 @@ class IntraStepping : public testing::TestWithParam<const char*> {};
 
 // Stepping forward through pictures coded on their own keeps none behind the frame shown: each
 // picture is decoded once on the way, the frame shown asked for again is not decoded again, and the
-// steps back decode afresh what FFmpeg shows.
+// steps back decode afresh what FFmpeg shows, as does a jump two frames ahead after them.
 void stepForwardThenBack(const std::string& path) {
     SteppedToTheEnd movie;
     ASSERT_NO_FATAL_FAILURE(movie.step(path));
@@ -219,6 +219,7 @@ void stepForwardThenBack(const std::string& path) {
     EXPECT_EQ(movie.reader->decodedPictures(), length);
     for (LONG n = movie.length - 2; n >= movie.length - 6; --n)
         movie.expectShown(n);
+    movie.expectShown(movie.length - 4);
 }
 
 TEST_P(IntraStepping, ForwardOnceAgainForFreeBackAfresh) {

@@ -4,12 +4,9 @@
 
 #include "tests/platform/vfw/frames/ChunkStream.h"
 #include "tests/support/FfmpegReference.h"
-#include "tests/support/Process.h"
 
 #include <algorithm>
-#include <cctype>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace vfw::test {
 namespace {
@@ -17,25 +14,11 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using decode::PictureOrder;
 
-std::vector<long long> ffprobeNumbers(const std::string& path, const std::string& entries) {
-    const auto result =
-        testsupport::runProcess({STILLPICK_FFPROBE, "-v", "error", "-select_streams", "v",
-                                 "-show_entries", entries, "-of", "csv=p=0", path});
-    // One line each, the first with a comma after it; blank lines between some.
-    std::vector<long long> numbers;
-    std::istringstream lines(result.output);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line.front())))
-            numbers.push_back(std::stoll(line));
-    }
-    return numbers;
-}
-
 // For each chunk in decode order, where FFmpeg shows its picture: packets in file order, frames
 // in display order, both with the packet's position in the file.
 std::vector<int> ffmpegRanks(const std::string& path) {
-    const auto packets = ffprobeNumbers(path, "packet=pos");
-    const auto frames = ffprobeNumbers(path, "frame=pkt_pos");
+    const auto packets = testsupport::ffprobeNumbers(path, "packet=pos");
+    const auto frames = testsupport::ffprobeNumbers(path, "frame=pkt_pos");
     std::vector<int> ranks;
     for (const long long at : packets) {
         const auto shown = std::find(frames.begin(), frames.end(), at);
@@ -108,22 +91,42 @@ TEST(PictureOrder, StretchesWhoseOrderIsNotKnownAreNotRanked) {
     };
     auto repeated = movie.chunks;
     repeated.insert(repeated.begin() + 6, movie.chunks[5]); // two pictures with one count
-    auto headerOnly = movie.chunks;
-    // The first chunk's parameter sets without its picture.
-    headerOnly.insert(headerOnly.begin() + 3,
-                      Bytes(movie.chunks[0].begin(), movie.chunks[0].begin() + 40));
-    auto damaged = movie.chunks;
-    damaged[7].assign(damaged[7].size(), 0xFF); // no NAL unit at all
     const Case cases[] = {
         {"starts at a picture that is no IDR", movie.chunks, 1},
         {"longer than the longest asked", movie.chunks, 0, 39},
         {"two pictures with the same count", repeated, 0},
-        {"a chunk without a picture", headerOnly, 0},
-        {"a chunk that is no H.264", damaged, 0},
     };
     ASSERT_TRUE(stretchOf(movie.chunks, 0, 40)) << "the stretch as it is";
     for (const Case& c : cases)
         EXPECT_FALSE(stretchOf(c.chunks, c.from, c.longest)) << c.name;
+}
+
+TEST(PictureOrder, ChunksWithoutAPictureLeaveTheirPlacesEmpty) {
+    const Movie movie = load("frames_h264_pyramid.avi");
+    const auto expected = ffmpegRanks(movie.path);
+    constexpr std::size_t length = 40;
+    auto zeroed = movie.chunks;
+    zeroed[7].assign(zeroed[7].size(), 0);
+    auto headerOnly = movie.chunks;
+    // The first chunk's parameter sets without its picture.
+    headerOnly.insert(headerOnly.begin() + 3,
+                      Bytes(movie.chunks[0].begin(), movie.chunks[0].begin() + 40));
+    struct Case {
+        const char* name;
+        const std::vector<Bytes>& chunks;
+        std::size_t without; // the chunk without a picture
+    };
+    for (const Case& c : {Case{"zeroed", zeroed, 7}, Case{"header only", headerOnly, 3}}) {
+        SCOPED_TRACE(c.name);
+        const auto shown = stretchOf(c.chunks, 0);
+        ASSERT_TRUE(shown);
+        const bool inserted = c.chunks.size() > movie.chunks.size();
+        ASSERT_EQ(shown->size(), length + (inserted ? 1 : 0));
+        for (std::size_t i = 0; i < shown->size(); ++i) {
+            const std::size_t original = inserted && i > c.without ? i - 1 : i;
+            EXPECT_EQ((*shown)[i].rank, i == c.without ? -1 : expected[original]) << "chunk " << i;
+        }
+    }
 }
 
 } // namespace
