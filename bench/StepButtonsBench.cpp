@@ -104,10 +104,10 @@ void StepButtonsBench::report(const Report& report) const {
     };
     report.compare(
         "forward 0.." + last + " against reader", figure("FFBtn held", m_forward.framesPerSecond),
-        figure("AVIFile forward", m_readerForward.framesPerSecond), Unit::FramesPerSecond, 0.9);
+        figure("AVIFile forward", m_readerForward.framesPerSecond), Unit::FramesPerSecond, 0.95);
     report.compare(
         "backward " + last + "..0 against reader", figure("RRBtn held", m_backward.framesPerSecond),
-        figure("AVIFile backward", m_readerBackward.framesPerSecond), Unit::FramesPerSecond, 0.9);
+        figure("AVIFile backward", m_readerBackward.framesPerSecond), Unit::FramesPerSecond, 0.95);
     if (ran)
         report.note("slowest pass of the loop: forward " + fixed(m_forward.slowestStepMs, 1) +
                     " ms, backward " + fixed(m_backward.slowestStepMs, 1) +

@@ -1,6 +1,7 @@
 #include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ScreenPacing.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -231,7 +232,14 @@ void TControl::SetShowHint(bool showHint) {
 
 void TControl::Invalidate() {
     m_needsPaint = true;
-    m_widget->update();
+    showChanged(m_widget->rect());
+}
+
+void TControl::showChanged(const QRect& windowRect) {
+    if (detail::ScreenPacing* pacing = detail::screenPacing())
+        pacing->show(m_widget.get(), windowRect);
+    else
+        m_widget->update(windowRect);
 }
 
 void TControl::Update() {
@@ -290,7 +298,7 @@ void TControl::runPaintCycle() {
 void TControl::surfaceDrawn(const QRect& windowRect) {
     // Inside the paint cycle the whole surface is shown when the cycle ends.
     if (!m_inPaintCycle)
-        m_widget->update(windowRect);
+        showChanged(windowRect);
 }
 
 LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -9,9 +9,12 @@
 // not used. Everything here runs on the user-interface thread.
 //
 // Drawing: the surface is an image of the control's size. Drawing through Canvas()->Handle()
-// outside a paint cycle goes into the surface and is shown at the next pass of the event loop,
-// without erasing. Invalidate/Repaint/a size change run the paint cycle (WM_PAINT: Paint(), then
-// whatever a subclass adds after the inherited handling) before the surface is shown again.
+// outside a paint cycle goes into the surface and is shown without erasing, at the next pass of
+// the event loop, or at the screen's next frame when something was shown less than a frame ago
+// (so that a loop drawing faster than the screen refreshes pays for the screen's rate only).
+// Invalidate and a size change run the paint cycle (WM_PAINT: Paint(), then whatever a subclass
+// adds after the inherited handling) before the surface is shown again, at the same pace;
+// Repaint and Update run it at once.
 #pragma once
 
 #include "platform/vcl/Classes.h"
@@ -282,6 +285,8 @@ private:
     void resizeSurface();
     void runPaintCycle();
     void surfaceDrawn(const QRect& windowRect);
+    // Shows that part of the window at the screen's pace (ScreenPacing).
+    void showChanged(const QRect& windowRect);
     void mousePressed(QMouseEvent* event);
     void mouseReleased(QMouseEvent* event);
     void mouseMoved(QMouseEvent* event);

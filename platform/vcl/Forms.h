@@ -21,6 +21,10 @@ class QApplication;
 namespace vcl {
 
 class TMainMenu;
+namespace detail {
+class ScreenPacing;
+ScreenPacing* screenPacing();
+} // namespace detail
 
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
 extern const EnumNames formBorderStyleNames;
@@ -112,7 +116,8 @@ private:
     bool m_syncingGeometry = false;
 };
 
-// The screen object: the application-wide cursor and the screen's size.
+// The screen object: the application-wide cursor, the screen's size, and the pace at which
+// controls show what changed (ScreenPacing).
 class TScreen : public TComponent {
 public:
     explicit TScreen(TComponent* owner);
@@ -125,7 +130,10 @@ public:
     int Height() const;
 
 private:
+    friend detail::ScreenPacing* detail::screenPacing();
+
     TCursor m_cursor = crDefault;
+    std::unique_ptr<detail::ScreenPacing> m_pacing;
 };
 
 class TApplication : public TComponent {

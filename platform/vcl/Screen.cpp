@@ -1,13 +1,21 @@
 #include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ScreenPacing.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 namespace vcl {
 
+namespace detail {
+ScreenPacing* screenPacing() {
+    return Screen ? Screen->m_pacing.get() : nullptr;
+}
+} // namespace detail
+
 TScreen::TScreen(TComponent* owner)
-    : TComponent(owner) {}
+    : TComponent(owner)
+    , m_pacing(std::make_unique<detail::ScreenPacing>()) {}
 
 TScreen::~TScreen() {
     SetCursor(crDefault);

@@ -7,6 +7,7 @@
 #include "platform/vcl/DialogResponder.h"
 #include "tests/support/FfmpegReference.h"
 #include "tests/support/FreeComponent.h"
+#include "tests/support/ShowChanges.h"
 #include "tests/support/TempFolder.h"
 
 #include <QImage>
@@ -81,10 +82,7 @@ protected:
         pump();
     }
 
-    static void pump() {
-        for (int i = 0; i < 3; ++i)
-            vcl::Application->ProcessMessages();
-    }
+    static void pump() { testsupport::showChanges(); }
 
     // Chooses `path` in the dialog of File > Open AVI, then lets the display paint.
     void open(const std::string& path) {

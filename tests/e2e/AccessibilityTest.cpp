@@ -55,12 +55,17 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openThroughTheDialog());
     }
 
-    // The names of the `kind` events ("name" or "focus") of `role` that a watch heard, in order;
-    // with no role, of every role, each after its role.
+    // The names of the `kind` events ("name" or "focus") of `role` that a watch heard, in order,
+    // after its action if it did one; with no role, of every role, each after its role.
     static std::vector<std::string> heard(const std::string& answer, const std::string& kind,
                                           const std::string& role = {}) {
+        std::vector<std::vector<std::string>> events = rowsOf(answer);
+        const auto action = std::find_if(events.begin(), events.end(),
+                                         [](const auto& event) { return event[0] == "action"; });
+        if (action != events.end())
+            events.erase(events.begin(), action);
         std::vector<std::string> names;
-        for (const auto& event : rowsOf(answer))
+        for (const auto& event : events)
             if (event[0] == kind && role.empty())
                 names.push_back(event[2] + " " + event[3]);
             else if (event[0] == kind && event[2] == role)
@@ -106,7 +111,7 @@ TEST_F(Accessibility, EveryControlIsSeenWithItsRoleAndName) {
 
 TEST_F(Accessibility, PlayPressedThroughAtSpiPlaysAndTheReadoutIsAnnouncedWhenItStops) {
     // One second of movie; the readout changes 15 times while it plays.
-    AccessibilityBus::Watch watch(m_bus, {"3.5", "push button", "Play", "Press"});
+    AccessibilityBus::Watch watch(m_bus, {"4.5", "push button", "Play", "Press"});
     const auto answer = watch.answer();
     ASSERT_TRUE(answer);
     expectFrameShown(waitForFrame(lastFrame), lastFrame);
@@ -122,7 +127,7 @@ TEST_F(Accessibility, PlayPressedThroughAtSpiPlaysAndTheReadoutIsAnnouncedWhenIt
 }
 
 TEST_F(Accessibility, StepForwardPressedThroughAtSpiStepsOneFrame) {
-    AccessibilityBus::Watch watch(m_bus, {"2", "push button", "Step forward", "Press"});
+    AccessibilityBus::Watch watch(m_bus, {"3", "push button", "Step forward", "Press"});
     const auto answer = watch.answer();
     ASSERT_TRUE(answer);
     EXPECT_EQ(heard(*answer, "name", "label"), std::vector<std::string>{"FRAME:1 TIME: 0:0"})

@@ -9,7 +9,8 @@
     atspi_probe.py OUT watch SECONDS [ROLE NAME ACTION]
         listens for SECONDS: each change of an object's name and each object that takes the focus,
         as "name<TAB>seconds<TAB>role<TAB>name" and "focus<TAB>seconds<TAB>role<TAB>name", seconds
-        counted from the start; does the action, if one is given, once it listens
+        counted from the start; does the action, if one is given, a second after it begins to
+        listen (once what came before has been announced), and tells when: "action<TAB>seconds"
 
 OUT is the file the answer goes to; its first line is "listening" once a watch has begun. The
 program is the application named "stillpick" on the accessibility bus of DBUS_SESSION_BUS_ADDRESS;
@@ -87,13 +88,18 @@ def watch(out, app, seconds, action):
     def begin():
         out.write("listening\n")
         out.flush()
-        if action:
-            do_action(app, *action)
+        return False
+
+    def act():
+        lines.append(f"action\t{time.monotonic() - start:.3f}")
+        do_action(app, *action)
         return False
 
     pyatspi.Registry.registerEventListener(
         heard, "object:property-change:accessible-name", "object:state-changed:focused")
     GLib.idle_add(begin)
+    if action:
+        GLib.timeout_add(1000, act)
     GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop())
     pyatspi.Registry.start()
     out.write("".join(line + "\n" for line in lines))

@@ -42,8 +42,7 @@ TEST(DrawDibSurface, AFrameDrawnIntoAControlShowsAndItsPaletteReachesTheForm) {
     display->SetParent(form);
     form->Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form->widget()));
-    for (int i = 0; i < 3; ++i)
-        Application->ProcessMessages();
+    testsupport::showChanges();
 
     const std::array<RGBQUAD, 4> table{RGBQUAD{0, 0, 255, 0}, RGBQUAD{0, 255, 0, 0},
                                        RGBQUAD{255, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
@@ -53,8 +52,7 @@ TEST(DrawDibSurface, AFrameDrawnIntoAControlShowsAndItsPaletteReachesTheForm) {
     ASSERT_TRUE(DrawDibDraw(dd, dc, 20, 10, 40, 40,
                             reinterpret_cast<LPBITMAPINFOHEADER>(dib.data()), nullptr, 0, 0, -1, -1,
                             0));
-    for (int i = 0; i < 3; ++i)
-        Application->ProcessMessages();
+    testsupport::showChanges();
     QWidget* top = form->widget();
     const auto shown = [&](int x, int y) {
         const QPoint p = display->widget()->mapTo(top, QPoint(x, y));

@@ -1,9 +1,11 @@
 // A control's canvas is a persistent surface: drawing into its device context outside a paint
-// cycle shows at the next pass of the event loop without erasing; only invalidation repaints.
+// cycle shows without erasing, at the next pass of the event loop or, when it comes faster than
+// the screen refreshes, once a frame; only invalidation repaints.
 #include "ToolkitFixture.h"
 #include "platform/vcl/ExtCtrls.h"
 
 #include <QScreen>
+#include <chrono>
 
 using namespace vcl;
 
@@ -45,7 +47,7 @@ protected:
     CountingPanel* panel = nullptr;
 };
 
-TEST_F(SurfaceTest, DrawingOutsideThePaintCycleShowsAtTheNextPassWithoutErasing) {
+TEST_F(SurfaceTest, DrawingOutsideThePaintCycleShowsWithoutErasing) {
     showForm();
     const int paints = panel->paints;
     ASSERT_GE(paints, 1);
@@ -53,8 +55,11 @@ TEST_F(SurfaceTest, DrawingOutsideThePaintCycleShowsAtTheNextPassWithoutErasing)
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(dc->window(), panel->Handle());
 
+    pump(); // a frame with nothing to show: a drawing then shows at the next pass
     dc->paint(QRect(10, 10, 20, 20), [](QPainter& p) { p.fillRect(0, 0, 100, 100, Qt::red); });
     EXPECT_EQ(shownAt(15, 15), QColor(Qt::black)); // not shown before the event loop runs
+    Application->ProcessMessages();
+    EXPECT_EQ(shownAt(15, 15), QColor(Qt::red));
     pump();
     EXPECT_EQ(shownAt(15, 15), QColor(Qt::red));
     EXPECT_EQ(shownAt(5, 5), QColor(Qt::black)); // clipped to what the caller declared
@@ -76,6 +81,37 @@ TEST_F(SurfaceTest, DrawingOutsideThePaintCycleShowsAtTheNextPassWithoutErasing)
     pump();
     EXPECT_EQ(panel->paints, paints + 1);
     EXPECT_EQ(shownAt(25, 25), QColor(Qt::black));
+}
+
+// Drawing in a loop far faster than the screen refreshes shows once a frame, the last drawing
+// within a frame of the end; the passes of the loop meanwhile cost no repaint.
+TEST_F(SurfaceTest, DrawingFasterThanTheScreenShowsOnceAFrame) {
+    showForm();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    panel->widget()->installEventFilter(&counter);
+    const int paintCycles = panel->paints;
+    HDC dc = panel->Canvas()->Handle();
+    const auto start = std::chrono::steady_clock::now();
+    int drawn = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200)) {
+        const QColor colour = ++drawn % 2 ? Qt::red : Qt::blue;
+        dc->paint(QRect(0, 0, 100, 80), [&](QPainter& p) { p.fillRect(0, 0, 100, 80, colour); });
+        Application->ProcessMessages();
+    }
+    ASSERT_GT(drawn, 100);
+    // 200 ms of a 60 Hz screen is 12 frames; a stall of the machine only makes fewer.
+    EXPECT_LE(counter.paints, 15) << drawn << " drawings";
+    EXPECT_GE(counter.paints, 2);
+    pump();
+    EXPECT_EQ(shownAt(50, 40), QColor(drawn % 2 ? Qt::red : Qt::blue));
+    EXPECT_EQ(panel->paints, paintCycles);
+    panel->widget()->removeEventFilter(&counter);
 }
 
 TEST_F(SurfaceTest, RepaintRunsThePaintCycleAtOnce) {

@@ -3,6 +3,7 @@
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
+#include "tests/support/ShowChanges.h"
 
 #include <QTest>
 #include <QWidget>
@@ -23,10 +24,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form->widget()));
         pump();
     }
-    static void pump() {
-        for (int i = 0; i < 3; ++i)
-            vcl::Application->ProcessMessages();
-    }
+    static void pump() { testsupport::showChanges(); }
 
     vcl::TForm* form = nullptr;
 };
