@@ -79,7 +79,8 @@ private:
     PAVISTREAM m_video = nullptr;
     PAVISTREAM m_audio = nullptr;
     PGETFRAME m_frames = nullptr;
-    const std::shared_ptr<PictureMemory> m_pictureMemory = std::make_shared<PictureMemory>();
+    const std::shared_ptr<vfw::PictureMemory> m_pictureMemory =
+        std::make_shared<vfw::PictureMemory>();
     LONG m_length = 0;
     DWORD m_scale = 1;
     DWORD m_rate = 1;

@@ -6,7 +6,8 @@
 
 namespace mci {
 
-Picture::Picture(LONG frame, const BITMAPINFOHEADER& dib, std::shared_ptr<PictureMemory> memory)
+Picture::Picture(LONG frame, const BITMAPINFOHEADER& dib,
+                 std::shared_ptr<vfw::PictureMemory> memory)
     : m_frame(frame)
     , m_memory(std::move(memory)) {
     const auto* start = reinterpret_cast<const std::uint8_t*>(&dib);

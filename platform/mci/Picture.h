@@ -7,7 +7,7 @@
 // copy. Any other depth is kept as delivered.
 #pragma once
 
-#include "platform/mci/PictureMemory.h"
+#include "platform/vfw/PictureMemory.h"
 #include "platform/win/dib.h"
 
 #include <cstdint>
@@ -19,7 +19,7 @@ class Picture {
 public:
     // Copies the packed DIB at `dib` into memory from `memory` (fresh memory when null), which
     // gets it back when the picture goes.
-    Picture(LONG frame, const BITMAPINFOHEADER& dib, std::shared_ptr<PictureMemory> memory);
+    Picture(LONG frame, const BITMAPINFOHEADER& dib, std::shared_ptr<vfw::PictureMemory> memory);
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
     ~Picture();
@@ -34,7 +34,7 @@ public:
 
 private:
     LONG m_frame;
-    std::shared_ptr<PictureMemory> m_memory;
+    std::shared_ptr<vfw::PictureMemory> m_memory;
     std::size_t m_size = 0;
     std::unique_ptr<std::uint8_t[]> m_dib;
     std::size_t m_bitsOffset = 0;

@@ -1,8 +1,6 @@
 #include "platform/vfw/AviReader.h"
 
 #include "platform/vfw/AviLayout.h"
-#include "platform/vfw/ReadFile.h"
-#include "platform/vfw/ReadStream.h"
 #include "platform/vfw/riff/Bytes.h"
 
 #include <algorithm>
@@ -195,7 +193,7 @@ std::vector<StreamIndex> buildIndex(const riff::ByteSource& source, const Parsed
 }
 
 AVIFILEINFO fileInfo(const MainHeader& main,
-                     const std::vector<std::shared_ptr<IAVIStream>>& streams) {
+                     const std::vector<std::shared_ptr<const StreamData>>& streams) {
     AVIFILEINFO info{};
     info.dwMaxBytesPerSec = main.maxBytesPerSec;
     info.dwFlags =
@@ -209,10 +207,10 @@ AVIFILEINFO fileInfo(const MainHeader& main,
     info.dwScale = main.microSecPerFrame;
     info.dwRate = 1000000;
     const auto video = std::find_if(streams.begin(), streams.end(), [](const auto& s) {
-        return s->info().fccType == streamtypeVIDEO;
+        return s->info.fccType == streamtypeVIDEO;
     });
     if (video != streams.end()) {
-        const AVISTREAMINFO v = (*video)->info();
+        const AVISTREAMINFO& v = (*video)->info;
         if (info.dwWidth == 0 || info.dwHeight == 0) {
             info.dwWidth = static_cast<DWORD>(std::max(0, v.rcFrame.right - v.rcFrame.left));
             info.dwHeight = static_cast<DWORD>(std::max(0, v.rcFrame.bottom - v.rcFrame.top));
@@ -223,13 +221,13 @@ AVIFILEINFO fileInfo(const MainHeader& main,
         }
     }
     if (info.dwScale == 0 && !streams.empty()) {
-        info.dwScale = streams.front()->info().dwScale;
-        info.dwRate = streams.front()->info().dwRate;
+        info.dwScale = streams.front()->info.dwScale;
+        info.dwRate = streams.front()->info.dwRate;
     }
     // The file lasts as long as its longest stream, counted in the file's own time units (to the
     // nearest unit: the main header's frame duration is rounded to microseconds).
     for (const auto& s : streams) {
-        const AVISTREAMINFO si = s->info();
+        const AVISTREAMINFO& si = s->info;
         if (info.dwScale == 0 || si.dwRate == 0)
             continue;
         const unsigned __int128 num =
@@ -245,13 +243,14 @@ AVIFILEINFO fileInfo(const MainHeader& main,
 
 } // namespace
 
-HRESULT openAvi(std::shared_ptr<const riff::ByteSource> source, std::shared_ptr<IAVIFile>& file) {
+HRESULT openAvi(std::shared_ptr<const riff::ByteSource> source,
+                std::shared_ptr<const FileData>& file) {
     file.reset();
     ParsedFile parsed;
     if (!AviParser(*source).parse(parsed))
         return AVIERR_BADFORMAT;
     std::vector<StreamIndex> indexes = buildIndex(*source, parsed);
-    std::vector<std::shared_ptr<IAVIStream>> streams;
+    auto data = std::make_shared<FileData>();
     for (std::size_t i = 0; i < parsed.streams.size(); ++i) {
         ParsedStream& p = parsed.streams[i];
         // A stream list without its header keeps its number (chunk ids count it) but is not shown.
@@ -259,9 +258,10 @@ HRESULT openAvi(std::shared_ptr<const riff::ByteSource> source, std::shared_ptr<
             continue;
         StreamDescription d{*p.header, std::move(p.format), std::move(p.name),
                             std::move(indexes[i]), parsed.main.microSecPerFrame};
-        streams.push_back(std::make_shared<ReadStream>(source, std::move(d)));
+        data->streams.push_back(describeStream(source, std::move(d)));
     }
-    file = std::make_shared<ReadFile>(fileInfo(parsed.main, streams), std::move(streams));
+    data->info = fileInfo(parsed.main, data->streams);
+    file = std::move(data);
     return AVIERR_OK;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/vfw/decode/DibFormat.h"
 #include "platform/vfw/decode/VectorState.h"
 #include "platform/win/DibHeader.h"
+#include "platform/win/DibLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,45 +39,74 @@ constexpr std::size_t forwardKept = 2;
 
 } // namespace
 
+std::vector<std::uint8_t> FrameReader::videoFormat(const IAVIStream& stream) {
+    const AVISTREAMINFO info = stream.info();
+    if (info.fccType != streamtypeVIDEO)
+        return {};
+    LONG size = 0;
+    if (stream.readFormat(static_cast<LONG>(info.dwStart), nullptr, &size) != AVIERR_OK ||
+        size < static_cast<LONG>(sizeof(BITMAPINFOHEADER)) || size > (1 << 24))
+        return {};
+    std::vector<std::uint8_t> format(static_cast<std::size_t>(size));
+    if (stream.readFormat(static_cast<LONG>(info.dwStart), format.data(), &size) != AVIERR_OK)
+        return {};
+    format.resize(static_cast<std::size_t>(std::min<LONG>(size, LONG(format.size()))));
+    if (!win::readDibHeader(format))
+        return {};
+    return format;
+}
+
 std::unique_ptr<FrameReader> FrameReader::open(std::shared_ptr<IAVIStream> stream,
                                                const BITMAPINFOHEADER* wanted,
                                                std::size_t cacheBudget) {
     if (!stream)
         return nullptr;
-    const AVISTREAMINFO info = stream->info();
-    if (info.fccType != streamtypeVIDEO)
+    auto format = videoFormat(*stream);
+    if (format.empty())
         return nullptr;
-    LONG size = 0;
-    if (stream->readFormat(static_cast<LONG>(info.dwStart), nullptr, &size) != AVIERR_OK ||
-        size < static_cast<LONG>(sizeof(BITMAPINFOHEADER)) || size > (1 << 24))
-        return nullptr;
-    std::vector<std::uint8_t> format(static_cast<std::size_t>(size));
-    if (stream->readFormat(static_cast<LONG>(info.dwStart), format.data(), &size) != AVIERR_OK)
-        return nullptr;
-    format.resize(static_cast<std::size_t>(std::min<LONG>(size, LONG(format.size()))));
-    const auto header = win::readDibHeader(format);
-    if (!header)
-        return nullptr;
-
-    decode::OutputFormat output;
-    output.width = header->biWidth;
-    output.height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
-    const bool palettized = decode::isPalettized(*header);
-    const bool grey = decode::isGreyFourcc(header->biCompression);
-    output.bitCount = palettized || grey ? 8 : 24;
-    output.grey = grey;
+    const auto header = *win::readDibHeader(format);
+    PictureLayout layout;
+    layout.bitCount =
+        decode::isPalettized(header) || decode::isGreyFourcc(header.biCompression) ? 8 : 24;
     const bool askedDefault = wanted == nullptr || reinterpret_cast<std::uintptr_t>(wanted) == 1;
     if (!askedDefault) {
-        if ((wanted->biWidth != 0 && wanted->biWidth != output.width) ||
-            (wanted->biHeight != 0 && wanted->biHeight != output.height) ||
-            (wanted->biCompression != BI_RGB))
+        const LONG height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+        if ((wanted->biWidth != 0 && wanted->biWidth != header.biWidth) ||
+            (wanted->biHeight != 0 && wanted->biHeight != height && wanted->biHeight != -height) ||
+            wanted->biCompression != BI_RGB)
             return nullptr;
-        if (wanted->biBitCount == 24 || wanted->biBitCount == 32)
-            output.bitCount = wanted->biBitCount;
-        else if (wanted->biBitCount != 8 || output.bitCount != 8)
-            return nullptr;
+        layout.bitCount = wanted->biBitCount;
+        layout.topDown = wanted->biHeight < 0;
     }
-    auto decoder = decode::makeDecoder(format, info.fccHandler, output);
+    return make(std::move(stream), std::move(format), layout, cacheBudget);
+}
+
+std::unique_ptr<FrameReader> FrameReader::open(std::shared_ptr<IAVIStream> stream,
+                                               const PictureLayout& layout,
+                                               std::size_t cacheBudget) {
+    if (!stream)
+        return nullptr;
+    auto format = videoFormat(*stream);
+    if (format.empty())
+        return nullptr;
+    return make(std::move(stream), std::move(format), layout, cacheBudget);
+}
+
+std::unique_ptr<FrameReader> FrameReader::make(std::shared_ptr<IAVIStream> stream,
+                                               std::vector<std::uint8_t> format,
+                                               const PictureLayout& layout,
+                                               std::size_t cacheBudget) {
+    const auto header = *win::readDibHeader(format);
+    decode::OutputFormat output;
+    output.width = header.biWidth;
+    output.height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+    output.grey = decode::isGreyFourcc(header.biCompression);
+    const bool indexed = decode::isPalettized(header) || output.grey;
+    if (layout.bitCount != 24 && layout.bitCount != 32 && !(layout.bitCount == 8 && indexed))
+        return nullptr;
+    output.bitCount = layout.bitCount;
+    output.topDown = layout.topDown;
+    auto decoder = decode::makeDecoder(format, stream->info().fccHandler, output);
     if (!decoder)
         return nullptr;
     return std::unique_ptr<FrameReader>(new FrameReader(std::move(stream), std::move(format),
@@ -99,7 +129,6 @@ FrameReader::FrameReader(std::shared_ptr<IAVIStream> stream, std::vector<std::ui
         m_probe.emplace(m_decoder->bitstream(), win::dibExtraData(m_format));
     if (m_decoder->bitstream() == decode::Bitstream::H264)
         m_order.emplace(win::dibExtraData(m_format));
-    m_dib.resize(layout(output.bitCount == 8 ? 256 : 0).packedBytes());
 }
 
 LONG FrameReader::chunkSize(LONG pos) const {
@@ -677,16 +706,8 @@ std::shared_ptr<const decode::Picture> FrameReader::decode(LONG frame) {
     return std::move(m_found);
 }
 
-win::DibLayout FrameReader::layout(std::size_t colors) const {
-    win::DibLayout layout;
-    layout.width = m_output.width;
-    layout.height = m_output.height;
-    layout.bitCount = m_output.bitCount;
-    layout.colors = colors;
-    return layout;
-}
-
-bool FrameReader::compose(LONG pos, const decode::Picture& picture, bool decoded) {
+std::shared_ptr<const FramePicture> FrameReader::compose(LONG pos, const decode::Picture& picture,
+                                                         bool decoded) {
     std::span<const RGBQUAD> table;
     const auto grey = win::greyColorTable();
     if (m_output.bitCount == 8) {
@@ -695,16 +716,26 @@ bool FrameReader::compose(LONG pos, const decode::Picture& picture, bool decoded
         if (table.empty())
             table = grey;
     }
-    const win::DibLayout dib = layout(table.size());
-    dib.writeInfo(m_dib.data(), table);
-    return picture.render(m_dib.data() + dib.infoBytes(), decoded);
+    win::DibLayout dib;
+    dib.width = m_output.width;
+    dib.height = m_output.height;
+    dib.bitCount = m_output.bitCount;
+    dib.topDown = m_output.topDown;
+    dib.colors = table.size();
+    auto made = std::make_shared<FramePicture>(pos, dib.packedBytes(), dib.infoBytes(), m_memory);
+    dib.writeInfo(made->block(), table);
+    if (!picture.render(made->block() + dib.infoBytes(), decoded))
+        return nullptr;
+    return made;
 }
 
-const void* FrameReader::getFrame(LONG pos) {
+std::shared_ptr<const FramePicture> FrameReader::picture(LONG pos) {
     if (pos < 0 || pos >= m_length)
         return nullptr;
-    if (pos == m_inDib)
-        return m_dib.data();
+    if (m_shown && m_shown->frame() == pos)
+        return m_shown;
+    // Let go first: when nobody else holds it, the next picture takes its memory.
+    m_shown.reset();
     LONG target = pos;
     while (target >= 0 && isDropped(target))
         --target;
@@ -716,11 +747,15 @@ const void* FrameReader::getFrame(LONG pos) {
     if (decoded)
         picture = decode(target);
     m_lastRequest = target;
-    m_inDib = -1;
-    if (!picture || !compose(pos, *picture, decoded))
+    if (!picture)
         return nullptr;
-    m_inDib = pos;
-    return m_dib.data();
+    m_shown = compose(pos, *picture, decoded);
+    return m_shown;
+}
+
+const void* FrameReader::getFrame(LONG pos) {
+    const auto shown = picture(pos);
+    return shown ? shown->dib() : nullptr;
 }
 
 } // namespace vfw

@@ -6,8 +6,13 @@
 // requests stay ahead of it. A FrameCache keeps what pays for itself: for long GOPs the pictures a
 // step back decodes on its way, within a budget shared with the decoder's own, so that stepping
 // backwards decodes each GOP a few times at most; stepping forward and jumping keep only the few
-// near the frame shown; for pictures coded on their own a few around the one shown. Owned through
-// its PGETFRAME handle; used from one thread at a time.
+// near the frame shown; for pictures coded on their own a few around the one shown.
+//
+// Frames leave the reader as FramePictures, converted once, straight into the layout it was
+// opened for: shared and immutable, they outlive the reader and may go to any thread. The AVIFile
+// surface (a PGETFRAME) hands out the bytes of the last one; the playback device opens a reader
+// for 32-bit top-down pictures and queues them. A reader is owned by one of them and used from one
+// thread at a time (its decoders' own threads aside).
 //
 // A run leaves out the chunks whose pictures it neither shows nor keeps when no other picture
 // refers to them: MPEG-4 Part 2 B-VOPs, and H.264 pictures with nal_ref_idc 0, whose picture order
@@ -15,12 +20,12 @@
 #pragma once
 
 #include "platform/vfw/FrameCache.h"
+#include "platform/vfw/FramePicture.h"
 #include "platform/vfw/IAVIStream.h"
 #include "platform/vfw/IGetFrame.h"
 #include "platform/vfw/decode/Decoder.h"
 #include "platform/vfw/decode/KeyFrameProbe.h"
 #include "platform/vfw/decode/PictureOrder.h"
-#include "platform/win/DibLayout.h"
 
 #include <deque>
 #include <map>
@@ -36,12 +41,23 @@ public:
     // asks for a layout the reader cannot deliver. `wanted` null (or 1) asks the default: 8-bit
     // with the stream's colour table for palettized sources, 8-bit grey for grey sources, 24-bit
     // bottom-up for all others; otherwise its biBitCount chooses 8 (palettized and grey sources
-    // only), 24 or 32 bits.
+    // only), 24 or 32 bits, and a negative biHeight rows from the top.
     static std::unique_ptr<FrameReader> open(std::shared_ptr<IAVIStream> stream,
                                              const BITMAPINFOHEADER* wanted,
                                              std::size_t cacheBudget = FrameCache::defaultBudget());
+    // The same for pictures in `layout`; null also when the source cannot be laid out so (8 bits
+    // for a source that is neither palettized nor grey).
+    static std::unique_ptr<FrameReader> open(std::shared_ptr<IAVIStream> stream,
+                                             const PictureLayout& layout,
+                                             std::size_t cacheBudget = FrameCache::defaultBudget());
 
+    // Frame `pos`'s picture; null when it cannot be decoded (a frame whose chunk holds nothing a
+    // decoder reads). Asked for the same frame again, the same picture.
+    std::shared_ptr<const FramePicture> picture(LONG pos);
+    // The packed DIB of picture(pos), held until the next call.
     const void* getFrame(LONG pos) override;
+    // Lets go of the memory kept for the next pictures: nothing is stepping or playing.
+    void releaseSpareMemory() { m_memory->releaseSpares(); }
 
     const decode::OutputFormat& output() const { return m_output; }
     // Pictures the decoder has delivered since the reader opened: what a test of the cache counts.
@@ -51,6 +67,13 @@ private:
     FrameReader(std::shared_ptr<IAVIStream> stream, std::vector<std::uint8_t> format,
                 const decode::OutputFormat& output, std::unique_ptr<decode::Decoder> decoder,
                 std::size_t cacheBudget);
+    // The first format of a video stream; empty when it has none a decoder could read.
+    static std::vector<std::uint8_t> videoFormat(const IAVIStream& stream);
+    // A reader of `stream`, whose first format is `format`, for pictures in `layout`; null as
+    // open() says.
+    static std::unique_ptr<FrameReader> make(std::shared_ptr<IAVIStream> stream,
+                                             std::vector<std::uint8_t> format,
+                                             const PictureLayout& layout, std::size_t cacheBudget);
 
     // Where a run that delivers `frame` starts, which chunks' pictures it trusts, and how many
     // leading pictures of that first trusted key frame it cannot show.
@@ -128,10 +151,10 @@ private:
     bool isRealKey(LONG pos);
     LONG keyAtOrBefore(LONG pos);
     std::optional<int> leadingPictures(LONG key);
-    // The packed DIB handed out, with a colour table of `colors` entries.
-    win::DibLayout layout(std::size_t colors) const;
-    // `decoded`: the picture came out of the decoder for this request, not out of the cache.
-    bool compose(LONG pos, const decode::Picture& picture, bool decoded);
+    // Frame `pos`'s FramePicture of `picture`; null when it cannot be rendered. `decoded`: the
+    // picture came out of the decoder for this request, not out of the cache.
+    std::shared_ptr<const FramePicture> compose(LONG pos, const decode::Picture& picture,
+                                                bool decoded);
 
     std::shared_ptr<IAVIStream> m_stream;
     LONG m_length = 0;
@@ -175,8 +198,8 @@ private:
 
     std::size_t m_decoded = 0;
     std::vector<std::uint8_t> m_chunk; // the chunk being decoded
-    std::vector<std::uint8_t> m_dib;   // the packed DIB handed out
-    LONG m_inDib = -1;                 // the frame the DIB shows; -1: none
+    const std::shared_ptr<PictureMemory> m_memory = std::make_shared<PictureMemory>();
+    std::shared_ptr<const FramePicture> m_shown; // the picture made last
 };
 
 } // namespace vfw

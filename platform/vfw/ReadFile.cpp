@@ -2,6 +2,13 @@
 
 namespace vfw {
 
+ReadFile::ReadFile(std::shared_ptr<const FileData> data)
+    : m_data(std::move(data)) {
+    m_streams.reserve(m_data->streams.size());
+    for (const auto& stream : m_data->streams)
+        m_streams.push_back(std::make_shared<ReadStream>(stream));
+}
+
 HRESULT ReadFile::getStream(std::shared_ptr<IAVIStream>& stream, DWORD type, LONG index) {
     stream.reset();
     if (index < 0)

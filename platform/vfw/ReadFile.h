@@ -1,28 +1,36 @@
-// A file opened for reading: its information and its streams, made once by a file handler's
-// parser and never changed. Streams live on while anything holds them, also after the file.
+// A file opened for reading: its information and its streams. What its file handler's parser made
+// of it (FileData) is never changed and is shared by every open of the same file; each open has
+// streams of its own over it. Streams live on while anything holds them, also after the file.
 #pragma once
 
 #include "platform/vfw/IAVIFile.h"
+#include "platform/vfw/ReadStream.h"
 
 #include <memory>
 #include <vector>
 
 namespace vfw {
 
+// A parsed file: immutable, so any thread may read it.
+struct FileData {
+    AVIFILEINFO info{};
+    std::vector<std::shared_ptr<const StreamData>> streams;
+};
+
 class ReadFile final : public IAVIFile {
 public:
-    ReadFile(AVIFILEINFO info, std::vector<std::shared_ptr<IAVIStream>> streams)
-        : m_info(info)
-        , m_streams(std::move(streams)) {}
+    explicit ReadFile(std::shared_ptr<const FileData> data);
 
-    AVIFILEINFO info() const override { return m_info; }
+    AVIFILEINFO info() const override { return m_data->info; }
+    // What this open shares with every other open of the same file.
+    const std::shared_ptr<const FileData>& data() const { return m_data; }
     HRESULT getStream(std::shared_ptr<IAVIStream>& stream, DWORD type, LONG index) override;
     HRESULT createStream(std::shared_ptr<IAVIStream>&, const AVISTREAMINFO&) override {
         return AVIERR_READONLY;
     }
 
 private:
-    AVIFILEINFO m_info;
+    std::shared_ptr<const FileData> m_data;
     std::vector<std::shared_ptr<IAVIStream>> m_streams;
 };
 

@@ -81,98 +81,107 @@ LONG findIn(const std::vector<LONG>& sorted, LONG pos, bool next) {
 
 } // namespace
 
-ReadStream::ReadStream(std::shared_ptr<const riff::ByteSource> source, StreamDescription d)
-    : m_source(std::move(source))
-    , m_format(std::move(d.format))
-    , m_entries(std::move(d.index.entries))
-    , m_paletteChanges(std::move(d.index.paletteChanges)) {
+namespace {
+
+void fixRate(StreamData& s, const StreamHeader& h, DWORD microSecPerFrame) {
+    s.info.dwScale = h.scale;
+    s.info.dwRate = h.rate;
+    if (h.scale != 0 && h.rate != 0)
+        return;
+    const WaveFields wave = waveFields(s.format);
+    if (h.type == streamtypeAUDIO && wave.tag == WAVE_FORMAT_PCM && s.sampleSize != 0 &&
+        wave.samplesPerSec != 0) {
+        s.info.dwScale = 1;
+        s.info.dwRate = wave.samplesPerSec;
+    } else if (h.type == streamtypeAUDIO && s.sampleSize != 0 && wave.avgBytesPerSec != 0) {
+        s.info.dwScale = s.sampleSize;
+        s.info.dwRate = wave.avgBytesPerSec;
+    } else if (microSecPerFrame != 0) {
+        s.info.dwScale = microSecPerFrame;
+        s.info.dwRate = 1000000;
+    } else {
+        s.info.dwScale = 1;
+        s.info.dwRate = 25;
+    }
+}
+
+} // namespace
+
+std::shared_ptr<const StreamData> describeStream(std::shared_ptr<const riff::ByteSource> source,
+                                                 StreamDescription d) {
+    auto data = std::make_shared<StreamData>();
+    StreamData& s = *data;
+    s.source = std::move(source);
+    s.format = std::move(d.format);
+    s.entries = std::move(d.index.entries);
+    s.paletteChanges = std::move(d.index.paletteChanges);
     const StreamHeader& h = d.header;
-    const WaveFields wave = waveFields(m_format);
+    const WaveFields wave = waveFields(s.format);
     if (h.type == streamtypeAUDIO && h.sampleSize != 0)
-        m_sampleSize =
+        s.sampleSize =
             (wave.tag == WAVE_FORMAT_PCM && wave.blockAlign != 0) ? wave.blockAlign : h.sampleSize;
-    if (m_entries.size() > static_cast<std::size_t>(maxLong))
-        m_entries.resize(static_cast<std::size_t>(maxLong));
+    if (s.entries.size() > static_cast<std::size_t>(maxLong))
+        s.entries.resize(static_cast<std::size_t>(maxLong));
 
     std::uint32_t largestChunk = 0;
-    for (const IndexEntry& e : m_entries)
+    for (const IndexEntry& e : s.entries)
         largestChunk = std::max(largestChunk, e.size);
-    if (m_sampleSize != 0) {
-        m_chunkStarts.reserve(m_entries.size() + 1);
+    if (s.sampleSize != 0) {
+        s.chunkStarts.reserve(s.entries.size() + 1);
         std::uint64_t total = 0;
-        for (const IndexEntry& e : m_entries) {
-            m_chunkStarts.push_back(total);
+        for (const IndexEntry& e : s.entries) {
+            s.chunkStarts.push_back(total);
             total += e.size;
         }
-        m_chunkStarts.push_back(total);
-        m_length = clampLong(total / m_sampleSize);
+        s.chunkStarts.push_back(total);
+        s.length = clampLong(total / s.sampleSize);
     } else {
-        m_length = static_cast<LONG>(m_entries.size());
+        s.length = static_cast<LONG>(s.entries.size());
         std::size_t keys = 0;
-        for (const IndexEntry& e : m_entries)
+        for (const IndexEntry& e : s.entries)
             keys += e.key ? 1 : 0;
         // A stream that marks no key frame at all has not marked them: each sample may be one.
         // When every sample is one (intra-only video, most audio) no list is kept.
-        m_everyKey = keys == 0 || keys == m_entries.size();
-        if (!m_everyKey) {
-            m_keys.reserve(keys);
-            for (std::size_t i = 0; i < m_entries.size(); ++i)
-                if (m_entries[i].key)
-                    m_keys.push_back(static_cast<LONG>(i));
+        s.everyKey = keys == 0 || keys == s.entries.size();
+        if (!s.everyKey) {
+            s.keys.reserve(keys);
+            for (std::size_t i = 0; i < s.entries.size(); ++i)
+                if (s.entries[i].key)
+                    s.keys.push_back(static_cast<LONG>(i));
         }
     }
     // The index was built by appending: what it grew by beyond its entries goes back.
-    m_entries.shrink_to_fit();
-    m_formatStarts.push_back(0);
-    for (const PaletteChange& c : m_paletteChanges)
-        if (static_cast<LONG>(c.position) != m_formatStarts.back())
-            m_formatStarts.push_back(clampLong(c.position));
+    s.entries.shrink_to_fit();
+    s.formatStarts.push_back(0);
+    for (const PaletteChange& c : s.paletteChanges)
+        if (static_cast<LONG>(c.position) != s.formatStarts.back())
+            s.formatStarts.push_back(clampLong(c.position));
 
-    m_info.fccType = h.type;
-    m_info.fccHandler = h.handler;
-    m_info.dwFlags = h.flags & AVISTREAMINFO_DISABLED;
-    if (!m_paletteChanges.empty())
-        m_info.dwFlags |= AVISTREAMINFO_FORMATCHANGES;
-    m_info.wPriority = h.priority;
-    m_info.wLanguage = h.language;
-    fixRate(h, d.microSecPerFrame);
-    m_info.dwStart = 0;
-    m_info.dwLength = static_cast<DWORD>(m_length);
-    m_info.dwInitialFrames = h.initialFrames;
-    m_info.dwSuggestedBufferSize = std::max(h.suggestedBufferSize, largestChunk);
-    m_info.dwQuality = h.quality;
-    m_info.dwSampleSize = m_sampleSize;
-    m_info.rcFrame = h.frame;
+    AVISTREAMINFO& info = s.info;
+    info.fccType = h.type;
+    info.fccHandler = h.handler;
+    info.dwFlags = h.flags & AVISTREAMINFO_DISABLED;
+    if (!s.paletteChanges.empty())
+        info.dwFlags |= AVISTREAMINFO_FORMATCHANGES;
+    info.wPriority = h.priority;
+    info.wLanguage = h.language;
+    fixRate(s, h, d.microSecPerFrame);
+    info.dwStart = 0;
+    info.dwLength = static_cast<DWORD>(s.length);
+    info.dwInitialFrames = h.initialFrames;
+    info.dwSuggestedBufferSize = std::max(h.suggestedBufferSize, largestChunk);
+    info.dwQuality = h.quality;
+    info.dwSampleSize = s.sampleSize;
+    info.rcFrame = h.frame;
     if (h.type == streamtypeVIDEO && h.frame.right <= h.frame.left && h.frame.bottom <= h.frame.top)
-        m_info.rcFrame = frameOfFormat(m_format);
-    m_info.dwFormatChangeCount = static_cast<DWORD>(m_paletteChanges.size());
-    std::copy_n(d.name.begin(), std::min(d.name.size(), sizeof m_info.szName - 1), m_info.szName);
-}
-
-void ReadStream::fixRate(const StreamHeader& h, DWORD microSecPerFrame) {
-    m_info.dwScale = h.scale;
-    m_info.dwRate = h.rate;
-    if (h.scale != 0 && h.rate != 0)
-        return;
-    const WaveFields wave = waveFields(m_format);
-    if (h.type == streamtypeAUDIO && wave.tag == WAVE_FORMAT_PCM && m_sampleSize != 0 &&
-        wave.samplesPerSec != 0) {
-        m_info.dwScale = 1;
-        m_info.dwRate = wave.samplesPerSec;
-    } else if (h.type == streamtypeAUDIO && m_sampleSize != 0 && wave.avgBytesPerSec != 0) {
-        m_info.dwScale = m_sampleSize;
-        m_info.dwRate = wave.avgBytesPerSec;
-    } else if (microSecPerFrame != 0) {
-        m_info.dwScale = microSecPerFrame;
-        m_info.dwRate = 1000000;
-    } else {
-        m_info.dwScale = 1;
-        m_info.dwRate = 25;
-    }
+        info.rcFrame = frameOfFormat(s.format);
+    info.dwFormatChangeCount = static_cast<DWORD>(s.paletteChanges.size());
+    std::copy_n(d.name.begin(), std::min(d.name.size(), sizeof info.szName - 1), info.szName);
+    return data;
 }
 
 LONG ReadStream::findSample(LONG pos, LONG flags) const {
-    if (m_length == 0)
+    if (m_data->length == 0)
         return -1;
     const LONG dir = flags & FIND_DIR;
     const bool next = dir == FIND_NEXT || dir == FIND_FROM_START;
@@ -180,33 +189,33 @@ LONG ReadStream::findSample(LONG pos, LONG flags) const {
         pos = 0;
     const LONG type = flags & FIND_TYPE;
     if (type == FIND_FORMAT)
-        return findIn(m_formatStarts, pos, next);
-    if (type == FIND_KEY && m_sampleSize == 0 && !m_everyKey)
-        return findIn(m_keys, pos, next);
+        return findIn(m_data->formatStarts, pos, next);
+    if (type == FIND_KEY && m_data->sampleSize == 0 && !m_data->everyKey)
+        return findIn(m_data->keys, pos, next);
     if (next)
-        return pos >= m_length ? -1 : std::max(pos, 0);
-    return pos < 0 ? -1 : std::min(pos, m_length - 1);
+        return pos >= m_data->length ? -1 : std::max(pos, 0);
+    return pos < 0 ? -1 : std::min(pos, m_data->length - 1);
 }
 
 const std::vector<std::uint8_t>& ReadStream::formatAt(LONG pos) const {
-    if (m_paletteChanges.empty())
-        return m_format;
+    if (m_data->paletteChanges.empty())
+        return m_data->format;
     // How many changes lie at or before `pos`; stepping forwards applies only the new ones.
     const auto wanted = static_cast<std::size_t>(
-        std::upper_bound(m_paletteChanges.begin(), m_paletteChanges.end(), pos,
+        std::upper_bound(m_data->paletteChanges.begin(), m_data->paletteChanges.end(), pos,
                          [](LONG p, const PaletteChange& c) {
                              return static_cast<std::int64_t>(p) < c.position;
                          }) -
-        m_paletteChanges.begin());
+        m_data->paletteChanges.begin());
     if (wanted < m_changesApplied || m_current.empty()) {
-        m_current = m_format;
+        m_current = m_data->format;
         m_changesApplied = 0;
     }
     std::vector<std::uint8_t> change;
     for (; m_changesApplied < wanted; ++m_changesApplied) {
-        const PaletteChange& c = m_paletteChanges[m_changesApplied];
+        const PaletteChange& c = m_data->paletteChanges[m_changesApplied];
         change.resize(std::min(c.size, maxPaletteChangeSize));
-        if (m_source->readAt(c.offset, change.data(), change.size()))
+        if (m_data->source->readAt(c.offset, change.data(), change.size()))
             applyPaletteChange(m_current, change);
     }
     return m_current;
@@ -226,17 +235,17 @@ HRESULT ReadStream::read(LONG start, LONG samples, void* buffer, LONG bufferSize
     samplesRead = samplesRead ? samplesRead : &ignoredSamples;
     *bytes = 0;
     *samplesRead = 0;
-    if (start < 0 || start >= m_length || bufferSize < 0 ||
+    if (start < 0 || start >= m_data->length || bufferSize < 0 ||
         (samples < 0 && samples != AVISTREAMREAD_CONVENIENT))
         return AVIERR_BADPARAM;
-    if (m_sampleSize == 0)
+    if (m_data->sampleSize == 0)
         return readChunk(start, buffer, bufferSize, bytes, samplesRead);
     return readBlocks(start, samples, buffer, bufferSize, bytes, samplesRead);
 }
 
 HRESULT ReadStream::readChunk(LONG pos, void* buffer, LONG bufferSize, LONG* bytes,
                               LONG* samplesRead) const {
-    const IndexEntry& e = m_entries[static_cast<std::size_t>(pos)];
+    const IndexEntry& e = m_data->entries[static_cast<std::size_t>(pos)];
     *bytes = static_cast<LONG>(e.size);
     if (buffer == nullptr) {
         *samplesRead = 1;
@@ -244,7 +253,7 @@ HRESULT ReadStream::readChunk(LONG pos, void* buffer, LONG bufferSize, LONG* byt
     }
     if (static_cast<std::uint32_t>(bufferSize) < e.size)
         return AVIERR_BUFFERTOOSMALL;
-    if (!m_source->readAt(e.offset(), buffer, e.size)) {
+    if (!m_data->source->readAt(e.offset(), buffer, e.size)) {
         *bytes = 0;
         return AVIERR_FILEREAD;
     }
@@ -254,39 +263,42 @@ HRESULT ReadStream::readChunk(LONG pos, void* buffer, LONG bufferSize, LONG* byt
 
 HRESULT ReadStream::readBlocks(LONG start, LONG samples, void* buffer, LONG bufferSize, LONG* bytes,
                                LONG* samplesRead) const {
-    const std::uint64_t from = std::uint64_t{static_cast<std::uint32_t>(start)} * m_sampleSize;
-    std::uint64_t count = static_cast<std::uint64_t>(m_length - start);
+    const std::uint64_t from =
+        std::uint64_t{static_cast<std::uint32_t>(start)} * m_data->sampleSize;
+    std::uint64_t count = static_cast<std::uint64_t>(m_data->length - start);
     if (samples == AVISTREAMREAD_CONVENIENT) {
         // As many as the chunk that holds the start has left.
-        const auto chunk = std::upper_bound(m_chunkStarts.begin(), m_chunkStarts.end(), from);
-        if (chunk != m_chunkStarts.end())
-            count = std::min(count, std::max<std::uint64_t>(1, (*chunk - from) / m_sampleSize));
+        const auto chunk =
+            std::upper_bound(m_data->chunkStarts.begin(), m_data->chunkStarts.end(), from);
+        if (chunk != m_data->chunkStarts.end())
+            count =
+                std::min(count, std::max<std::uint64_t>(1, (*chunk - from) / m_data->sampleSize));
     } else {
         count = std::min<std::uint64_t>(count, static_cast<std::uint64_t>(samples));
     }
-    count = std::min<std::uint64_t>(count, maxLong / m_sampleSize);
+    count = std::min<std::uint64_t>(count, maxLong / m_data->sampleSize);
     if (buffer != nullptr) {
-        const std::uint64_t fit = static_cast<std::uint64_t>(bufferSize) / m_sampleSize;
+        const std::uint64_t fit = static_cast<std::uint64_t>(bufferSize) / m_data->sampleSize;
         if (fit == 0 && count > 0) {
-            *bytes = static_cast<LONG>(count * m_sampleSize);
+            *bytes = static_cast<LONG>(count * m_data->sampleSize);
             return AVIERR_BUFFERTOOSMALL;
         }
         count = std::min(count, fit);
-        if (!copyBytes(from, count * m_sampleSize, static_cast<std::uint8_t*>(buffer)))
+        if (!copyBytes(from, count * m_data->sampleSize, static_cast<std::uint8_t*>(buffer)))
             return AVIERR_FILEREAD;
     }
-    *bytes = static_cast<LONG>(count * m_sampleSize);
+    *bytes = static_cast<LONG>(count * m_data->sampleSize);
     *samplesRead = static_cast<LONG>(count);
     return AVIERR_OK;
 }
 
 bool ReadStream::copyBytes(std::uint64_t from, std::uint64_t count, std::uint8_t* out) const {
-    auto chunk = std::upper_bound(m_chunkStarts.begin(), m_chunkStarts.end(), from);
-    std::size_t i = static_cast<std::size_t>(chunk - m_chunkStarts.begin()) - 1;
-    while (count > 0 && i < m_entries.size()) {
-        const std::uint64_t within = from - m_chunkStarts[i];
-        const std::uint64_t n = std::min<std::uint64_t>(count, m_entries[i].size - within);
-        if (n > 0 && !m_source->readAt(m_entries[i].offset() + within, out, n))
+    auto chunk = std::upper_bound(m_data->chunkStarts.begin(), m_data->chunkStarts.end(), from);
+    std::size_t i = static_cast<std::size_t>(chunk - m_data->chunkStarts.begin()) - 1;
+    while (count > 0 && i < m_data->entries.size()) {
+        const std::uint64_t within = from - m_data->chunkStarts[i];
+        const std::uint64_t n = std::min<std::uint64_t>(count, m_data->entries[i].size - within);
+        if (n > 0 && !m_data->source->readAt(m_data->entries[i].offset() + within, out, n))
             return false;
         out += n;
         from += n;

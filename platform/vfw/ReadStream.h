@@ -3,8 +3,9 @@
 //
 // Positions are sample numbers counted from 0: sample N of a video stream is its Nth index entry
 // (a zero-length entry is a dropped frame and still counts); fixed-size audio is addressed in
-// blocks of dwSampleSize bytes across its chunks. Used from one thread at a time; it shares the
-// byte source with the other streams of its file.
+// blocks of dwSampleSize bytes across its chunks. A ReadStream belongs to one open of its file
+// and is used from one thread at a time; what it reads (the StreamData) it shares with every
+// other open of the same file.
 #pragma once
 
 #include "platform/vfw/AviHeaders.h"
@@ -25,11 +26,34 @@ struct StreamDescription {
     DWORD microSecPerFrame = 0;
 };
 
+// A stream as its file handler parsed it: its information, format and index. Immutable, so any
+// thread may read it; shared by every open of the same file and by their ReadStreams.
+struct StreamData {
+    std::shared_ptr<const riff::ByteSource> source;
+    AVISTREAMINFO info{};
+    std::vector<std::uint8_t> format;
+    std::vector<IndexEntry> entries;
+    std::vector<PaletteChange> paletteChanges;
+    std::vector<LONG> keys; // key-frame positions, ascending, unless every one is
+    bool everyKey = false;
+    std::vector<LONG> formatStarts; // 0 and every palette change's position, ascending
+    // Bytes of one sample, or 0 when each chunk is one sample.
+    std::uint32_t sampleSize = 0;
+    // With fixed-size samples: where each chunk starts in the stream's bytes, and the total.
+    std::vector<std::uint64_t> chunkStarts;
+    LONG length = 0;
+};
+
+// The stream that `description` describes in `source`.
+std::shared_ptr<const StreamData> describeStream(std::shared_ptr<const riff::ByteSource> source,
+                                                 StreamDescription description);
+
 class ReadStream final : public IAVIStream {
 public:
-    ReadStream(std::shared_ptr<const riff::ByteSource> source, StreamDescription description);
+    explicit ReadStream(std::shared_ptr<const StreamData> data)
+        : m_data(std::move(data)) {}
 
-    AVISTREAMINFO info() const override { return m_info; }
+    AVISTREAMINFO info() const override { return m_data->info; }
     LONG findSample(LONG pos, LONG flags) const override;
     HRESULT readFormat(LONG pos, void* format, LONG* size) const override;
     HRESULT setFormat(LONG, const void*, LONG) override { return AVIERR_READONLY; }
@@ -40,7 +64,6 @@ public:
     }
 
 private:
-    void fixRate(const StreamHeader& header, DWORD microSecPerFrame);
     // The format with the palette changes up to `pos` applied; valid until the next call.
     const std::vector<std::uint8_t>& formatAt(LONG pos) const;
     HRESULT readChunk(LONG pos, void* buffer, LONG bufferSize, LONG* bytes,
@@ -49,19 +72,7 @@ private:
                        LONG* samplesRead) const;
     bool copyBytes(std::uint64_t from, std::uint64_t count, std::uint8_t* out) const;
 
-    std::shared_ptr<const riff::ByteSource> m_source;
-    AVISTREAMINFO m_info{};
-    std::vector<std::uint8_t> m_format;
-    std::vector<IndexEntry> m_entries;
-    std::vector<PaletteChange> m_paletteChanges;
-    std::vector<LONG> m_keys; // key-frame positions, ascending, unless every one is
-    bool m_everyKey = false;
-    std::vector<LONG> m_formatStarts; // 0 and every palette change's position, ascending
-    // Bytes of one sample, or 0 when each chunk is one sample.
-    std::uint32_t m_sampleSize = 0;
-    // With fixed-size samples: where each chunk starts in the stream's bytes, and the total.
-    std::vector<std::uint64_t> m_chunkStarts;
-    LONG m_length = 0;
+    std::shared_ptr<const StreamData> m_data;
     // The format at the last position asked for, and how many palette changes it holds.
     mutable std::vector<std::uint8_t> m_current;
     mutable std::size_t m_changesApplied = 0;

@@ -1,7 +1,5 @@
 #include "platform/vfw/WaveReader.h"
 
-#include "platform/vfw/ReadFile.h"
-#include "platform/vfw/ReadStream.h"
 #include "platform/vfw/riff/Bytes.h"
 #include "platform/win/mmsystem.h"
 
@@ -19,7 +17,8 @@ constexpr std::uint32_t maxFormatSize = 1u << 16;
 
 } // namespace
 
-HRESULT openWave(std::shared_ptr<const riff::ByteSource> source, std::shared_ptr<IAVIFile>& file) {
+HRESULT openWave(std::shared_ptr<const riff::ByteSource> source,
+                 std::shared_ptr<const FileData>& file) {
     file.reset();
     std::uint8_t head[12];
     if (!source->readAt(0, head, sizeof head) || riff::le32(head) != riff::fccRIFF ||
@@ -65,10 +64,10 @@ HRESULT openWave(std::shared_ptr<const riff::ByteSource> source, std::shared_ptr
         d.index.entries.push_back({data->dataOffset(), static_cast<std::uint32_t>(size), true});
     }
     d.format = std::move(format);
-    auto stream = std::make_shared<ReadStream>(source, std::move(d));
+    auto stream = describeStream(source, std::move(d));
 
     AVIFILEINFO info{};
-    const AVISTREAMINFO si = stream->info();
+    const AVISTREAMINFO& si = stream->info;
     info.dwMaxBytesPerSec = wave.nAvgBytesPerSec;
     info.dwCaps = AVIFILECAPS_CANREAD;
     info.dwStreams = 1;
@@ -76,7 +75,7 @@ HRESULT openWave(std::shared_ptr<const riff::ByteSource> source, std::shared_ptr
     info.dwRate = si.dwRate;
     info.dwLength = si.dwLength;
     std::strncpy(info.szFileType, "Wave File", sizeof info.szFileType - 1);
-    file = std::make_shared<ReadFile>(info, std::vector<std::shared_ptr<IAVIStream>>{stream});
+    file = std::make_shared<FileData>(FileData{info, {stream}});
     return AVIERR_OK;
 }
 

@@ -140,11 +140,11 @@ int Converter::roomyRowBytes(int width) const {
     return (width / blockPixels + 1) * blockPixels * (m_output.bitCount / 8);
 }
 
-// Bottom-up: start at the last row and step backwards.
+// Straight into the output's rows: bottom-up ones from the last row, stepping backwards.
 bool Converter::convertInPlace(Scaler& scaler, const AVFrame& frame, std::uint8_t* bits) {
     const auto rowBytes = static_cast<int>(m_output.rowBytes());
-    return scale(*scaler.context, frame,
-                 bits + m_output.imageBytes() - static_cast<std::size_t>(rowBytes), -rowBytes);
+    return scale(*scaler.context, frame, bits + m_output.rowOffset(0),
+                 m_output.topDown ? rowBytes : -rowBytes);
 }
 
 // The strip's rows with room, their pixels from inPlacePixels on copied over the output's.
@@ -168,7 +168,7 @@ bool Converter::convertStrip(Scaler& scaler, const AVFrame& frame, std::uint8_t*
     const std::size_t skip = static_cast<std::size_t>(scaler.inPlacePixels - scaler.stripFrom);
     const std::size_t tail = static_cast<std::size_t>(m_output.width - scaler.inPlacePixels);
     for (std::size_t y = 0; y < height; ++y)
-        std::memcpy(bits + m_output.rowBytes() * (height - 1 - y) +
+        std::memcpy(bits + m_output.rowOffset(y) +
                         static_cast<std::size_t>(scaler.inPlacePixels) * pixelBytes,
                     m_rows.data() + static_cast<std::size_t>(roomy) * y + skip * pixelBytes,
                     tail * pixelBytes);
@@ -179,7 +179,6 @@ bool Converter::convertStrip(Scaler& scaler, const AVFrame& frame, std::uint8_t*
 // its block, or leave a row's last pixels to a stride with room for them, where a DIB row ends at
 // the next four bytes: rows with a block of room are converted and copied.
 bool Converter::convertRoomy(SwsContext& context, const AVFrame& frame, std::uint8_t* bits) {
-    const auto rowBytes = m_output.rowBytes();
     const auto height = static_cast<std::size_t>(m_output.height);
     const int roomy = roomyRowBytes(m_output.width);
     m_rows.resize(static_cast<std::size_t>(roomy) * height);
@@ -187,7 +186,7 @@ bool Converter::convertRoomy(SwsContext& context, const AVFrame& frame, std::uin
         return false;
     const auto used = static_cast<std::size_t>(m_output.width * (m_output.bitCount / 8));
     for (std::size_t y = 0; y < height; ++y)
-        std::memcpy(bits + rowBytes * (height - 1 - y),
+        std::memcpy(bits + m_output.rowOffset(y),
                     m_rows.data() + static_cast<std::size_t>(roomy) * y, used);
     return true;
 }

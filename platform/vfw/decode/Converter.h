@@ -18,8 +18,9 @@ public:
     // decodes beside it.
     Converter(const OutputFormat& output, int threads, int whileDecoding);
 
-    // Writes `frame` bottom-up into `bits` of the output's image size. `decoding`: the decoder
-    // works on the next pictures meanwhile.
+    // Writes `frame` into `bits` of the output's image size, its rows in the output's order, a
+    // 32-bit output's fourth bytes 0xFF. `decoding`: the decoder works on the next pictures
+    // meanwhile.
     bool convert(const AVFrame& frame, std::uint8_t* bits, bool decoding);
 
 private:

@@ -20,12 +20,18 @@ namespace vfw::decode {
 // What the frame reader delivers: the packed DIB's header fields that do not change per frame.
 struct OutputFormat {
     LONG width = 0;
-    LONG height = 0;    // positive: rows are delivered bottom-up
-    WORD bitCount = 24; // 8 (with a colour table), 24 or 32
-    bool grey = false;  // 8-bit output with a grey colour table instead of the stream's
+    LONG height = 0;
+    WORD bitCount = 24;   // 8 (with a colour table), 24 or 32 (the fourth byte 0xFF)
+    bool grey = false;    // 8-bit output with a grey colour table instead of the stream's
+    bool topDown = false; // rows from the top, else from the bottom as DIBs keep them
 
     std::size_t rowBytes() const { return win::dibRowBytes(width, bitCount); }
     std::size_t imageBytes() const { return rowBytes() * static_cast<std::size_t>(height); }
+    // Where row `y` of the picture, counted from the top, starts in the rows.
+    std::size_t rowOffset(std::size_t y) const {
+        const auto rows = static_cast<std::size_t>(height);
+        return (topDown ? y : rows - 1 - y) * rowBytes();
+    }
 };
 
 // One decoded picture in the output layout.
@@ -38,8 +44,8 @@ public:
 
     // Memory the picture holds, for the cache's budget.
     virtual std::size_t bytes() const = 0;
-    // Writes the rows, bottom-up, into `bits` of OutputFormat::imageBytes() bytes. `decoding`: the
-    // decoder works on the next pictures meanwhile (the picture has just come out of it).
+    // Writes the rows, in the output's order, into `bits` of OutputFormat::imageBytes() bytes.
+    // `decoding`: the decoder works on the next pictures meanwhile (it has just made this one).
     virtual bool render(std::uint8_t* bits, bool decoding) const = 0;
 };
 

@@ -28,9 +28,9 @@ bool DibDecoder::handles(const BITMAPINFOHEADER& h) {
 void writeOutput(const win::DibView& source, const OutputFormat& output, std::uint8_t* bits) {
     const win::PixelFormat format = output.bitCount == 8    ? win::PixelFormat::Index8
                                     : output.bitCount == 24 ? win::PixelFormat::Bgr24
-                                                            : win::PixelFormat::Bgr32;
+                                                            : win::PixelFormat::Opaque32;
     if (const auto converter = win::DibConverter::make(source, format))
-        converter->convert(bits, output.rowBytes(), false);
+        converter->convert(bits, output.rowBytes(), output.topDown);
 }
 
 bool DibDecoder::send(LONG pos, std::span<const std::uint8_t> chunk,

@@ -28,8 +28,8 @@ private:
     std::shared_ptr<DibPicture> m_last; // the picture made last, whose memory the next may take
 };
 
-// Writes the pixels of `source` into `bits` in `output`'s layout (bottom-up; colour indices at 8
-// bits, colours at 24 and 32), padding untouched.
+// Writes the pixels of `source` into `bits` in `output`'s layout (its row order; colour indices at
+// 8 bits, colours at 24 and 32), padding untouched.
 void writeOutput(const win::DibView& source, const OutputFormat& output, std::uint8_t* bits);
 
 } // namespace vfw::decode

@@ -61,7 +61,7 @@ private:
 
 } // namespace
 
-std::shared_ptr<const ByteSource> openFileSource(const std::string& path) {
+std::shared_ptr<const ByteSource> openFileSource(const std::string& path, FileIdentity* identity) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
@@ -69,6 +69,13 @@ std::shared_ptr<const ByteSource> openFileSource(const std::string& path) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return nullptr;
+    }
+    if (identity) {
+        constexpr std::int64_t billion = 1'000'000'000;
+        *identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                     static_cast<std::uint64_t>(st.st_size),
+                     std::int64_t{st.st_mtim.tv_sec} * billion + st.st_mtim.tv_nsec,
+                     std::int64_t{st.st_ctim.tv_sec} * billion + st.st_ctim.tv_nsec};
     }
     return std::make_shared<FileSource>(fd, static_cast<std::uint64_t>(st.st_size));
 }

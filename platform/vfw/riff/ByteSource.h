@@ -31,8 +31,21 @@ public:
     }
 };
 
-// The regular file at `path`, or null when it cannot be opened for reading.
-std::shared_ptr<const ByteSource> openFileSource(const std::string& path);
+// What tells a file from any other, and one version of it from the next: its device and inode,
+// its size and the times its data and its inode last changed.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0; // nanoseconds
+    std::int64_t changed = 0;  // nanoseconds
+    auto operator<=>(const FileIdentity&) const = default;
+};
+
+// The regular file at `path`, or null when it cannot be opened for reading; `identity`, when
+// given, is set to the file's as it was opened.
+std::shared_ptr<const ByteSource> openFileSource(const std::string& path,
+                                                 FileIdentity* identity = nullptr);
 
 std::shared_ptr<const ByteSource> memorySource(std::vector<std::uint8_t> bytes);
 

@@ -50,6 +50,25 @@ TEST_F(GetFrameApi, DefaultFormatIsA24BitBottomUpPackedDib) {
     }
 }
 
+// A negative height asks for rows from the top.
+TEST_F(GetFrameApi, ANegativeHeightAsksForATopDownDib) {
+    BITMAPINFOHEADER wanted{};
+    wanted.biSize = sizeof wanted;
+    wanted.biBitCount = 32;
+    wanted.biHeight = -240;
+    const PGETFRAME reader = AVIStreamGetFrameOpen(m_stream, &wanted);
+    ASSERT_NE(reader, nullptr);
+    const void* dib = AVIStreamGetFrame(reader, 30);
+    ASSERT_NE(dib, nullptr);
+    const auto* h = static_cast<const BITMAPINFOHEADER*>(dib);
+    EXPECT_EQ(h->biHeight, -240);
+    EXPECT_EQ(h->biBitCount, 32);
+    EXPECT_EQ(bgr24TopDown(dib), testsupport::ffmpegFrame(m_path, 30));
+    EXPECT_EQ(AVIStreamGetFrameClose(reader), AVIERR_OK);
+    wanted.biHeight = -239;
+    EXPECT_EQ(AVIStreamGetFrameOpen(m_stream, &wanted), nullptr);
+}
+
 TEST_F(GetFrameApi, BadHandlesAndStreams) {
     EXPECT_EQ(AVIStreamGetFrameOpen(nullptr, nullptr), nullptr);
     PAVISTREAM audio = nullptr;

@@ -1,8 +1,8 @@
-#include "platform/mci/PictureMemory.h"
+#include "platform/vfw/PictureMemory.h"
 
 #include <algorithm>
 
-namespace mci {
+namespace vfw {
 
 std::unique_ptr<std::uint8_t[]> PictureMemory::take(std::size_t size) {
     {
@@ -18,10 +18,10 @@ std::unique_ptr<std::uint8_t[]> PictureMemory::take(std::size_t size) {
     return std::make_unique_for_overwrite<std::uint8_t[]>(size);
 }
 
-void PictureMemory::giveBack(std::unique_ptr<std::uint8_t[]> block, std::size_t size) {
+void PictureMemory::giveBack(std::unique_ptr<std::uint8_t[]> block, std::size_t size) noexcept {
     std::unique_ptr<std::uint8_t[]> dropped; // freed once the lock is
     const std::lock_guard lock(m_mutex);
-    if (m_spares.size() < maxSpares)
+    if (m_spares.size() < maxSpares) // within the capacity reserved: no allocation
         m_spares.push_back({size, std::move(block)});
     else
         dropped = std::move(block);
@@ -29,8 +29,9 @@ void PictureMemory::giveBack(std::unique_ptr<std::uint8_t[]> block, std::size_t 
 
 void PictureMemory::releaseSpares() {
     std::vector<Spare> dropped;
+    dropped.reserve(maxSpares);
     const std::lock_guard lock(m_mutex);
-    dropped.swap(m_spares);
+    dropped.swap(m_spares); // the spares keep a reserved capacity
 }
 
-} // namespace mci
+} // namespace vfw
