@@ -311,7 +311,6 @@ object ExtractWnd: TExtractWnd
       OnClick = FrameMenuClick
       object CopyImageMenu: TMenuItem
         Caption = '&Copy Image'
-        Enabled = False
         OnClick = CopyImageMenuClick
       end
       object N3: TMenuItem
@@ -323,12 +322,10 @@ object ExtractWnd: TExtractWnd
       end
       object SaveXtoYmenu: TMenuItem
         Caption = 'Save &Frame Images ...'
-        Enabled = False
         OnClick = SaveXtoYmenuClick
       end
       object SaveAllmenu: TMenuItem
         Caption = 'Save &All ...'
-        Enabled = False
         OnClick = SaveAllmenuClick
       end
       object N1: TMenuItem

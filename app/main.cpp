@@ -2,9 +2,11 @@
 // movie to open once the window shows; the program reads no settings.
 #include "app/CommandLine.h"
 #include "app/Unit1.h"
+#include "platform/vcl/qt/QtWidgetSet.h"
 
 #include <csignal>
 #include <iostream>
+#include <memory>
 
 int main(int argc, char** argv) {
     // Under a file-size limit (ulimit -f) a write past it should fail with EFBIG, which every
@@ -34,7 +36,8 @@ int main(int argc, char** argv) {
     toolkitArgv.push_back(nullptr);
     int toolkitArgc = static_cast<int>(toolkitArguments.size());
 
-    vcl::ApplicationScope scope(toolkitArgc, toolkitArgv.data());
+    vcl::ApplicationScope scope(
+        std::make_unique<vcl::qt::QtWidgetSet>(toolkitArgc, toolkitArgv.data()));
     TExtractWnd* ExtractWnd = nullptr;
     vcl::Application->Initialize();
     vcl::Application->SetTitle("Stillpick 1");

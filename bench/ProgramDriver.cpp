@@ -1,7 +1,7 @@
 #include "bench/ProgramDriver.h"
 
 #include "bench/Timing.h"
-#include "platform/vcl/DialogResponder.h"
+#include "platform/vcl/qt/QtWidgetSet.h"
 #include "tests/support/OffscreenPlatform.h"
 #include "tests/support/ReadoutFrame.h"
 
@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace bench {
 
@@ -21,8 +23,32 @@ OffscreenPlatform::OffscreenPlatform() {
     testsupport::chooseOffscreenPlatform();
 }
 
+namespace {
+
+// Qt's widget set with the open dialog answered by the benchmark and message boxes noted rather
+// than shown.
+class BenchWidgetSet final : public qt::QtWidgetSet {
+public:
+    using QtWidgetSet::QtWidgetSet;
+
+    static BenchWidgetSet& installed() { return dynamic_cast<BenchWidgetSet&>(widgetSet()); }
+
+    std::optional<std::string> fileDialog(const FileDialogRequest&) override {
+        return std::exchange(answer, std::nullopt);
+    }
+    int messageBox(const MessageBoxRequest& box) override {
+        boxes.push_back(box.text);
+        return IDOK;
+    }
+
+    std::optional<std::string> answer;
+    std::vector<std::string> boxes;
+};
+
+} // namespace
+
 OffscreenApplication::OffscreenApplication()
-    : m_scope(m_argc, m_argv) {
+    : m_scope(std::make_unique<BenchWidgetSet>(m_argc, m_argv)) {
     Application->SetTitle("Stillpick 1");
 }
 
@@ -35,12 +61,12 @@ Program::Program(const std::string& path) {
     m_form->AfterConstruction();
     m_form->Show();
     Application->ProcessMessages();
-    RecordingResponder responder;
-    responder.fileAnswers.push_back(path);
+    BenchWidgetSet& answering = BenchWidgetSet::installed();
+    answering.boxes.clear();
+    answering.answer = path;
     m_form->Open1->Click();
-    if (!responder.boxes.empty())
-        throw std::runtime_error("the form could not open the movie: " +
-                                 responder.boxes.front().text);
+    if (!answering.boxes.empty())
+        throw std::runtime_error("the form could not open the movie: " + answering.boxes.front());
     Application->ProcessMessages();
 }
 

@@ -2,7 +2,6 @@
 
 #include "bench/ProgramDriver.h"
 #include "bench/Timing.h"
-#include "platform/vcl/DialogResponder.h"
 #include "tests/support/FreeComponent.h"
 #include "tests/support/OffscreenPlatform.h"
 #include "tests/support/ReadoutFrame.h"

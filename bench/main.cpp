@@ -5,6 +5,7 @@
 #include "bench/OpenBench.h"
 #include "bench/ProgramMemoryBench.h"
 #include "bench/RandomAccessBench.h"
+#include "bench/RangeSaveBench.h"
 #include "bench/StepButtonsBench.h"
 #include "bench/SteppingBench.h"
 #include "bench/Timing.h"
@@ -24,7 +25,8 @@ namespace {
 using namespace bench;
 
 constexpr const char* usage =
-    "usage: stillpick_bench [--large] [--only open,random,stepping,memory,wave,bmp,buttons]\n"
+    "usage: stillpick_bench [--large]\n"
+    "                       [--only open,random,stepping,memory,wave,bmp,buttons,range]\n"
     "                       [--movie TEXT] [--media DIR]\n"
     "  --large      also open a 2.3 GB OpenDML movie (made once, kept in the media directory)\n"
     "  --only LIST  run only these benchmarks\n"
@@ -123,6 +125,16 @@ int main(int argc, char** argv) {
     if (options.wants("memory"))
         if (const auto path = movie(h264Movie()); !path.empty())
             entries.push_back({"memory", std::make_unique<ProgramMemoryBench>(h264Movie(), path)});
+    if (options.wants("range")) {
+        for (const Movie& m : {h264Movie(), intraMovies().front(), rawMovie()})
+            if (m.name.find(options.movie) != std::string::npos)
+                if (const auto path = movie(m); !path.empty())
+                    entries.push_back(
+                        {"range", std::make_unique<RangeSaveBench>(m, path, tools.ffmpeg, 100, 3)});
+        if (const auto path = movie(longMovie()); !path.empty())
+            entries.push_back(
+                {"range", std::make_unique<RangeMemoryBench>(longMovie(), path, tools, 10000)});
+    }
     if (options.wants("buttons"))
         if (const auto path = movie(mpeg4Movie()); !path.empty())
             entries.push_back(
@@ -149,7 +161,8 @@ int main(int argc, char** argv) {
         e.benchmark->report(report);
         char peak[80];
         std::snprintf(peak, sizeof peak, "%s peak resident memory here: %.0f MiB",
-                      e.name == "buttons" || e.name == "memory" ? "Program" : "AVIFile",
+                      e.name == "buttons" || e.name == "memory" || e.name == "range" ? "Program"
+                                                                                     : "AVIFile",
                       e.oursPeakMiB);
         report.note(peak);
     }

@@ -1,6 +1,7 @@
 // The frame bitmap: one frame of a video stream decoded afresh and drawn at the file's frame size
 // into an off-screen bitmap, by a DrawDib context and a frame reader of its own. Saving, copying
-// and printing the current frame all render through it.
+// and printing the current frame all render through it, and saving a range of frames renders each
+// of them the same way.
 //
 // Everything it opens lives exactly as long as the object and is released, also when rendering
 // fails part way, in the order: the bitmap, the frame reader, the DrawDib context. Nothing of the
@@ -17,20 +18,28 @@
 #include <string>
 #include <type_traits>
 
-class FrameBitmap {
+// A DrawDib context and a frame reader of its own on one video stream, which render its frames
+// into frame bitmaps. Frames asked for in increasing order are decoded on from the one before,
+// not from their key frame.
+class FrameRenderer {
 public:
-    // Renders frame `Frame` of `Stream` into a bitmap of FileInfo's dwWidth by dwHeight (each
-    // taken as a 16-bit signed integer), the frame stretched to it, with a copy of the DrawDib
-    // palette. When the frame cannot be rendered (a frame size without pixels, no decoder for the
-    // stream, a frame the reader does not deliver) the bitmap stays as it was made, white, and
-    // Problem() says why.
-    FrameBitmap(const AVIFILEINFO& FileInfo, PAVISTREAM Stream, std::int32_t Frame);
+    explicit FrameRenderer(PAVISTREAM Stream);
 
-    vcl::TBitmap& Bitmap() { return *m_bitmap; }
-
-    // Why the bitmap does not hold the frame's picture, as a sentence for the user that names the
-    // frame; empty when it does. A caller writes or prints nothing then, and tells the user.
-    const std::string& Problem() const { return m_problem; }
+    struct Rendered {
+        std::unique_ptr<vcl::TBitmap> Bitmap;
+        // Why the bitmap does not hold the frame's picture, as a sentence for the user that names
+        // the frame; empty when it does. A caller writes or prints nothing then, and tells the
+        // user.
+        std::string Problem;
+    };
+    // Renders frame `Frame` into a bitmap of FileInfo's dwWidth by dwHeight (each taken as a
+    // 16-bit signed integer), the frame stretched to it, with a copy of the DrawDib palette. When
+    // the frame cannot be rendered (a frame size without pixels, no decoder for the stream, a
+    // frame the reader does not deliver) a new bitmap stays as it was made, white, and Problem
+    // says why. `Reuse`, a bitmap of an earlier Render that nothing uses any more, saves making a
+    // new one: a rendered frame is drawn over the whole of it.
+    Rendered Render(const AVIFILEINFO& FileInfo, std::int32_t Frame,
+                    std::unique_ptr<vcl::TBitmap> Reuse = nullptr);
 
 private:
     struct DrawDibContext {
@@ -50,8 +59,22 @@ private:
     // Declared in the reverse of the order of release.
     DrawDibContext m_drawDib;
     std::unique_ptr<std::remove_pointer_t<PGETFRAME>, FrameReaderClose> m_frameReader;
-    std::unique_ptr<vcl::TBitmap> m_bitmap;
-    std::string m_problem;
+};
+
+class FrameBitmap {
+public:
+    // Renders frame `Frame` of `Stream` with a renderer of its own, as FrameRenderer::Render
+    // does.
+    FrameBitmap(const AVIFILEINFO& FileInfo, PAVISTREAM Stream, std::int32_t Frame);
+
+    vcl::TBitmap& Bitmap() { return *m_rendered.Bitmap; }
+
+    // Why the bitmap does not hold the frame's picture (FrameRenderer::Rendered::Problem).
+    const std::string& Problem() const { return m_rendered.Problem; }
+
+private:
+    FrameRenderer m_renderer;
+    FrameRenderer::Rendered m_rendered;
 };
 
 // Renders frame `Frame` of `Stream` as FrameBitmap does and writes it to `FileName` as a Windows

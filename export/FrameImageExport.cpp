@@ -21,9 +21,3 @@ void TExtractWnd::SaveFrameClick(vcl::TObject*) {
     const vcl::HourGlass hourGlass;
     SaveFrameBitmap(SaveFrameDlg->FileName(), FileInfo, VideoStream, CurrentFrame);
 }
-
-void TExtractWnd::CopyImageMenuClick(vcl::TObject*) {}
-
-void TExtractWnd::SaveXtoYmenuClick(vcl::TObject*) {}
-
-void TExtractWnd::SaveAllmenuClick(vcl::TObject*) {}

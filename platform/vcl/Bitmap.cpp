@@ -60,13 +60,14 @@ void TBitmap::SetPalette(HPALETTE palette) {
 }
 
 void TBitmap::SaveToFile(const std::string& fileName) const {
+    replaceFile(fileName, [&](const FileSink& sink) { return SaveToStream(sink); });
+}
+
+bool TBitmap::SaveToStream(const FileSink& sink) const {
     const win::DibConversion dib(m_bitmap.image, m_palette.get());
-    replaceFile(fileName, [&](const FileSink& sink) {
-        return win::writeBmp(
-            dib.layout(), dib.colorTable(),
-            [&](int first, int count, std::uint8_t* rows) { dib.writeRows(first, count, rows); },
-            sink);
-    });
+    return win::writeBmp(
+        dib.layout(), dib.colorTable(),
+        [&](int first, int count, std::uint8_t* rows) { dib.writeRows(first, count, rows); }, sink);
 }
 
 void GetDIBSizes(HBITMAP bitmap, int& InfoHeaderSize, DWORD& ImageSize) {

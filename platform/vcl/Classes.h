@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace vcl {
@@ -113,16 +114,29 @@ public:
     using Exception::Exception;
 };
 
-// Raised when a file cannot be created or written ("Cannot create file %s").
-class EFCreateError : public Exception {
+// A file that could not be created or written. `Reason` is what the system said of it, when it
+// said something (empty otherwise); the message stays the library's own.
+class EStreamError : public Exception {
 public:
-    using Exception::Exception;
+    explicit EStreamError(const std::string& message, std::error_code reason = {})
+        : Exception(message)
+        , m_reason(reason) {}
+    std::error_code Reason() const { return m_reason; }
+
+private:
+    std::error_code m_reason;
+};
+
+// Raised when a file cannot be created or written ("Cannot create file %s").
+class EFCreateError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
 };
 
 // Raised when a file write fails ("Stream write error").
-class EWriteError : public Exception {
+class EWriteError : public EStreamError {
 public:
-    using Exception::Exception;
+    using EStreamError::EStreamError;
 };
 
 class EInvalidOperation : public Exception {

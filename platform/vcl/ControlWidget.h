@@ -71,7 +71,7 @@ private:
 void focusChanged(QWidget* focused);
 
 // The accessible interface of a control's widget (or of the widget that stands for a control,
-// such as a spin edit's line edit), for Qt's accessibility: installed by ApplicationScope.
+// such as a spin edit's line edit), for Qt's accessibility: installed by the Qt widget set.
 QAccessibleInterface* accessibleInterface(const QString& className, QObject* object);
 
 // The shift state of a Qt event's modifiers and buttons.

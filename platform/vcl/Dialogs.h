@@ -1,23 +1,15 @@
-// The open, save and print dialog components and the plain message boxes.
+// The open, save and print dialog components and the plain message boxes, run by the widget set.
 //
-// File dialogs are Qt's own (not the desktop's native ones), so that a user or a test can type
-// a path into the file-name box and press Enter. Filters use the "Name|pattern[;pattern]|..."
-// form; patterns match regardless of case, so "*.AVI" lists movie.avi. A wildcard file name
-// ("*.BMP") shows in the name box and filters the list the same way; confirming a wildcard typed
-// there filters by it instead of choosing a file.
+// Filters use the "Name|pattern[;pattern]|..." form; patterns match regardless of case, so
+// "*.AVI" lists movie.avi. A wildcard file name ("*.BMP") filters the list the same way.
 #pragma once
 
 #include "platform/vcl/Classes.h"
-#include "platform/vcl/DialogResponder.h"
 #include "platform/vcl/Properties.h"
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-class QFileDialog;
-class QWidget;
 
 namespace vcl {
 
@@ -50,9 +42,6 @@ public:
     // Runs the dialog; true when the user chose a file, which FileName then holds (with
     // DefaultExt appended when the name has no extension).
     bool Execute() override;
-
-    // The Qt dialog Execute would run, configured but not shown; for tests.
-    std::unique_ptr<QFileDialog> createQtDialog(QWidget* parent = nullptr) const;
 
 protected:
     virtual bool isSave() const { return false; }

@@ -13,11 +13,15 @@ namespace vcl {
 
 namespace {
 
-[[noreturn]] void cannotCreate(const std::string& fileName) {
-    throw EFCreateError("Cannot create file " + fileName);
+std::error_code lastError() {
+    return {errno, std::generic_category()};
 }
-[[noreturn]] void writeFailed() {
-    throw EWriteError("Stream write error");
+
+[[noreturn]] void cannotCreate(const std::string& fileName, std::error_code reason) {
+    throw EFCreateError("Cannot create file " + fileName, reason);
+}
+[[noreturn]] void writeFailed(std::error_code reason) {
+    throw EWriteError("Stream write error", reason);
 }
 
 // A new file of a name no one else uses beside `target`, with the mode new files get: hidden,
@@ -52,16 +56,16 @@ ReplacementFile::ReplacementFile(const std::string& fileName)
         m_path = fileName;
         m_fd = ::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (m_fd < 0)
-            cannotCreate(fileName);
+            cannotCreate(fileName, lastError());
         return;
     }
     std::error_code error;
     const fs::path target = exists ? fs::canonical(fileName, error) : fs::path(fileName);
     if (error || target.filename().empty())
-        cannotCreate(fileName);
+        cannotCreate(fileName, error ? error : std::make_error_code(std::errc::is_a_directory));
     m_fd = createTemporary(target, m_path);
     if (m_fd < 0)
-        cannotCreate(fileName);
+        cannotCreate(fileName, lastError());
     m_target = target.string();
     if (exists)
         ::fchmod(m_fd, existing.st_mode & 07777);
@@ -79,8 +83,12 @@ bool ReplacementFile::write(std::span<const std::uint8_t> bytes) {
         const ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (written == 0)
+            errno = ENOSPC; // a device that takes nothing more is full
+        if (written <= 0) {
+            m_writeError = lastError();
             return false;
+        }
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
     return true;
@@ -91,13 +99,14 @@ void ReplacementFile::commit() {
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)
-        writeFailed();
+        writeFailed(lastError());
     if (m_target.empty())
         return;
     if (::rename(m_path.c_str(), m_target.c_str()) != 0) {
+        const std::error_code reason = lastError();
         if (errno == ENOENT)
-            writeFailed(); // whoever wrote into the temporary removed it as incomplete
-        cannotCreate(m_fileName);
+            writeFailed(reason); // whoever wrote into the temporary removed it as incomplete
+        cannotCreate(m_fileName, reason);
     }
     m_committed = true;
 }
@@ -106,7 +115,7 @@ void replaceFile(const std::string& fileName,
                  const std::function<bool(const FileSink& sink)>& produce) {
     ReplacementFile file(fileName);
     if (!produce([&](std::span<const std::uint8_t> bytes) { return file.write(bytes); }))
-        writeFailed();
+        writeFailed(file.writeError());
     file.commit();
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <system_error>
 
 namespace vcl {
 
@@ -15,7 +16,8 @@ namespace vcl {
 // did. A device or pipe cannot be replaced and is written directly.
 //
 // The contents go through write(), or into path() by whatever else writes files by name. Throws
-// EFCreateError "Cannot create file <name>" when the file cannot be created. Used from one thread.
+// EFCreateError "Cannot create file <name>" when the file cannot be created; the errors of this
+// file carry the system's reason. Used from one thread.
 class ReplacementFile {
 public:
     explicit ReplacementFile(const std::string& fileName);
@@ -28,6 +30,8 @@ public:
 
     // Appends `bytes`; false when they could not all be written.
     bool write(std::span<const std::uint8_t> bytes);
+    // Why the last write that failed did, as the system said it.
+    std::error_code writeError() const { return m_writeError; }
 
     // Puts what was written in the file's place. Throws EWriteError "Stream write error" when the
     // contents could not be written whole (also when closing reports it, or when the temporary is
@@ -41,6 +45,7 @@ private:
     std::string m_path;
     int m_fd = -1;
     bool m_committed = false;
+    std::error_code m_writeError;
 };
 
 // Creates `fileName` or replaces it with what `produce` writes, through a ReplacementFile. Throws

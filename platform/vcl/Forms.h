@@ -1,8 +1,8 @@
 // Forms, the application object and the screen object.
 //
 // `Application` and `Screen` are the library's global objects; an ApplicationScope (one per
-// process, made by main() or a test's environment) creates them with the Qt application and
-// destroys them, forms included, at its end. A form's OnDestroy runs before its destruction
+// process, made by main() or a test's environment) creates them on its widget set and destroys
+// them, forms included, at its end. A form's OnDestroy runs before its destruction
 // starts, while the whole form still exists.
 #pragma once
 
@@ -16,11 +16,14 @@
 #include <memory>
 #include <string>
 
-class QApplication;
+namespace win {
+class Desktop;
+}
 
 namespace vcl {
 
 class TMainMenu;
+class WidgetSet;
 namespace detail {
 class ScreenPacing;
 ScreenPacing* screenPacing();
@@ -183,24 +186,23 @@ private:
     TForm* m_mainForm = nullptr;
     bool m_terminated = false;
     int m_exitCode = 0;
-    bool m_running = false;
 };
 
 extern TApplication* Application;
 extern TScreen* Screen;
 
-// Owns the Qt application and the global Application and Screen objects for its lifetime.
+// Installs `widgetSet` for the process and owns it, and the global Application, Screen and
+// Printer objects, for its lifetime.
 class ApplicationScope {
 public:
-    ApplicationScope(int& argc, char** argv);
+    explicit ApplicationScope(std::unique_ptr<WidgetSet> widgetSet);
     ~ApplicationScope();
     ApplicationScope(const ApplicationScope&) = delete;
     ApplicationScope& operator=(const ApplicationScope&) = delete;
 
 private:
-    std::unique_ptr<QApplication> m_qt;
-    // Follows the focus for the forms' OnEnter and OnExit.
-    std::unique_ptr<QObject> m_focusWatch;
+    std::unique_ptr<WidgetSet> m_widgetSet;
+    win::Desktop* m_previous;
 };
 
 // Runs `action`, showing an exception that escapes it in the standard error box. Every entry

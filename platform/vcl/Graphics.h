@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/FileReplace.h"
 #include "platform/win/BitmapDib.h"
 #include "platform/win/gdi.h"
 
@@ -177,7 +178,9 @@ private:
 
 // An off-screen picture with a canvas. Setting a size keeps the overlapping pixels; new pixels
 // are white. `Palette` is the palette handed to the bitmap (it keeps its own copy). `Handle` names
-// the picture with that palette for GetDIBSizes and GetDIB; it lives as long as the bitmap.
+// the picture with that palette for GetDIBSizes and GetDIB; it lives as long as the bitmap. A
+// bitmap that nothing draws into any more may be saved and freed on another thread than the one
+// that drew it: saving only reads the picture.
 class TBitmap : public TPersistent {
 public:
     TBitmap();
@@ -200,6 +203,8 @@ public:
     // when the palette holds every pixel's colour, 24-bit otherwise. The file is replaced whole or
     // not at all: throws EFCreateError when it cannot be created, EWriteError when writing fails.
     void SaveToFile(const std::string& fileName) const;
+    // The same BMP file through `sink`, in pieces; false as soon as the sink fails.
+    bool SaveToStream(const FileSink& sink) const;
     // Loads a BMP (or any image format Qt reads); throws EReadError when it cannot.
     void LoadFromFile(const std::string& fileName);
     // Loads a BMP from memory; form files store glyphs this way, with or without a 4-byte

@@ -91,6 +91,40 @@ void setTopBytes(const std::uint8_t* src, std::uint8_t* out, std::size_t pixels,
     }
 }
 
+// 32-bit words 0x??RRGGBB to blue, green, red.
+void wordsToBgrBytes(const std::uint8_t* src, std::uint8_t* out, std::size_t i,
+                     std::size_t pixels) {
+    for (; i < pixels; ++i)
+        std::memcpy(out + 3 * i, src + 4 * i, 3);
+}
+
+#if defined(__x86_64__)
+// Four pixels a step, sixteen bytes in and twelve out by a byte shuffle. Each store writes four
+// bytes past its pixels, which the next step writes over: only while they are still pixels of
+// this row, so the last few go byte by byte. Saving a picture as 24 bits costs this per pixel.
+__attribute__((target("ssse3"))) void wordsToBgrSsse3(const std::uint8_t* src, std::uint8_t* out,
+                                                      std::size_t pixels) {
+    const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    std::size_t i = 0;
+    for (; i + 6 <= pixels; i += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * i), _mm_shuffle_epi8(four, pack));
+    }
+    wordsToBgrBytes(src, out, i, pixels);
+}
+#endif
+
+void wordsToBgr(const std::uint8_t* src, std::uint8_t* out, std::size_t pixels) {
+#if defined(__x86_64__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        wordsToBgrSsse3(src, out, pixels);
+        return;
+    }
+#endif
+    wordsToBgrBytes(src, out, 0, pixels);
+}
+
 } // namespace
 
 Channel::Channel(DWORD mask) {
@@ -208,8 +242,7 @@ void DibConverter::convertRow(LONG y, LONG left, LONG right, std::uint8_t* out) 
                 }
             });
         } else if (m_format == PixelFormat::Bgr24) {
-            for (LONG x = left; x < right; ++x)
-                std::memcpy(out + 3 * std::size_t(x - left), src + 4 * x, 3);
+            wordsToBgr(src + 4 * std::size_t(left), out, std::size_t(right - left));
         } else {
             setTopBytes(src + 4 * std::size_t(left), out, std::size_t(right - left), alpha);
         }

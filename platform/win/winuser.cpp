@@ -1,26 +1,13 @@
 #include "platform/win/winuser.h"
 
-#include <QApplication>
+#include "platform/win/Desktop.h"
+
 #include <QGuiApplication>
 #include <QScreen>
-#include <utility>
-
-namespace {
-win::BeepSink& beepSink() {
-    static win::BeepSink sink;
-    return sink;
-}
-} // namespace
-
-win::BeepSink win::setBeepSink(BeepSink sink) {
-    return std::exchange(beepSink(), std::move(sink));
-}
 
 BOOL MessageBeep(UINT type) {
-    if (const win::BeepSink& sink = beepSink())
-        sink(type);
-    else
-        QApplication::beep();
+    if (win::Desktop* desktop = win::desktop())
+        desktop->beep(type);
     return TRUE;
 }
 

@@ -7,8 +7,6 @@
 
 #include "platform/win/windef.h"
 
-#include <functional>
-
 // Messages.
 constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_CREATE = 0x0001;
@@ -103,6 +101,10 @@ constexpr UINT MB_ICONQUESTION = 0x0020;
 constexpr UINT MB_ICONEXCLAMATION = 0x0030;
 constexpr UINT MB_ICONASTERISK = 0x0040;
 
+// The buttons a message box answers with.
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+
 // System metrics.
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
@@ -117,10 +119,3 @@ LRESULT SendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL MessageBeep(UINT type);
 int GetSystemMetrics(int index);
-
-namespace win {
-// Where MessageBeep sends its sound: by default the desktop's bell. Tests install a sink that
-// counts the beeps; an empty sink restores the bell. Returns the previous sink.
-using BeepSink = std::function<void(UINT type)>;
-BeepSink setBeepSink(BeepSink sink);
-} // namespace win

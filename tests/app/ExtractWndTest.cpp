@@ -1,8 +1,8 @@
 // The main form as the program creates it: its layout, initial states, menus, the View and
 // About commands and the open command's dialog.
 #include "app/Unit1.h"
-#include "platform/vcl/DialogResponder.h"
 #include "tests/support/FreeComponent.h"
+#include "tests/support/TestWidgetSet.h"
 
 #include <cctype>
 #include <gtest/gtest.h>
@@ -246,11 +246,11 @@ TEST_F(MainForm, MenuCaptionsAndInitialStates) {
          {form->SaveAudioMenu, "Extract &Wave Audio ...", false},
          {form->N2, "-", true},
          {form->Exit1, "E&xit", true}},
-        {{form->CopyImageMenu, "&Copy Image", false},
+        {{form->CopyImageMenu, "&Copy Image", true},
          {form->N3, "-", true},
          {form->SaveImageMenu, "&Save Image", true},
-         {form->SaveXtoYmenu, "Save &Frame Images ...", false},
-         {form->SaveAllmenu, "Save &All ...", false},
+         {form->SaveXtoYmenu, "Save &Frame Images ...", true},
+         {form->SaveAllmenu, "Save &All ...", true},
          {form->N1, "-", true},
          {form->PrintAsSeenMenu, "&Print Image", true},
          {form->PrinttoFitMenu, "P&rint Image to Fit", true}},
@@ -321,7 +321,7 @@ TEST_F(MainForm, HidingTheStripsLetsTheDisplayFillTheClientArea) {
 }
 
 TEST_F(MainForm, AboutBoxStartsWithTheVersion) {
-    RecordingResponder responder;
+    testsupport::RecordingResponder responder;
     form->AboutThis1->Click();
     ASSERT_EQ(responder.boxes.size(), 1U);
     const std::string& text = responder.boxes[0].text;
@@ -331,7 +331,7 @@ TEST_F(MainForm, AboutBoxStartsWithTheVersion) {
 }
 
 TEST_F(MainForm, CancellingTheOpenDialogChangesNothing) {
-    RecordingResponder responder; // no answer queued: the dialog is cancelled
+    testsupport::RecordingResponder responder; // no answer queued: the dialog is cancelled
     form->Open1->Click();
     ASSERT_EQ(responder.fileRequests.size(), 1U);
     EXPECT_FALSE(responder.fileRequests[0].save);
@@ -342,7 +342,7 @@ TEST_F(MainForm, CancellingTheOpenDialogChangesNothing) {
 }
 
 TEST_F(MainForm, OpenCommandRestoresTheCursorWhenNothingLoads) {
-    RecordingResponder responder;
+    testsupport::RecordingResponder responder;
     responder.fileAnswers.push_back("/nonexistent/movie.avi");
     form->Open1->Click();
     EXPECT_EQ(Screen->Cursor(), crDefault);

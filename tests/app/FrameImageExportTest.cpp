@@ -30,7 +30,7 @@ protected:
     // The standard error boxes shown since the last call.
     std::vector<std::string> takeErrors() {
         std::vector<std::string> texts;
-        for (const MessageBoxRecord& box : responder.boxes) {
+        for (const MessageBoxRequest& box : responder.boxes) {
             EXPECT_EQ(box.caption, "Stillpick 1");
             EXPECT_EQ(box.flags, MB_OK | MB_ICONSTOP) << box.text;
             texts.push_back(box.text);
@@ -61,9 +61,10 @@ TEST_F(SaveImage, OpeningTheMenuRewritesTheThreeSaveCaptionsAndLeavesTheirStates
         EXPECT_EQ(form->SaveXtoYmenu->Caption(), c.range);
         EXPECT_EQ(form->SaveAllmenu->Caption(), "Save &All 1860 Images");
         EXPECT_TRUE(form->SaveImageMenu->Enabled());
-        EXPECT_FALSE(form->SaveXtoYmenu->Enabled());
-        EXPECT_FALSE(form->SaveAllmenu->Enabled());
-        EXPECT_FALSE(form->CopyImageMenu->Enabled());
+        // The entries that save more, or copy, go with Save Image.
+        EXPECT_TRUE(form->SaveXtoYmenu->Enabled());
+        EXPECT_TRUE(form->SaveAllmenu->Enabled());
+        EXPECT_TRUE(form->CopyImageMenu->Enabled());
     }
     open(everydayMovie());
     form->FrameMenu->Click();

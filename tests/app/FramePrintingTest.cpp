@@ -20,11 +20,11 @@ namespace movietest {
 namespace {
 
 // Answers the print dialog as queued and notes the cursor it was shown under.
-class PrintDialogProbe : public RecordingResponder {
+class PrintDialogProbe : public testsupport::RecordingResponder {
 public:
     bool printDialog() override {
         cursors.push_back(Screen->Cursor());
-        return RecordingResponder::printDialog();
+        return testsupport::RecordingResponder::printDialog();
     }
     std::vector<TCursor> cursors;
 };

@@ -449,11 +449,11 @@ TEST_F(MciPlayback, LoopPressedAgainAfterAnOpenAsksForOnePlayAndStopEndsIt) {
 }
 
 // Message boxes that stay up a while, the event loop running under them as under a modal box.
-class LingeringBoxes : public vcl::RecordingResponder {
+class LingeringBoxes : public testsupport::RecordingResponder {
 public:
-    int messageBox(const vcl::MessageBoxRecord& box) override {
+    int messageBox(const vcl::MessageBoxRequest& box) override {
         QTest::qWait(300);
-        return RecordingResponder::messageBox(box);
+        return testsupport::RecordingResponder::messageBox(box);
     }
 };
 

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "app/Unit1.h"
-#include "platform/vcl/DialogResponder.h"
 #include "tests/support/FfmpegReference.h"
 #include "tests/support/FreeComponent.h"
 #include "tests/support/ShowChanges.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestWidgetSet.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -135,7 +135,7 @@ protected:
     // the program's title.
     std::vector<std::string> takeMessages() {
         std::vector<std::string> texts;
-        for (const vcl::MessageBoxRecord& box : responder.boxes) {
+        for (const vcl::MessageBoxRequest& box : responder.boxes) {
             EXPECT_EQ(box.caption, "Stillpick 1") << box.text;
             EXPECT_EQ(box.flags, MB_OK) << box.text;
             texts.push_back(box.text);
@@ -145,7 +145,7 @@ protected:
     }
 
     // Declared first: dialogs are answered until the form is gone.
-    vcl::RecordingResponder responder;
+    testsupport::RecordingResponder responder;
     std::unique_ptr<TExtractWnd, testsupport::FreeComponent> form;
 };
 

@@ -2,6 +2,7 @@
 // playback clock.
 #include "platform/vcl/Forms.h"
 #include "tests/support/OffscreenPlatform.h"
+#include "tests/support/TestWidgetSet.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
     // the sound tests choose their own.
     setenv("STILLPICK_AUDIO_OUTPUT", "null", 0);
     testing::InitGoogleTest(&argc, argv);
-    vcl::ApplicationScope scope(argc, argv);
+    vcl::ApplicationScope scope(testsupport::testWidgetSet(argc, argv));
     vcl::Application->SetTitle("Stillpick 1");
     return RUN_ALL_TESTS();
 }

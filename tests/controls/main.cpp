@@ -4,13 +4,14 @@
 #include "controls/Mrpanel.h"
 #include "platform/vcl/Forms.h"
 #include "tests/support/OffscreenPlatform.h"
+#include "tests/support/TestWidgetSet.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     testsupport::chooseOffscreenPlatform();
     testing::InitGoogleTest(&argc, argv);
-    vcl::ApplicationScope scope(argc, argv);
+    vcl::ApplicationScope scope(testsupport::testWidgetSet(argc, argv));
     vcl::RegisterClass(TMRPanel::classInfo());
     vcl::RegisterClass(TABitbtn::classInfo());
     vcl::RegisterClass(TASpinEdit::classInfo());

@@ -70,8 +70,9 @@ TEST_F(FileSizeLimit, WritesPastTheLimitAreToldAndLeaveNoFile) {
     waitUntilStill(m_window);
     ASSERT_TRUE(m_program->running()) << "the program ended when the movie opened";
 
+    // Save Image is the second item of the Image menu, after Copy Image.
     ASSERT_TRUE(
-        chooseFileThroughMenu("i", 0, "Save Image 0 — Stillpick 1", m_out.path("frame.bmp")))
+        chooseFileThroughMenu("i", 1, "Save Image 0 — Stillpick 1", m_out.path("frame.bmp")))
         << "the save dialog did not take the name";
     acknowledgeMessage("file_size_limit_image.png");
     ASSERT_TRUE(

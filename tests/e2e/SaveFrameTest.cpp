@@ -32,8 +32,8 @@ TEST_F(SaveFrame, SaveImageWritesTheFrameOnScreenAsFfmpegDecodesIt) {
         containsColour(loaded, QRect(0, menuBarHeight(loaded) + 284, clientWidth, 16), clLime))
         << "no readout after opening the movie";
     const std::string target = m_out.path().toStdString() + "/frame 0";
-    // The first item of the Image menu that can be chosen is Save Image.
-    ASSERT_TRUE(chooseFileThroughMenu("i", 0, "Save Image 0 — Stillpick 1", target))
+    // Save Image is the second item of the Image menu, after Copy Image.
+    ASSERT_TRUE(chooseFileThroughMenu("i", 1, "Save Image 0 — Stillpick 1", target))
         << "the save dialog did not take the name";
 
     // The file is renamed into place once written whole: its existence is the end of the save.

@@ -92,11 +92,11 @@ protected:
 };
 
 // The one error box shown since the last call, checked to be the standard error box.
-std::string errorShown(vcl::RecordingResponder& responder) {
+std::string errorShown(testsupport::RecordingResponder& responder) {
     EXPECT_EQ(responder.boxes.size(), 1u);
     if (responder.boxes.empty())
         return {};
-    const vcl::MessageBoxRecord box = responder.boxes.front();
+    const vcl::MessageBoxRequest box = responder.boxes.front();
     responder.boxes.clear();
     EXPECT_EQ(box.flags, MB_OK | MB_ICONSTOP) << box.text;
     return box.text;
@@ -167,7 +167,7 @@ TEST_F(CupsPrint, AJobTheQueueRefusesIsToldWithThePrinterAndTheReason) {
 
 // Answers the print dialog after stopping the CUPS server, as if it went away while the dialog
 // was open.
-class ServerGoneWhileOpen : public vcl::RecordingResponder {
+class ServerGoneWhileOpen : public testsupport::RecordingResponder {
 public:
     explicit ServerGoneWhileOpen(CupsServer& server)
         : m_server(server) {}
@@ -230,9 +230,9 @@ TEST_F(CupsPrint, TheRealDialogStartsFromThePdfFileChosenLastTime) {
             dialog->accept();
         });
         driver.start(50);
-        vcl::DialogResponder* const answering = vcl::SetDialogResponder(nullptr);
+        responder.realPrintDialog = true;
         guarded([&] { form->PrinttoFitMenu->Click(); });
-        vcl::SetDialogResponder(answering);
+        responder.realPrintDialog = false;
     };
     printThroughTheDialog(true);
     ASSERT_TRUE(std::filesystem::exists(pdf));

@@ -4,6 +4,7 @@
 // server that CupsPrintTest starts is fixed here, on a free port of the loopback interface.
 #include "platform/vcl/Forms.h"
 #include "tests/export/CupsServer.h"
+#include "tests/support/TestWidgetSet.h"
 
 #include <QTemporaryFile>
 #include <cstdlib>
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
     setenv("CUPS_SERVER", printtest::reserveCupsAddress().c_str(), 1);
 
     testing::InitGoogleTest(&argc, argv);
-    vcl::ApplicationScope scope(argc, argv);
+    vcl::ApplicationScope scope(testsupport::testWidgetSet(argc, argv));
     vcl::Application->SetTitle("Stillpick 1");
     return RUN_ALL_TESTS();
 }

@@ -2,6 +2,7 @@
 // platform, with the silent output unless a test chooses the sound server.
 #include "platform/vcl/Forms.h"
 #include "tests/support/OffscreenPlatform.h"
+#include "tests/support/TestWidgetSet.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -10,6 +11,6 @@ int main(int argc, char** argv) {
     testsupport::chooseOffscreenPlatform();
     setenv("STILLPICK_AUDIO_OUTPUT", "null", 1);
     ::testing::InitGoogleTest(&argc, argv);
-    vcl::ApplicationScope scope(argc, argv);
+    vcl::ApplicationScope scope(testsupport::testWidgetSet(argc, argv));
     return RUN_ALL_TESTS();
 }

@@ -20,7 +20,7 @@ namespace {
 using ApplicationTest = ToolkitTest;
 
 TEST_F(ApplicationTest, AnExceptionEscapingAHandlerIsShownInTheStandardErrorBox) {
-    RecordingResponder responder;
+    testsupport::RecordingResponder responder;
     auto* panel = new TPanel(form);
     panel->SetParent(form);
     panel->SetBounds(0, 0, 50, 50);
@@ -87,7 +87,7 @@ TEST_F(ApplicationTest, TheRealBoxesShowTheirIconCaptionTextAndOneButton) {
 }
 
 TEST_F(ApplicationTest, PlainMessageBoxesAreCaptionedWithTheTitle) {
-    RecordingResponder responder;
+    testsupport::RecordingResponder responder;
     ShowMessage("Stillpick Version 1.0\nA line");
     MessageDlg("Failed", mtError);
     ASSERT_EQ(responder.boxes.size(), 2u);
@@ -98,7 +98,7 @@ TEST_F(ApplicationTest, PlainMessageBoxesAreCaptionedWithTheTitle) {
 }
 
 TEST_F(ApplicationTest, AnExceptionOfNoKnownTypeStillGetsTheBox) {
-    RecordingResponder responder;
+    testsupport::RecordingResponder responder;
     guarded([] { throw 42; });
     ASSERT_EQ(responder.boxes.size(), 1u);
     EXPECT_EQ(responder.boxes[0].text, "Unknown error.");
@@ -168,7 +168,7 @@ protected:
 };
 
 TEST_F(ApplicationTest, AnExceptionFromAMessageHandlerIsShownInTheErrorBox) {
-    RecordingResponder responder;
+    testsupport::RecordingResponder responder;
     auto* failing = new FailingForm(form);
     failing->Show();
     pump();

@@ -1,10 +1,11 @@
 // The open, save and print dialog components: the "Name|pattern" filter, patterns that match
-// regardless of case in Qt's real file dialog, FileName, Title and DefaultExt, and the answers a
-// responder gives in place of the real dialogs.
+// regardless of case in the Qt widget set's real file dialog, FileName, Title and DefaultExt, and
+// the answers a responder gives in place of the real dialogs.
 #include "platform/vcl/Dialogs.h"
 
 #include "ToolkitFixture.h"
 #include "platform/vcl/Printers.h"
+#include "platform/vcl/qt/FileDialog.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractProxyModel>
@@ -99,11 +100,11 @@ TEST_F(DialogsTest, TheRealOpenDialogListsFilesWhosePatternDiffersInCase) {
         {"Bitmap (*.BMP)|*.BMP|AVI File (*.AVI)|*.avi", 2, {"SHOUT.AVI", "movie.avi", "takes"}},
     };
     for (const Case& c : cases) {
-        TOpenDialog open(nullptr);
-        open.SetFilter(c.filter);
-        open.SetFilterIndex(c.index);
-        open.SetInitialDir(dir.path().toStdString());
-        auto dialog = open.createQtDialog();
+        FileDialogRequest open;
+        open.filter = c.filter;
+        open.filterIndex = c.index;
+        open.initialDir = dir.path().toStdString();
+        auto dialog = qt::createFileDialog(open);
         EXPECT_EQ(listed(*dialog, dir.path(), 5), c.names) << c.filter << " #" << c.index;
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
         EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile) << "a name that does not exist too";
@@ -115,11 +116,12 @@ TEST_F(DialogsTest, AWildcardInTheNameBoxFiltersTheRealSaveDialogInsteadOfNaming
     ASSERT_TRUE(dir.isValid());
     for (const char* name : {"frame.bmp", "SHOT.BMP", "sound.WAV", "notes.txt"})
         std::ofstream(dir.filePath(name).toStdString()) << "x";
-    TSaveDialog save(nullptr);
-    save.SetFilter("Bitmap (*.BMP)|*.BMP");
-    save.SetFileName("*.BMP");
-    save.SetInitialDir(dir.path().toStdString());
-    auto dialog = save.createQtDialog();
+    FileDialogRequest save;
+    save.save = true;
+    save.filter = "Bitmap (*.BMP)|*.BMP";
+    save.fileName = "*.BMP";
+    save.initialDir = dir.path().toStdString();
+    auto dialog = qt::createFileDialog(save);
     QString chosen;
     QObject::connect(dialog.get(), &QFileDialog::fileSelected,
                      [&](const QString& file) { chosen = file; });
@@ -175,12 +177,13 @@ TEST_F(DialogsTest, AWildcardInTheNameBoxFiltersTheRealSaveDialogInsteadOfNaming
 TEST_F(DialogsTest, TheRealDialogShowsTitleFolderNameAndSuffix) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    TSaveDialog save(nullptr);
-    save.SetFilter("Bitmap (*.BMP)|*.BMP");
-    save.SetTitle("Save Frame");
-    save.SetDefaultExt("BMP");
-    save.SetFileName(dir.filePath("frame0.bmp").toStdString());
-    auto dialog = save.createQtDialog();
+    FileDialogRequest save;
+    save.save = true;
+    save.filter = "Bitmap (*.BMP)|*.BMP";
+    save.title = "Save Frame";
+    save.defaultExt = "BMP";
+    save.fileName = dir.filePath("frame0.bmp").toStdString();
+    auto dialog = qt::createFileDialog(save);
     EXPECT_EQ(dialog->windowTitle(), "Save Frame");
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
@@ -192,10 +195,10 @@ TEST_F(DialogsTest, TheRealDialogShowsTitleFolderNameAndSuffix) {
     ASSERT_NE(nameBox, nullptr);
     EXPECT_EQ(nameBox->text(), "frame0.bmp");
 
-    TOpenDialog untitled(nullptr);
-    EXPECT_EQ(untitled.createQtDialog()->windowTitle(), "Open");
-    TSaveDialog untitledSave(nullptr);
-    EXPECT_EQ(untitledSave.createQtDialog()->windowTitle(), "Save As");
+    EXPECT_EQ(qt::createFileDialog({})->windowTitle(), "Open");
+    FileDialogRequest untitledSave;
+    untitledSave.save = true;
+    EXPECT_EQ(qt::createFileDialog(untitledSave)->windowTitle(), "Save As");
 }
 
 // The real dialogs, run by Execute: the name offered is selected once the dialog shows, so that
@@ -246,7 +249,7 @@ TEST_F(DialogsTest, TheRealDialogSelectsTheOfferedNameAndTakesAnyTypedName) {
 }
 
 TEST_F(DialogsTest, ExecuteAsksTheResponderAndAppendsTheDefaultExtension) {
-    RecordingResponder responder;
+    testsupport::RecordingResponder responder;
     TSaveDialog save(nullptr);
     save.SetFilter("Wave File (*.WAV)|*.WAV");
     save.SetDefaultExt("WAV");
@@ -325,7 +328,7 @@ TEST_F(DialogsTest, TheRealPrintDialogEditsThePrinterObjectsSettings) {
 }
 
 TEST_F(DialogsTest, ThePrintDialogTakesTheRespondersAnswer) {
-    RecordingResponder responder;
+    testsupport::RecordingResponder responder;
     TPrintDialog print(nullptr);
     responder.printAnswers = {true, false};
     EXPECT_TRUE(print.Execute());

@@ -1,8 +1,8 @@
 // Main menus on the form's real Qt menu bar: a top-level item's click when its menu opens, check
 // marks set from there, separators, enabled states, choosing an item and accelerators.
 #include "ToolkitFixture.h"
-#include "platform/vcl/DialogResponder.h"
 #include "platform/vcl/Menus.h"
+#include "tests/support/TestWidgetSet.h"
 
 #include <QAction>
 #include <QMenu>
@@ -162,7 +162,7 @@ TEST_F(MenuTest, TheAcceleratorLetterOpensTheMenuFromTheKeyboard) {
 }
 
 TEST_F(MenuTest, AnExceptionFromAMenuHandlerGoesToTheErrorBox) {
-    RecordingResponder responder;
+    testsupport::RecordingResponder responder;
     open->OnClick = [](TObject*) {
         throw Exception("No movie");
     };

@@ -256,12 +256,14 @@ TEST_F(SpinEditTest, SpinButtonsAndArrowKeysStepThroughTheSetter) {
     spin->SetReadOnly(true);
     changes.clear();
     std::vector<UINT> beeps;
-    const win::BeepSink bell = win::setBeepSink([&](UINT type) { beeps.push_back(type); });
-    QTest::mouseClick(buttons, Qt::LeftButton, {}, up);
-    QTest::mouseClick(buttons, Qt::LeftButton, {}, down);
-    QTest::keyClick(spin->lineEdit(), Qt::Key_Up);
-    QTest::keyClicks(spin->lineEdit(), "1");
-    win::setBeepSink(bell);
+    {
+        const testsupport::RecordedBeeps bell;
+        QTest::mouseClick(buttons, Qt::LeftButton, {}, up);
+        QTest::mouseClick(buttons, Qt::LeftButton, {}, down);
+        QTest::keyClick(spin->lineEdit(), Qt::Key_Up);
+        QTest::keyClicks(spin->lineEdit(), "1");
+        beeps = bell.types;
+    }
     EXPECT_EQ(spin->Value(), 94);
     EXPECT_TRUE(changes.empty());
     EXPECT_EQ(beeps, (std::vector<UINT>{0, 0, 0})) << "each spin beeps, typing is just refused";

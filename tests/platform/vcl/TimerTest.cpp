@@ -1,8 +1,8 @@
 // The timer: ticks every Interval while enabled, none while disabled or at interval 0, a
 // restart on re-enabling, and an exception from its handler shown in the error box.
 #include "ToolkitFixture.h"
-#include "platform/vcl/DialogResponder.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "tests/support/TestWidgetSet.h"
 
 #include <QElapsedTimer>
 
@@ -50,7 +50,7 @@ TEST_F(TimerTest, TicksOnlyWhileEnabledWithAnInterval) {
 }
 
 TEST_F(TimerTest, AnExceptionFromTheHandlerIsShownAndTheTimerGoesOn) {
-    RecordingResponder responder;
+    testsupport::RecordingResponder responder;
     auto* timer = new TTimer(form);
     int ticks = 0;
     timer->OnTimer = [&](TObject*) {

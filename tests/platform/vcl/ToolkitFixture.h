@@ -4,6 +4,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
 #include "tests/support/ShowChanges.h"
+#include "tests/support/TestWidgetSet.h"
 
 #include <QTest>
 #include <QWidget>

@@ -164,17 +164,23 @@ TEST_P(ConvertRows, EveryPixelFormatGetsTheColoursUpright) {
 TEST_P(ConvertRows, APartOfARowWritesThatPartOnly) {
     const SourceCase& c = GetParam();
     const auto rows = rowsOf(c);
-    const auto converter = win::DibConverter::make(viewOf(c, rows), PixelFormat::Opaque32);
-    for (const auto& [left, right] : {std::pair{0, 1}, std::pair{3, 14}, std::pair{29, 37}}) {
-        std::vector<std::uint32_t> out(width, 0xEEEEEEEE);
-        converter->convertRow(1, left, right, reinterpret_cast<std::uint8_t*>(out.data()));
-        for (LONG i = 0; i < width; ++i) {
-            const Colour e = i < right - left ? expected(c, left + i, 1) : Colour{};
-            const std::uint32_t want = i < right - left
-                                           ? 0xFF000000u | std::uint32_t(e.red) << 16 |
-                                                 std::uint32_t(e.green) << 8 | std::uint32_t(e.blue)
-                                           : 0xEEEEEEEE;
-            ASSERT_EQ(out[i], want) << left << ".." << right << " at " << i;
+    for (const PixelFormat format : {PixelFormat::Bgr24, PixelFormat::Opaque32}) {
+        const auto converter = win::DibConverter::make(viewOf(c, rows), format);
+        const int bytes = win::pixelBytes(format);
+        for (const auto& [left, right] :
+             {std::pair{0, 1}, std::pair{3, 14}, std::pair{2, 9}, std::pair{29, 37}}) {
+            std::vector<std::uint8_t> out(std::size_t(width) * 4, 0xEE);
+            converter->convertRow(1, left, right, out.data());
+            const std::size_t written = std::size_t(right - left) * bytes;
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                if (i >= written) {
+                    ASSERT_EQ(out[i], 0xEE) << left << ".." << right << ", byte " << i;
+                    continue;
+                }
+                const Colour e = expected(c, left + LONG(i / bytes), 1);
+                const int want[4] = {e.blue, e.green, e.red, 0xFF};
+                ASSERT_EQ(out[i], want[i % bytes]) << left << ".." << right << ", byte " << i;
+            }
         }
     }
 }
