@@ -132,21 +132,18 @@ Channel::Channel(DWORD mask) {
         return;
     m_shift = std::countr_zero(mask);
     m_width = std::popcount(mask >> m_shift);
-}
-
-std::uint8_t Channel::operator()(DWORD pixel) const {
-    if (m_width == 0)
-        return 0;
-    const DWORD v = (pixel >> m_shift) & (m_width >= 32 ? ~0u : (1u << m_width) - 1);
-    if (m_width >= 8)
-        return static_cast<std::uint8_t>(v >> (m_width - 8));
-    int at = 8 - m_width;
-    DWORD result = v << at;
-    while (at > 0) {
-        at -= m_width;
-        result |= at >= 0 ? v << at : v >> -at;
+    m_mask = m_width >= 32 ? ~DWORD{0} : (DWORD{1} << m_width) - 1;
+    if (m_width > 8)
+        return;
+    for (DWORD v = 0; v <= m_mask; ++v) {
+        int at = 8 - m_width;
+        DWORD result = v << at;
+        while (at > 0) {
+            at -= m_width;
+            result |= at >= 0 ? v << at : v >> -at;
+        }
+        m_table[v] = static_cast<std::uint8_t>(result);
     }
-    return static_cast<std::uint8_t>(result);
 }
 
 std::optional<DibConverter> DibConverter::make(const DibView& source, PixelFormat format) {
@@ -191,6 +188,20 @@ void withPixelBytes(PixelFormat format, Body&& body) {
 
 } // namespace
 
+template <class Index>
+void DibConverter::indexRow(const std::uint8_t* src, std::uint8_t* out, LONG left, LONG right,
+                            Index index) const {
+    if (m_format == PixelFormat::Index8) {
+        for (LONG x = left; x < right; ++x)
+            *out++ = index(src, x);
+        return;
+    }
+    withPixelBytes(m_format, [&](auto bytes) {
+        for (LONG x = left; x < right; ++x)
+            put<decltype(bytes)::value>(out, m_table[index(src, x)]);
+    });
+}
+
 void DibConverter::convertRow(LONG y, LONG left, LONG right, std::uint8_t* out) const {
     const std::uint8_t* src = m_source.row(y);
     const std::uint32_t alpha = m_format == PixelFormat::Opaque32 ? opaque : 0;
@@ -199,26 +210,21 @@ void DibConverter::convertRow(LONG y, LONG left, LONG right, std::uint8_t* out) 
     };
     switch (m_source.bitCount) {
     case 1:
-    case 4:
-    case 8: {
-        const int depth = m_source.bitCount;
-        const int perByte = 8 / depth;
-        const int mask = (1 << depth) - 1;
-        const auto index = [&](LONG x) {
-            const int shift = 8 - depth * (1 + x % perByte);
-            return static_cast<std::uint8_t>((src[x / perByte] >> shift) & mask);
-        };
-        if (m_format == PixelFormat::Index8) {
-            for (LONG x = left; x < right; ++x)
-                *out++ = index(x);
-            break;
-        }
-        withPixelBytes(m_format, [&](auto bytes) {
-            for (LONG x = left; x < right; ++x)
-                put<decltype(bytes)::value>(out, m_table[index(x)]);
+        indexRow(src, out, left, right, [](const std::uint8_t* row, LONG x) {
+            return std::uint8_t((row[x >> 3] >> (7 - (x & 7))) & 1);
         });
         break;
-    }
+    case 4:
+        indexRow(src, out, left, right, [](const std::uint8_t* row, LONG x) {
+            return std::uint8_t((x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4);
+        });
+        break;
+    case 8:
+        if (m_format == PixelFormat::Index8)
+            std::memcpy(out, src + left, std::size_t(right - left));
+        else
+            indexRow(src, out, left, right, [](const std::uint8_t* row, LONG x) { return row[x]; });
+        break;
     case 16:
         withPixelBytes(m_format, [&](auto bytes) {
             for (LONG x = left; x < right; ++x)
@@ -252,9 +258,12 @@ void DibConverter::convertRow(LONG y, LONG left, LONG right, std::uint8_t* out) 
 
 void DibConverter::convert(std::uint8_t* out, std::size_t stride, bool topDown) const {
     const LONG height = m_source.height;
-    for (LONG y = 0; y < height; ++y)
-        convertRow(y, 0, m_source.width,
-                   out + static_cast<std::size_t>(topDown ? y : height - 1 - y) * stride);
+    const std::size_t used = static_cast<std::size_t>(m_source.width) * pixelBytes(m_format);
+    for (LONG y = 0; y < height; ++y) {
+        std::uint8_t* row = out + static_cast<std::size_t>(topDown ? y : height - 1 - y) * stride;
+        convertRow(y, 0, m_source.width, row);
+        std::memset(row + used, 0, stride - used);
+    }
 }
 
 PaletteIndex::PaletteIndex(std::span<const RGBQUAD> palette) {

@@ -33,15 +33,20 @@ constexpr int pixelBytes(PixelFormat format) {
 }
 
 // Expands a masked channel of a pixel to 8 bits by repeating its top bits, as converters of 5- and
-// 6-bit channels do.
+// 6-bit channels do: through a table for channels of up to 8 bits.
 class Channel {
 public:
     explicit Channel(DWORD mask);
-    std::uint8_t operator()(DWORD pixel) const;
+    std::uint8_t operator()(DWORD pixel) const {
+        const DWORD v = (pixel >> m_shift) & m_mask;
+        return m_width > 8 ? static_cast<std::uint8_t>(v >> (m_width - 8)) : m_table[v];
+    }
 
 private:
     int m_shift = 0;
     int m_width = 0;
+    DWORD m_mask = 0;
+    std::array<std::uint8_t, 256> m_table{};
 };
 
 class DibConverter {
@@ -56,12 +61,16 @@ public:
     // at `out`.
     void convertRow(LONG y, LONG left, LONG right, std::uint8_t* out) const;
 
-    // The whole source into rows of `stride` bytes at `out`, stored top-down or bottom-up; the
-    // rows' padding is not written.
+    // The whole source into rows of `stride` bytes at `out`, stored top-down or bottom-up, with
+    // the bytes after each row's pixels cleared.
     void convert(std::uint8_t* out, std::size_t stride, bool topDown) const;
 
 private:
     DibConverter(const DibView& source, PixelFormat format);
+    // Pixels `left` to `right` of a row of colour indices, `index(src, x)` reading index x.
+    template <class Index>
+    void indexRow(const std::uint8_t* src, std::uint8_t* out, LONG left, LONG right,
+                  Index index) const;
 
     DibView m_source;
     PixelFormat m_format;

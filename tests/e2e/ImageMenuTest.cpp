@@ -1,6 +1,8 @@
 // The real program's Image menu beyond Save Image: Copy Image read back from the X clipboard by
 // xclip, Save Images 10 thou 19 typed into the real spin edits and save dialog, and Save All behind
-// the real progress window, cancelled with Escape and stopped by a disk that fills part way.
+// the real progress window, cancelled with Escape, stopped by a disk that fills part way, and seen
+// and cancelled by a screen reader through AT-SPI.
+#include "tests/e2e/AccessibilityBus.h"
 #include "tests/e2e/MovieProgram.h"
 #include "tests/e2e/ScreenProbes.h"
 #include "tests/support/BmpFile.h"
@@ -10,11 +12,14 @@
 
 #include <QBuffer>
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using namespace e2e;
@@ -214,6 +219,73 @@ TEST_F(ImageMenu, ADiskThatFillsPartWayStopsSaveAllAndIsTold) {
         m_x.type({"Return"});
         EXPECT_TRUE(waitFor([&] { return m_x.findWindows("Stillpick 1").size() == 1; }, 5s));
     }
+}
+
+class ImageMenuAccessibility : public ImageMenu {
+protected:
+    ImageMenuAccessibility() { m_environment = m_bus.programEnvironment(); }
+    void SetUp() override {
+        ASSERT_TRUE(m_busFolder.isValid());
+        ImageMenu::SetUp();
+    }
+
+    QTemporaryDir m_busFolder;
+    AccessibilityBus m_bus{m_busFolder.path().toStdString(), m_server.display()};
+};
+
+TEST_F(ImageMenuAccessibility, AScreenReaderSeesTheProgressWindowAndCancelsIt) {
+    // Frames 5 to 20 go into pipes that no one reads yet: their writers wait there, and the range
+    // with them, behind its progress window, for as long as the test needs.
+    std::vector<std::string> pipes;
+    for (int n = 5; n <= 20; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "all_%05d.bmp", n);
+        pipes.push_back(out(name));
+        ASSERT_EQ(mkfifo(pipes.back().c_str(), 0600), 0);
+    }
+    startSavingAll();
+    ASSERT_FALSE(HasFatalFailure());
+
+    const auto answer = m_bus.probe({"tree"});
+    ASSERT_TRUE(answer);
+    const auto has = [&](const std::string& role, const std::string& name) {
+        return answer->find("\t" + role + "\t" + name + "\t") != std::string::npos;
+    };
+    EXPECT_TRUE(has("dialog", "Saving All 20000 Images")) << *answer;
+    EXPECT_TRUE(has("push button", "Cancel")) << *answer;
+    EXPECT_TRUE(has("label", "5 of 20000 images saved")) << *answer;
+    EXPECT_TRUE(answer->find("\tprogress bar\t") != std::string::npos) << *answer;
+    EXPECT_TRUE(m_bus.probe({"do", "push button", "Cancel", "Press"}));
+    // The press reaches the button a moment later; the window then says so.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return m_bus.probe({"name", "label", "^Cancelling"}).has_value();
+        },
+        10s))
+        << "the window does not say it cancels";
+
+    // The writers waiting in the pipes finish once they are read; then the range ends.
+    std::vector<int> readers;
+    for (const std::string& pipe : pipes)
+        readers.push_back(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK));
+    char sink[65536];
+    EXPECT_TRUE(waitFor(
+        [&] {
+            for (const int fd : readers)
+                while (fd >= 0 && ::read(fd, sink, sizeof sink) > 0) {
+                }
+            return !m_x.findWindow("Saving All 20000 Images — Stillpick 1");
+        },
+        10s))
+        << "the progress window stayed after Cancel";
+    for (const int fd : readers)
+        if (fd >= 0)
+            ::close(fd);
+    for (const std::string& pipe : pipes)
+        std::filesystem::remove(pipe);
+    expectFirstFramesWhole(written());
+    EXPECT_EQ(written().size(), 5u);
+    EXPECT_EQ(m_x.findWindows("Stillpick 1").size(), 1u) << "a message after a cancel";
 }
 
 } // namespace

@@ -9,8 +9,17 @@
 
 namespace vfw::decode {
 
+DibPicture::DibPicture(std::shared_ptr<PictureMemory> memory, std::size_t size)
+    : m_memory(std::move(memory))
+    , m_size(size)
+    , m_rows(m_memory->take(size)) {}
+
+DibPicture::~DibPicture() {
+    m_memory->giveBack(std::move(m_rows), m_size);
+}
+
 bool DibPicture::render(std::uint8_t* bits, bool) const {
-    std::memcpy(bits, m_bits.data(), m_bits.size());
+    std::memcpy(bits, m_rows.get(), m_size);
     return true;
 }
 
@@ -69,17 +78,11 @@ bool DibDecoder::send(LONG pos, std::span<const std::uint8_t> chunk,
             return false;
         source.masks = *masks;
     }
-
-    // The last picture's memory once nobody else holds that picture (a frame in fresh memory
-    // faults once per page); every picture writes the same bytes of it, padding left zero.
-    std::vector<std::uint8_t> bits;
-    if (m_last && m_last.use_count() == 1)
-        bits = m_last->takeBits();
-    m_last.reset();
-    bits.resize(m_output.imageBytes());
-    writeOutput(source, m_output, bits.data());
-    m_last = std::make_shared<DibPicture>(std::move(bits));
-    out.push_back({pos, m_last});
+    // Memory the pool hands out again as the cache lets pictures go: a picture in fresh memory
+    // faults once for every page.
+    auto picture = std::make_shared<DibPicture>(m_memory, m_output.imageBytes());
+    writeOutput(source, m_output, picture->rows());
+    out.push_back({pos, std::move(picture)});
     return true;
 }
 

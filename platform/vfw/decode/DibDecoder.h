@@ -25,11 +25,13 @@ public:
 
 private:
     OutputFormat m_output;
-    std::shared_ptr<DibPicture> m_last; // the picture made last, whose memory the next may take
+    // The pictures' memory, given back as the cache lets them go (fresh memory faults once for
+    // every page).
+    const std::shared_ptr<PictureMemory> m_memory = std::make_shared<PictureMemory>();
 };
 
 // Writes the pixels of `source` into `bits` in `output`'s layout (its row order; colour indices at
-// 8 bits, colours at 24 and 32), padding untouched.
+// 8 bits, colours at 24 and 32), with the rows' padding cleared.
 void writeOutput(const win::DibView& source, const OutputFormat& output, std::uint8_t* bits);
 
 } // namespace vfw::decode

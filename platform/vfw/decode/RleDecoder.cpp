@@ -30,9 +30,9 @@ bool RleDecoder::send(LONG pos, std::span<const std::uint8_t> chunk,
     indices.stride = static_cast<std::size_t>(m_output.width);
     indices.bits = m_indices.data();
     indices.colors = win::dibColorTable(format);
-    std::vector<std::uint8_t> bits(m_output.imageBytes());
-    writeOutput(indices, m_output, bits.data());
-    out.push_back({pos, std::make_shared<DibPicture>(std::move(bits))});
+    auto picture = std::make_shared<DibPicture>(m_memory, m_output.imageBytes());
+    writeOutput(indices, m_output, picture->rows());
+    out.push_back({pos, std::move(picture)});
     return true;
 }
 

@@ -139,7 +139,7 @@ TEST_P(ConvertRows, EveryPixelFormatGetsTheColoursUpright) {
         if (!converter)
             continue;
         const int bytes = win::pixelBytes(format);
-        const std::size_t stride = std::size_t(width) * bytes + 3; // padding left alone
+        const std::size_t stride = std::size_t(width) * bytes + 3; // padding, cleared
         std::vector<std::uint8_t> out(stride * height, 0xEE);
         converter->convert(out.data(), stride, true);
         for (LONG y = 0; y < height; ++y) {
@@ -155,7 +155,7 @@ TEST_P(ConvertRows, EveryPixelFormatGetsTheColoursUpright) {
                     ASSERT_EQ(p[3], format == PixelFormat::Opaque32 ? 0xFF : 0) << x << "," << y;
                 }
             }
-            EXPECT_EQ(row[stride - 1], 0xEE);
+            EXPECT_EQ(row[stride - 1], 0);
         }
     }
 }
