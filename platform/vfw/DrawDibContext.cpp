@@ -56,7 +56,8 @@ void DrawDibContext::keepPalette(const win::DibView& dib) {
     m_hasPalette = true;
 }
 
-void DrawDibContext::paintBuffer(QPainter& painter, const QRect& destination, const QRect& source) const {
+void DrawDibContext::paintBuffer(QPainter& painter, const QRect& destination,
+                                 const QRect& source) const {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (destination.size() == source.size())
         painter.drawImage(destination.topLeft(), m_buffer, source);
@@ -73,7 +74,7 @@ void DrawDibContext::show(HDC dc, QRect destination, QRect source) {
 }
 
 bool DrawDibContext::drawUnstretched(HDC dc, const QRect& destination, const win::DibView& dib,
-                              const QRect& source) {
+                                     const QRect& source) {
     // Straight into the target's pixels where it has them, else through the buffer, converted
     // where the target shows it.
     bool drawn = true; // nothing of it visible
@@ -94,8 +95,8 @@ bool DrawDibContext::drawUnstretched(HDC dc, const QRect& destination, const win
     return true;
 }
 
-bool DrawDibContext::draw(HDC dc, QRect destination, const BITMAPINFOHEADER* header, const void* bits,
-                   QRect source, UINT flags) {
+bool DrawDibContext::draw(HDC dc, QRect destination, const BITMAPINFOHEADER* header,
+                          const void* bits, QRect source, UINT flags) {
     const bool reuse = (flags & DDF_UPDATE) && m_prepared && !(m_partial && header);
     if (!reuse) {
         const auto dib = header ? win::parseDib(*header, bits) : std::nullopt;
