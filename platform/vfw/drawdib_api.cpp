@@ -20,15 +20,15 @@ std::shared_ptr<vfw::DrawDibContext> context(HDRAWDIB hdd) {
 HDRAWDIB DrawDibOpen() {
     return vfw::guardedValue(HDRAWDIB{0}, [] {
         // The program keeps its handle in 16 bits.
-        const auto handle =
-            table().add<vfw::DrawDibContext>(std::make_shared<vfw::DrawDibContext>(), win::HandleWidth::Narrow);
+        const auto handle = table().add<vfw::DrawDibContext>(
+            std::make_shared<vfw::DrawDibContext>(), win::HandleWidth::Narrow);
         return static_cast<HDRAWDIB>(handle);
     });
 }
 
 BOOL DrawDibClose(HDRAWDIB hdd) {
-    return vfw::guardedValue(FALSE,
-                             [&] { return table().release<vfw::DrawDibContext>(hdd) ? TRUE : FALSE; });
+    return vfw::guardedValue(
+        FALSE, [&] { return table().release<vfw::DrawDibContext>(hdd) ? TRUE : FALSE; });
 }
 
 BOOL DrawDibDraw(HDRAWDIB hdd, HDC hdc, int xDst, int yDst, int dxDst, int dyDst,

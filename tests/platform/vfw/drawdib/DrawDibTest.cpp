@@ -1,5 +1,4 @@
 #include "platform/vfw/DrawDibContext.h"
-
 #include "platform/win/HandleTable.h"
 #include "tests/platform/vfw/drawdib/DibTestImages.h"
 
