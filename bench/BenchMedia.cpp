@@ -121,6 +121,10 @@ std::vector<Movie> intraMovies() {
               {"-c:v", "ffv1", "-level", "3", "-g", "25", "-slices", "4", "-pix_fmt", "yuv420p"}),
         intra("dv_720x576_300.avi", "720x576 DV", "720x576",
               {"-c:v", "dvvideo", "-pix_fmt", "yuv420p"}),
+        intra("raw_pal8_854x480_300.avi", "480p uncompressed 8-bit palettized", "854x480",
+              {"-c:v", "rawvideo", "-pix_fmt", "pal8"}),
+        intra("raw_bgr24_854x480_300.avi", "480p uncompressed BGR", "854x480",
+              {"-c:v", "rawvideo", "-pix_fmt", "bgr24"}),
     };
 }
 

@@ -27,7 +27,8 @@ Movie h264Movie();
 Movie mpeg4LongGopMovie();
 // 4K H.264 with 120-frame GOPs and B-frames: large pictures for random access and stepping back.
 Movie h264UhdMovie();
-// Streams stepped through beside the long-GOP ones: MJPEG, HuffYUV, FFV1 and DV.
+// Streams stepped through beside the long-GOP ones: MJPEG, HuffYUV, FFV1, DV and uncompressed
+// (palettized and BGR).
 std::vector<Movie> intraMovies();
 
 // Full path of `movie` in `dir`, made first when it is missing or was made by another recipe.

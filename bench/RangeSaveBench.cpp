@@ -1,6 +1,7 @@
 #include "bench/RangeSaveBench.h"
 
 #include "bench/AviMovie.h"
+#include "bench/CpuAffinity.h"
 #include "bench/ProgramDriver.h"
 #include "bench/Spawn.h"
 #include "bench/Timing.h"
@@ -9,44 +10,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sched.h>
 #include <stdexcept>
 
 namespace bench {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<int> allowedCpus() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    std::vector<int> cpus;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &set))
-                cpus.push_back(cpu);
-    return cpus;
-}
-
-// Runs this thread, and the threads and processes it starts, on the first `count` of `cpus` for
-// as long as it lives.
-class OnCpus {
-public:
-    OnCpus(const std::vector<int>& cpus, int count) {
-        sched_getaffinity(0, sizeof m_saved, &m_saved);
-        cpu_set_t some;
-        CPU_ZERO(&some);
-        for (int i = 0; i < count; ++i)
-            CPU_SET(cpus[static_cast<std::size_t>(i)], &some);
-        sched_setaffinity(0, sizeof some, &some);
-    }
-    ~OnCpus() { sched_setaffinity(0, sizeof m_saved, &m_saved); }
-    OnCpus(const OnCpus&) = delete;
-    OnCpus& operator=(const OnCpus&) = delete;
-
-private:
-    cpu_set_t m_saved{};
-};
 
 // A fresh folder for one side's files, on /dev/shm when it has room for `bytes`.
 std::string freshFolder(const std::string& name, std::uintmax_t bytes) {
@@ -161,7 +130,7 @@ void RangeSaveBench::runOurs() {
         const AVIFILEINFO info = fileInfo(m_path);
         const std::uintmax_t bytes = rangeBytes(info, m_frames);
         for (Result& result : m_results) {
-            const OnCpus on(cpus, result.cpus);
+            const OnCpus on({cpus.begin(), cpus.begin() + result.cpus});
             const auto ours = [&] {
                 const std::string folder = freshFolder("ours", bytes);
                 try {

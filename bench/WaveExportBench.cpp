@@ -1,5 +1,6 @@
 #include "bench/WaveExportBench.h"
 
+#include "bench/CpuAffinity.h"
 #include "bench/Spawn.h"
 #include "bench/Timing.h"
 #include "export/AviWrite.h"
@@ -7,40 +8,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sched.h>
 #include <stdexcept>
 
 namespace bench {
 namespace {
-
-// The first CPU this process may run on: the one both sides get.
-int firstAllowedCpu() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &set))
-                return cpu;
-    return 0;
-}
-
-// Runs this thread on `cpu` alone for as long as it lives.
-class PinnedTo {
-public:
-    explicit PinnedTo(int cpu) {
-        sched_getaffinity(0, sizeof m_saved, &m_saved);
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        sched_setaffinity(0, sizeof one, &one);
-    }
-    ~PinnedTo() { sched_setaffinity(0, sizeof m_saved, &m_saved); }
-    PinnedTo(const PinnedTo&) = delete;
-    PinnedTo& operator=(const PinnedTo&) = delete;
-
-private:
-    cpu_set_t m_saved{};
-};
 
 // What the program does with File > Extract Wave Audio, less the dialog: the movie opened as
 // OpenMovie opens it, then the writer. Throws when the movie has no sound or the copy fails.
@@ -82,7 +53,10 @@ WaveExportBench::WaveExportBench(const Movie& movie, std::string path, std::stri
     , m_path(std::move(path))
     , m_ffmpeg(std::move(ffmpeg))
     , m_runs(runs)
-    , m_cpu(firstAllowedCpu())
+    , m_cpu([] {
+        const std::vector<int> cpus = allowedCpus();
+        return cpus.empty() ? 0 : cpus.front();
+    }())
     , m_dir(std::filesystem::path(m_path).parent_path()) {
     std::error_code error;
     const auto shm = std::filesystem::space("/dev/shm", error);
@@ -111,7 +85,7 @@ void WaveExportBench::runOurs() {
 void WaveExportBench::runOurOnce(std::vector<double>& times) {
     const std::string target = m_dir + "/stillpick_wave_ours.wav";
     try {
-        const PinnedTo pinned(m_cpu);
+        const OnCpus pinned({m_cpu});
         resetPeak();
         const auto start = Clock::now();
         exportWave(m_path, target);

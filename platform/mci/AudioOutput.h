@@ -11,13 +11,15 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stop_token>
 
 namespace mci {
 
 using Micros = std::chrono::microseconds;
 
-// The decoded sound of one range: interleaved signed 16-bit samples at a fixed rate. Used by one
-// thread at a time (the output's, once started).
+// The decoded sound of one range: interleaved 32-bit float samples (full scale at 1) at a fixed
+// rate, the channels in the order of WAVE_FORMAT_EXTENSIBLE's speakers. Used by one thread at a
+// time (the output's, once started).
 class AudioSource {
 public:
     AudioSource() = default;
@@ -29,7 +31,7 @@ public:
     virtual int channels() const = 0;
     // Fills the front of `samples` with whole sample frames; returns the number of samples
     // written, 0 once the range's sound has all been delivered.
-    virtual std::size_t read(std::span<std::int16_t> samples) = 0;
+    virtual std::size_t read(std::span<float> samples) = 0;
     // True once read has delivered the whole range.
     virtual bool exhausted() const = 0;
 };
@@ -42,16 +44,19 @@ public:
     virtual ~AudioOutput() = default;
 
     // Begins a range: the clock restarts at zero and `source` (null: silence) is played. Called by
-    // the device's worker; an earlier range is stopped first.
-    virtual void start(std::unique_ptr<AudioSource> source) = 0;
+    // the device's worker; an earlier range is stopped first. Waits for the sound server a
+    // second at most, and returns at once when `cancel` is requested (the range then plays
+    // silently until stopped).
+    virtual void start(std::unique_ptr<AudioSource> source, std::stop_token cancel) = 0;
     // Time heard since `start`. Any thread.
     virtual Micros position() const = 0;
-    // Silences the output; returns once nothing more of the range is played. Called by the
-    // device's worker.
+    // Silences the output; returns once nothing more of the range is played, or a server that
+    // does not answer at once was let go. Called by the device's worker.
     virtual void stop() = 0;
-    // The range has played to its end; the output stays ready a while for the next (a loop).
-    // Called by the device's worker.
-    virtual void finish() = 0;
+    // The range has played to its end: its last sound is handed to the server, unless `cancel` is
+    // requested or the server stops taking sound; the output stays ready a while for the next
+    // range (a loop). Called by the device's worker.
+    virtual void finish(std::stop_token cancel) = 0;
 };
 
 // A silent output whose clock is the steady clock: what plays when there is no sound server, and

@@ -9,6 +9,10 @@ namespace {
 constexpr std::size_t aheadLimit = 3;
 // How long the device keeps picture memory for the next play once nothing plays.
 constexpr std::chrono::seconds spareMemoryIdle{2};
+// How long a stop with wait waits for the range to end: the worker ends it within a few
+// milliseconds whatever it is doing, and past this the caller (the user-interface thread) goes
+// on; nothing of that range is shown after the stop.
+constexpr std::chrono::milliseconds stopWait{100};
 } // namespace
 
 Device::Device(MCIDEVICEID id, std::unique_ptr<Movie> movie, std::unique_ptr<Presenter> presenter,
@@ -62,7 +66,7 @@ void Device::stop(bool wait) {
     answerPending(MCI_NOTIFY_ABORTED);
     interrupt();
     if (wait)
-        waitUntilDone(lock, 0);
+        m_done.wait_for(lock, stopWait, [&] { return !m_next && m_running == 0; });
 }
 
 Device::Timing Device::timing() {
@@ -79,8 +83,9 @@ void Device::answerPending(WPARAM code) {
 
 std::uint64_t Device::interrupt() {
     m_next.reset();
-    if (m_running == 0)
-        m_playing = false;
+    m_cancel.request_stop();
+    // What still winds down is no longer playing.
+    m_playing = false;
     ++m_serial;
     m_wake.notify_all();
     m_done.notify_all();
@@ -110,10 +115,12 @@ void Device::run(std::stop_token stop) {
         }
         const Request request = *std::exchange(m_next, std::nullopt);
         m_running = request.serial;
+        m_cancel = std::stop_source();
+        const std::stop_token cancel = m_cancel.get_token();
         lock.unlock();
         Outcome outcome = Outcome::failed;
         try {
-            outcome = playRange(stop, request);
+            outcome = playRange(stop, cancel, request);
         } catch (...) {
             // Out of memory or a fault of the movie's: the request ends, the device goes on.
             m_audio->stop();
@@ -131,7 +138,8 @@ void Device::run(std::stop_token stop) {
     m_done.notify_all();
 }
 
-Device::Outcome Device::playRange(std::stop_token stop, const Request& request) {
+Device::Outcome Device::playRange(std::stop_token stop, std::stop_token cancel,
+                                  const Request& request) {
     const Range& range = request.range;
     const LONG from = range.from();
     const LONG to = range.to();
@@ -191,7 +199,7 @@ Device::Outcome Device::playRange(std::stop_token stop, const Request& request) 
     std::unique_ptr<AudioSource> sound = m_movie->sound(range);
     std::unique_lock lock(m_mutex);
     const auto interrupted = [&] {
-        return m_serial != request.serial || stop.stop_requested();
+        return m_serial != request.serial || stop.stop_requested() || cancel.stop_requested();
     };
     // Waits until the clock reaches `time`; false when interrupted first.
     const auto waitFor = [&](Micros time) {
@@ -209,10 +217,11 @@ Device::Outcome Device::playRange(std::stop_token stop, const Request& request) 
         if (outcome == Outcome::played && decodingFailed)
             outcome = Outcome::failed;
         lock.unlock();
+        m_presenter->rest();
         decoder.request_stop();
         decoder.join();
         if (outcome == Outcome::played)
-            m_audio->finish();
+            m_audio->finish(cancel);
         else
             m_audio->stop();
         return outcome;
@@ -222,7 +231,7 @@ Device::Outcome Device::playRange(std::stop_token stop, const Request& request) 
     if (!next())
         return finish(Outcome::cut);
     lock.unlock();
-    m_audio->start(std::move(sound));
+    m_audio->start(std::move(sound), cancel);
     clockRunning = true;
     lock.lock();
     while (!interrupted()) {
@@ -244,10 +253,9 @@ Device::Outcome Device::playRange(std::stop_token stop, const Request& request) 
         ++m_timing.presented;
         m_timing.totalLate += Micros(late);
         m_timing.worstLate = std::max(m_timing.worstLate, Micros(late));
-        lock.unlock();
+        // Under the lock: once a stop has cut the range short, nothing more of it is shown.
         m_skipped += static_cast<DWORD>(m_presenter->present(std::move(picture)));
         m_position = frame;
-        lock.lock();
     }
     if (interrupted())
         return finish(Outcome::cut);

@@ -49,8 +49,8 @@ public:
     // `wait` the call returns once it has ended.
     MCIERROR play(std::optional<DWORD> from, std::optional<DWORD> to, HWND notifyWindow, bool wait);
     // Ends the range that plays and drops a request not yet begun (its notification is aborted);
-    // with `wait` returns once the picture and the sound have stopped. The position stays on the
-    // last frame shown.
+    // with `wait` returns once the picture and the sound have stopped (a tenth of a second at
+    // most, whatever the device is doing). The position stays on the last frame shown.
     void stop(bool wait);
 
     LONG length() const { return m_movie->length(); }
@@ -81,8 +81,9 @@ private:
     enum class Outcome { played, cut, failed };
 
     void run(std::stop_token stop);
-    // Plays one range; called on the worker without the lock.
-    Outcome playRange(std::stop_token stop, const Request& request);
+    // Plays one range, cut short when `cancel` is requested; called on the worker without the
+    // lock.
+    Outcome playRange(std::stop_token stop, std::stop_token cancel, const Request& request);
     // Answers the pending notification with `code`. Lock held.
     void answerPending(WPARAM code);
     // A new play or stop: whatever plays or waits to play is cut short. Lock held.
@@ -103,6 +104,7 @@ private:
     std::optional<Request> m_next;       // the latest play request, not begun yet
     std::uint64_t m_serial = 0;          // of the last play or stop
     std::uint64_t m_running = 0;         // of the play the worker is on, 0 for none
+    std::stop_source m_cancel;           // of that play: a newer request, a stop or the end
     std::optional<PendingNotify> m_pending;
     // The first picture of the range played last, decoded ahead for a loop; the decoding
     // threads', one after the other.

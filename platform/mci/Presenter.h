@@ -15,15 +15,18 @@ public:
     Presenter& operator=(const Presenter&) = delete;
     virtual ~Presenter() = default;
 
-    // The window to draw into; HWND_NONE draws nowhere. The last picture is shown there.
-    // Any thread.
+    // The window to draw into; HWND_NONE draws nowhere. While a range plays its picture is
+    // shown there at once; otherwise the next play draws there. Any thread.
     virtual void setWindow(HWND window) = 0;
-    // The destination in window coordinates, left, top, width and height; the last picture is
-    // shown there at once. Any thread.
+    // The destination in window coordinates, left, top, width and height. While a range plays
+    // its picture moves there at once; otherwise the next play draws there. Any thread.
     virtual void setDestination(const RECT& destination) = 0;
     // Shows `picture` as soon as possible. A picture handed over earlier that has not reached the
     // screen yet is dropped: returns how many were (0 or 1). Any thread.
     virtual int present(SharedPicture picture) = 0;
+    // The range has ended: what was drawn stays, and is the window's to paint over; a picture
+    // handed over and not drawn yet still is. Any thread.
+    virtual void rest() = 0;
 };
 
 } // namespace mci

@@ -6,6 +6,7 @@
 #include <optional>
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
+#include <stop_token>
 
 namespace mci {
 
@@ -87,15 +88,17 @@ public:
         return false;
     }
 
-    void start(std::unique_ptr<AudioSource> source) override {
+    void start(std::unique_ptr<AudioSource> source, std::stop_token cancel) override {
+        const std::stop_callback wake(cancel, [this] { signalUnderLock(); });
         const LoopLock lock(m_loop);
+        m_cancel = cancel;
         cancelIdle();
         // A try to connect may take a while: the range's clock starts after it.
         const bool connected = source && connect();
         restartClock();
         if (!connected)
             return dropStream();
-        const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE,
+        const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32LE,
                                           static_cast<std::uint32_t>(source->rate()),
                                           static_cast<std::uint8_t>(source->channels())};
         if (!pa_sample_spec_valid(&sampleFormat))
@@ -106,12 +109,16 @@ public:
         if (m_stream && pa_sample_spec_equal(&sampleFormat, &m_sampleFormat) &&
             pa_stream_get_state(m_stream) == PA_STREAM_READY) {
             m_source = std::move(source);
-            startAtWriteIndex();
+            if (!startAtWriteIndex())
+                dropStream();
             return;
         }
         dropStream();
         m_sampleFormat = sampleFormat;
-        m_stream = pa_stream_new(m_context, "Movie", &sampleFormat, nullptr);
+        // The channels in the order of WAVE_FORMAT_EXTENSIBLE's speakers, as FFmpeg has them.
+        pa_channel_map channelMap;
+        pa_channel_map_init_extend(&channelMap, sampleFormat.channels, PA_CHANNEL_MAP_WAVEEX);
+        m_stream = pa_stream_new(m_context, "Movie", &sampleFormat, &channelMap);
         if (!m_stream)
             return;
         m_source = std::move(source);
@@ -128,14 +135,12 @@ public:
             PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
         if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0)
             return dropStream();
-        while (true) {
+        const auto settled = [&] {
             const pa_stream_state_t state = pa_stream_get_state(m_stream);
-            if (state == PA_STREAM_READY)
-                break;
-            if (!PA_STREAM_IS_GOOD(state))
-                return dropStream();
-            pa_threaded_mainloop_wait(m_loop);
-        }
+            return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+        };
+        if (!waitUntil(settled, connectWait) || pa_stream_get_state(m_stream) != PA_STREAM_READY)
+            return dropStream();
         restartClock();
     }
 
@@ -157,20 +162,35 @@ public:
 
     void stop() override {
         const LoopLock lock(m_loop);
+        m_cancel = {};
         m_source.reset();
-        if (m_stream)
-            wait(pa_stream_flush(m_stream, &PulseOutput::done, m_loop));
+        // A server that does not answer at once loses the stream: the next range makes another.
+        if (m_stream && !wait(pa_stream_flush(m_stream, &PulseOutput::done, m_loop), answerWait))
+            dropStream();
         keepForLoop();
     }
 
-    void finish() override {
+    void finish(std::stop_token cancel) override {
+        const std::stop_callback wake(cancel, [this] { signalUnderLock(); });
         const LoopLock lock(m_loop);
+        m_cancel = cancel;
         // The clock may run a little ahead of the sound under load: the range's last samples are
         // written before the source goes (they play out before the next range's), and then the
-        // movie's audio stream is the worker's again.
-        while (m_source && !m_source->exhausted() && m_stream &&
-               PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
-            pa_threaded_mainloop_wait(m_loop);
+        // movie's audio stream is the worker's again. A server that stops asking for sound
+        // (stopped, or gone) is not waited for.
+        const auto written = [&] {
+            return !m_source || m_source->exhausted() || !m_stream ||
+                   !PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream));
+        };
+        for (std::uint64_t writes = m_writes; !written();) {
+            if (!waitUntil([&] { return written() || m_writes != writes; }, answerWait) &&
+                m_writes == writes) {
+                dropStream();
+                break;
+            }
+            writes = m_writes;
+        }
+        m_cancel = {};
         m_source.reset();
         keepForLoop();
     }
@@ -182,19 +202,18 @@ private:
     // How long a try to connect may hold up a play, and how soon a failed one is made again.
     static constexpr pa_usec_t connectWait = 1'000'000;
     static constexpr std::chrono::seconds retryAfter{3};
+    // How long an answer of a running server may take before it counts as gone.
+    static constexpr pa_usec_t answerWait = 500'000;
 
     // Lock held. Waits until the context is ready or has failed, at most `connectWait` (a server
     // that takes the connection and does not answer would otherwise hold it for half a minute).
     void waitForContext() {
-        m_connectTimedOut = false;
-        pa_time_event* timeout = pa_context_rttime_new(m_context, pa_rtclock_now() + connectWait,
-                                                       &PulseOutput::connectTimedOut, this);
-        pa_context_state_t state;
-        while ((state = pa_context_get_state(m_context)) != PA_CONTEXT_READY &&
-               PA_CONTEXT_IS_GOOD(state) && !m_connectTimedOut && timeout)
-            pa_threaded_mainloop_wait(m_loop);
-        if (timeout)
-            pa_threaded_mainloop_get_api(m_loop)->time_free(timeout);
+        waitUntil(
+            [&] {
+                const pa_context_state_t state = pa_context_get_state(m_context);
+                return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+            },
+            connectWait);
     }
 
     // Lock held.
@@ -214,23 +233,65 @@ private:
         m_lastAt = Clock::now();
     }
 
-    // Lock held. The clock's zero becomes the write index, where the next sound goes.
-    void startAtWriteIndex() {
-        wait(pa_stream_update_timing_info(m_stream, &PulseOutput::done, m_loop));
+    // Lock held. The clock's zero becomes the write index, where the next sound goes; false when
+    // the server does not tell it at once.
+    bool startAtWriteIndex() {
+        if (!wait(pa_stream_update_timing_info(m_stream, &PulseOutput::done, m_loop), answerWait))
+            return false;
         const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
         if (timing && !timing->write_index_corrupt)
             m_base = Micros(static_cast<std::int64_t>(pa_bytes_to_usec(
                 static_cast<std::uint64_t>(std::max<std::int64_t>(timing->write_index, 0)),
                 &m_sampleFormat)));
+        return true;
     }
 
-    // Lock held.
-    void wait(pa_operation* operation) {
+    // Lock held. Waits for `operation` to complete, at most `timeout` or until the range is
+    // cancelled; false when it did not complete.
+    bool wait(pa_operation* operation, pa_usec_t timeout) {
         if (!operation)
-            return;
-        while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
-            pa_threaded_mainloop_wait(m_loop);
+            return false;
+        const bool done = waitUntil(
+            [&] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; }, timeout);
+        if (!done)
+            pa_operation_cancel(operation);
         pa_operation_unref(operation);
+        return done;
+    }
+
+    // Lock held. Waits until `done` holds, at most `timeout`, and not past the cancelling of the
+    // range; returns `done()`. Every event of the server's thread wakes the wait, and a timer of
+    // its own the end of it.
+    template <class Done>
+    bool waitUntil(Done done, pa_usec_t timeout) {
+        if (done())
+            return true;
+        if (!m_context)
+            return false;
+        struct Timer {
+            pa_threaded_mainloop* loop;
+            bool expired = false;
+        } timer{m_loop};
+        pa_time_event* event = pa_context_rttime_new(
+            m_context, pa_rtclock_now() + timeout,
+            [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
+                auto& t = *static_cast<Timer*>(data);
+                t.expired = true;
+                pa_threaded_mainloop_signal(t.loop, 0);
+            },
+            &timer);
+        if (!event)
+            return false;
+        while (!done() && !timer.expired && !m_cancel.stop_requested())
+            pa_threaded_mainloop_wait(m_loop);
+        pa_threaded_mainloop_get_api(m_loop)->time_free(event);
+        return done();
+    }
+
+    // Wakes a wait of the worker's; from a thread that does not hold the lock.
+    void signalUnderLock() {
+        const LoopLock lock(m_loop);
+        pa_threaded_mainloop_signal(m_loop, 0);
     }
 
     // Lock held. The stream plays silence for a while, then goes.
@@ -266,12 +327,6 @@ private:
         pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
     }
     static void signalContext(pa_context*, void* loop) { signal(nullptr, loop); }
-    static void connectTimedOut(pa_mainloop_api*, pa_time_event*, const struct timeval*,
-                                void* self) {
-        auto& output = *static_cast<PulseOutput*>(self);
-        output.m_connectTimedOut = true;
-        pa_threaded_mainloop_signal(output.m_loop, 0);
-    }
     static void done(pa_stream*, int, void* loop) { signal(nullptr, loop); }
     static void idleOver(pa_mainloop_api* api, pa_time_event* event, const struct timeval*,
                          void* self) {
@@ -291,7 +346,7 @@ private:
             return;
         const std::size_t frame = pa_frame_size(&output.m_sampleFormat);
         bytes -= bytes % frame;
-        std::span samples(static_cast<std::int16_t*>(data), bytes / sizeof(std::int16_t));
+        std::span samples(static_cast<float*>(data), bytes / sizeof(float));
         std::size_t got = 0;
         try {
             got = output.m_source ? output.m_source->read(samples) : 0;
@@ -299,16 +354,17 @@ private:
             // Out of memory while decoding: the rest of the range is silent.
             output.m_source.reset();
         }
-        std::fill(samples.begin() + static_cast<std::ptrdiff_t>(got), samples.end(),
-                  std::int16_t{0});
+        std::fill(samples.begin() + static_cast<std::ptrdiff_t>(got), samples.end(), 0.0f);
         pa_stream_write(stream, data, bytes, nullptr, 0, PA_SEEK_RELATIVE);
+        ++output.m_writes;
         pa_threaded_mainloop_signal(output.m_loop, 0);
     }
 
     pa_threaded_mainloop* m_loop;
     pa_context* m_context = nullptr;             // null while no server answers
     std::optional<Clock::time_point> m_failedAt; // the last try to connect, when it failed
-    bool m_connectTimedOut = false;
+    std::stop_token m_cancel;                    // of the range being started or finished
+    std::uint64_t m_writes = 0;                  // what the server asked for, counted
     pa_stream* m_stream = nullptr;
     pa_sample_spec m_sampleFormat{};
     pa_time_event* m_idle = nullptr;

@@ -8,7 +8,7 @@ namespace {
 
 class SilentOutput final : public AudioOutput {
 public:
-    void start(std::unique_ptr<AudioSource>) override {
+    void start(std::unique_ptr<AudioSource>, std::stop_token) override {
         m_start.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
     }
     Micros position() const override {
@@ -16,7 +16,7 @@ public:
         return std::chrono::duration_cast<Micros>(Clock::now() - start);
     }
     void stop() override {}
-    void finish() override {}
+    void finish(std::stop_token) override {}
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -29,26 +30,42 @@ struct ParserDeleter {
 using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
 using ParserPtr = std::unique_ptr<AVCodecParserContext, ParserDeleter>;
 
-constexpr int outChannels = 2;
+constexpr WORD waveFormatExtensible = 0xFFFE;
+// The channels a source plays with as they are; more are mixed down to stereo.
+constexpr int maxChannels = 8;
+// What WAVE_FORMAT_EXTENSIBLE adds to WAVEFORMATEX: valid bits, the channel mask, and the
+// sub-format, whose first two bytes are the format tag of the formats that have one.
+constexpr std::size_t extensibleSize = 22;
 
-// The codec of a wave format, as FFmpeg's RIFF reader chooses it: the tag, and for PCM its depth.
-AVCodecID codecOf(const WAVEFORMATEX& format) {
+// The codec of a wave format tag, as FFmpeg's RIFF reader chooses it: the tag, and for PCM the
+// size of a sample's container.
+AVCodecID codecOf(WORD tag, WORD bits) {
     const AVCodecTag* const tables[] = {avformat_get_riff_audio_tags(), nullptr};
-    const AVCodecID id = av_codec_get_id(tables, format.wFormatTag);
+    const AVCodecID id = av_codec_get_id(tables, tag);
     if (id == AV_CODEC_ID_PCM_S16LE) {
-        switch (format.wBitsPerSample) {
+        switch (bits) {
         case 8:
             return AV_CODEC_ID_PCM_U8;
+        case 16:
+            return id;
         case 24:
             return AV_CODEC_ID_PCM_S24LE;
         case 32:
             return AV_CODEC_ID_PCM_S32LE;
         default:
-            return id;
+            return AV_CODEC_ID_NONE;
         }
     }
-    if (id == AV_CODEC_ID_PCM_F32LE && format.wBitsPerSample == 64)
-        return AV_CODEC_ID_PCM_F64LE;
+    if (id == AV_CODEC_ID_PCM_F32LE) {
+        switch (bits) {
+        case 32:
+            return id;
+        case 64:
+            return AV_CODEC_ID_PCM_F64LE;
+        default:
+            return AV_CODEC_ID_NONE;
+        }
+    }
     return id;
 }
 
@@ -62,6 +79,8 @@ public:
         , m_codec(std::move(codec))
         , m_parser(std::move(parser))
         , m_swr(std::move(swr))
+        , m_channels(m_codec->ch_layout.nb_channels <= maxChannels ? m_codec->ch_layout.nb_channels
+                                                                   : 2)
         , m_next(sample)
         , m_length(AVIStreamLength(stream))
         , m_skip(std::max<std::int64_t>(-lead, 0))
@@ -69,10 +88,11 @@ public:
         , m_left(totalFrames) {}
 
     int rate() const override { return m_codec->sample_rate; }
-    int channels() const override { return outChannels; }
+    int channels() const override { return m_channels; }
     bool exhausted() const override { return m_left == 0; }
 
-    std::size_t read(std::span<std::int16_t> samples) override {
+    std::size_t read(std::span<float> samples) override {
+        const auto outChannels = static_cast<std::size_t>(m_channels);
         const auto want = static_cast<std::size_t>(std::min<std::int64_t>(
             static_cast<std::int64_t>(samples.size() / outChannels), m_left));
         // Silence until the stream's first sound.
@@ -85,7 +105,7 @@ public:
         }
         const std::size_t available = (m_pending.size() - m_used) / outChannels;
         const std::size_t frames = std::min(rest.size() / outChannels, available);
-        std::fill_n(samples.begin(), quiet * outChannels, std::int16_t{0});
+        std::fill_n(samples.begin(), quiet * outChannels, 0.0f);
         std::copy_n(m_pending.begin() + static_cast<std::ptrdiff_t>(m_used), frames * outChannels,
                     rest.begin());
         m_used += frames * outChannels;
@@ -96,7 +116,7 @@ public:
         }
         // What the stream no longer has is silence.
         std::fill(rest.begin() + static_cast<std::ptrdiff_t>(frames * outChannels), rest.end(),
-                  std::int16_t{0});
+                  0.0f);
         m_left -= static_cast<std::int64_t>(want);
         return want * outChannels;
     }
@@ -176,6 +196,7 @@ private:
     }
 
     void convert(const AVFrame* frame) {
+        const auto outChannels = static_cast<std::size_t>(m_channels);
         const int room = swr_get_out_samples(m_swr.get(), frame->nb_samples);
         if (room <= 0)
             return;
@@ -198,6 +219,7 @@ private:
     CodecContextPtr m_codec;
     ParserPtr m_parser;
     SwrPtr m_swr;
+    int m_channels; // of the output
     PacketPtr m_packet = vfw::decode::makePacket();
     FramePtr m_frame = vfw::decode::makeFrame();
     LONG m_next;
@@ -207,7 +229,7 @@ private:
     std::int64_t m_left;  // sample frames still to be read
     bool m_drained = false;
     std::vector<std::uint8_t> m_chunk;
-    std::vector<std::int16_t> m_pending;
+    std::vector<float> m_pending;
     std::size_t m_used = 0;
 };
 
@@ -231,35 +253,66 @@ std::unique_ptr<AudioSource> openStreamSound(PAVISTREAM stream, Micros from, Mic
         format.nSamplesPerSec > 768'000)
         return nullptr;
 
-    const AVCodec* decoder = avcodec_find_decoder(codecOf(format));
+    // The bytes after WAVEFORMATEX: WAVE_FORMAT_EXTENSIBLE's own, then the codec's.
+    const std::span<const std::uint8_t> after =
+        std::span(formatBytes)
+            .subspan(sizeof(WAVEFORMATEX))
+            .first(std::min<std::size_t>(format.cbSize, formatBytes.size() - sizeof(WAVEFORMATEX)));
+    WORD tag = format.wFormatTag;
+    std::span<const std::uint8_t> extra = after;
+    AVChannelLayout layout{};
+    av_channel_layout_default(&layout, format.nChannels);
+    if (tag == waveFormatExtensible) {
+        if (after.size() < extensibleSize)
+            return nullptr;
+        std::uint32_t mask = 0;
+        std::memcpy(&mask, after.data() + 2, sizeof mask);
+        std::memcpy(&tag, after.data() + 6, sizeof tag);
+        extra = after.subspan(extensibleSize);
+        // The speakers, when the mask names one for each channel.
+        if (std::popcount(mask) == format.nChannels) {
+            av_channel_layout_uninit(&layout);
+            av_channel_layout_from_mask(&layout, mask);
+        }
+    }
+
+    const AVCodec* decoder = avcodec_find_decoder(codecOf(tag, format.wBitsPerSample));
     if (!decoder)
         return nullptr;
     CodecContextPtr codec(avcodec_alloc_context3(decoder));
     if (!codec)
         return nullptr;
     codec->sample_rate = static_cast<int>(format.nSamplesPerSec);
-    av_channel_layout_default(&codec->ch_layout, format.nChannels);
+    av_channel_layout_copy(&codec->ch_layout, &layout);
     codec->block_align = format.nBlockAlign;
     codec->bit_rate = static_cast<std::int64_t>(format.nAvgBytesPerSec) * 8;
     codec->bits_per_coded_sample = format.wBitsPerSample;
-    const std::size_t extra = std::min<std::size_t>(
-        format.cbSize, formatBytes.size() - std::min(formatBytes.size(), sizeof(WAVEFORMATEX)));
-    if (extra > 0) {
+    if (!extra.empty()) {
         codec->extradata =
-            static_cast<std::uint8_t*>(av_mallocz(extra + AV_INPUT_BUFFER_PADDING_SIZE));
+            static_cast<std::uint8_t*>(av_mallocz(extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
         if (!codec->extradata)
             return nullptr;
-        std::memcpy(codec->extradata, formatBytes.data() + sizeof(WAVEFORMATEX), extra);
-        codec->extradata_size = static_cast<int>(extra);
+        std::memcpy(codec->extradata, extra.data(), extra.size());
+        codec->extradata_size = static_cast<int>(extra.size());
     }
-    if (avcodec_open2(codec.get(), decoder, nullptr) < 0)
+    if (avcodec_open2(codec.get(), decoder, nullptr) < 0 || codec->sample_rate <= 0 ||
+        codec->ch_layout.nb_channels <= 0)
         return nullptr;
 
+    // The server gets the source's rate and channels (mono as mono), as 32-bit float, so that
+    // nothing of a 24-bit source is lost; more channels than a desktop's speakers are mixed down.
     SwrContext* swrRaw = nullptr;
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (swr_alloc_set_opts2(&swrRaw, &stereo, AV_SAMPLE_FMT_S16, codec->sample_rate,
-                            &codec->ch_layout, codec->sample_fmt, codec->sample_rate, 0,
-                            nullptr) < 0)
+    AVChannelLayout out{};
+    if (codec->ch_layout.nb_channels <= maxChannels)
+        av_channel_layout_copy(&out, &codec->ch_layout);
+    else
+        out = AV_CHANNEL_LAYOUT_STEREO;
+    const int made =
+        swr_alloc_set_opts2(&swrRaw, &out, AV_SAMPLE_FMT_FLT, codec->sample_rate, &codec->ch_layout,
+                            codec->sample_fmt, codec->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&out);
+    av_channel_layout_uninit(&layout);
+    if (made < 0)
         return nullptr;
     SwrPtr swr(swrRaw);
     if (swr_init(swr.get()) < 0)

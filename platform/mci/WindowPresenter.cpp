@@ -41,7 +41,8 @@ struct Screen {
     HWND window = HWND_NONE;
     std::optional<QRect> destination; // none: the picture's own size at the origin
     Shown pending;                    // handed over, not drawn yet
-    Shown last;                       // drawn last, for a redraw
+    Shown last;                       // drawn last, for a redraw while a range plays
+    bool playing = false;             // from a range's first picture to its end
     bool posted = false;              // a draw is on its way to the user-interface thread
 };
 
@@ -67,16 +68,20 @@ void draw(Screen& screen) {
 
 class WindowPresenter final : public Presenter {
 public:
+    // While nothing plays the window shows what its owner paints: the picture drawn last is not
+    // drawn again over it.
     void setWindow(HWND window) override {
         const std::lock_guard lock(m_screen->mutex);
         m_screen->window = window;
-        schedule();
+        if (m_screen->playing)
+            schedule();
     }
 
     void setDestination(const RECT& rc) override {
         const std::lock_guard lock(m_screen->mutex);
         m_screen->destination = QRect(rc.left, rc.top, rc.right, rc.bottom);
-        schedule();
+        if (m_screen->playing)
+            schedule();
     }
 
     int present(SharedPicture picture) override {
@@ -84,8 +89,14 @@ public:
         const std::lock_guard lock(m_screen->mutex);
         const int dropped = m_screen->pending.isNull() ? 0 : 1;
         m_screen->pending = std::move(image);
+        m_screen->playing = true;
         schedule();
         return dropped;
+    }
+
+    void rest() override {
+        const std::lock_guard lock(m_screen->mutex);
+        m_screen->playing = false;
     }
 
 private:

@@ -1,7 +1,8 @@
 // The presenter that draws into a window of the toolkit: pictures are converted on the thread that
 // hands them over and drawn, stretched to the destination, into the window's device context on the
 // user-interface thread, through calls posted to the application's event loop. One picture waits
-// at most; the last one drawn is kept so that a new window or destination shows it again.
+// at most; while a range plays, the last one drawn is kept so that a new window or destination
+// shows it again at once.
 #pragma once
 
 #include "platform/mci/Presenter.h"

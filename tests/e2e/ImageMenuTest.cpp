@@ -253,7 +253,9 @@ TEST_F(ImageMenuAccessibility, AScreenReaderSeesTheProgressWindowAndCancelsIt) {
     };
     EXPECT_TRUE(has("dialog", "Saving All 20000 Images")) << *answer;
     EXPECT_TRUE(has("push button", "Cancel")) << *answer;
-    EXPECT_TRUE(has("label", "5 of 20000 images saved")) << *answer;
+    // How many are saved by the time the screen reader reads it depends on the machine.
+    EXPECT_TRUE(std::regex_search(*answer, std::regex("\tlabel\t[0-9]+ of 20000 images saved\t")))
+        << *answer;
     EXPECT_TRUE(answer->find("\tprogress bar\t") != std::string::npos) << *answer;
     EXPECT_TRUE(m_bus.probe({"do", "push button", "Cancel", "Press"}));
     // The press reaches the button a moment later; the window then says so.

@@ -182,4 +182,24 @@ TEST_F(PlaybackWindow, PlayShowsThePositionAndTheMovingPictureThenTheToFrame) {
         << "the playing readout hardly moved";
 }
 
+// After a play the panel shows the still frame the program paints, whatever the View menu or the
+// window's size does next: the device's last picture does not come back over it.
+TEST_F(PlaybackWindow, AfterAPlayViewChangesAndAResizeKeepTheStillFrame) {
+    ASSERT_NO_FATAL_FAILURE(openThroughTheDialog());
+    typeInto(toEditText, "8");
+    clickOn(playButton);
+    expectFrameShown(waitForFrame(8), 8);
+    clickOn(startButton);
+    expectFrameShown(waitForFrame(0), 0);
+
+    // Fit Image to View, then Show Image Normal.
+    chooseMenuItem("v", 1);
+    chooseMenuItem("v", 0);
+    expectFrameShown(waitForFrame(0), 0, "playback_view_after_play.png");
+    // The readout strip hidden and shown again: the panel grows and shrinks.
+    chooseMenuItem("v", 2);
+    chooseMenuItem("v", 2);
+    expectFrameShown(waitForFrame(0), 0);
+}
+
 } // namespace

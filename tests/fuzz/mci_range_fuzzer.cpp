@@ -23,7 +23,7 @@ void playRange(mci::Movie& movie, LONG from, LONG to) {
         return;
     range->duration();
     if (const std::unique_ptr<mci::AudioSource> sound = movie.sound(*range)) {
-        std::array<std::int16_t, 4096> block{};
+        std::array<float, 4096> block{};
         const auto channels = static_cast<std::size_t>(std::max(sound->channels(), 1));
         for (std::size_t read = 0; read < soundFrames && !sound->exhausted();) {
             const std::size_t samples = sound->read(block);

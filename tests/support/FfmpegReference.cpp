@@ -3,6 +3,7 @@
 #include "tests/support/Process.h"
 
 #include <cctype>
+#include <cstring>
 #include <sstream>
 
 namespace testsupport {
@@ -33,6 +34,18 @@ std::vector<std::vector<std::uint8_t>> ffmpegFrames(const std::string& path, std
         frames.emplace_back(result.output.begin() + static_cast<std::ptrdiff_t>(at),
                             result.output.begin() + static_cast<std::ptrdiff_t>(at + frameBytes));
     return frames;
+}
+
+std::vector<std::int16_t> ffmpegSound(const std::string& path, const std::string& filter) {
+    const auto result =
+        runProcess({STILLPICK_FFMPEG, "-nostdin", "-v", "error", "-i", path, "-map", "0:a:0", "-af",
+                    filter, "-ar", "44100", "-ac", "2", "-f", "s16le", "-"});
+    std::vector<std::int16_t> samples;
+    if (result.exitCode != 0)
+        return samples;
+    samples.resize(result.output.size() / sizeof(std::int16_t));
+    std::memcpy(samples.data(), result.output.data(), samples.size() * sizeof(std::int16_t));
+    return samples;
 }
 
 std::vector<long long> ffprobeNumbers(const std::string& path, const std::string& entries) {

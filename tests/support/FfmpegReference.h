@@ -21,6 +21,10 @@ std::vector<std::uint8_t> ffmpegFrame(const std::string& path, int n,
 std::vector<std::vector<std::uint8_t>> ffmpegFrames(const std::string& path, std::size_t frameBytes,
                                                     const std::string& pixFmt = "bgr24");
 
+// The first audio stream as FFmpeg decodes it, through the audio filter `filter` ("anull" for
+// none), as interleaved 16-bit stereo at 44.1 kHz. Empty when FFmpeg fails.
+std::vector<std::int16_t> ffmpegSound(const std::string& path, const std::string& filter);
+
 // The numbers ffprobe gives for `entries` (e.g. "packet=pos", "frame=pkt_pos") of the first
 // video stream, one for each packet or frame.
 std::vector<long long> ffprobeNumbers(const std::string& path, const std::string& entries);

@@ -5,6 +5,7 @@
 // immutable values: the reader's cache keeps them after the decoder has moved on.
 #pragma once
 
+#include "platform/vfw/PictureMemory.h"
 #include "platform/vfw/decode/KeyFrameProbe.h"
 #include "platform/win/dib.h"
 
@@ -49,18 +50,20 @@ public:
     virtual bool render(std::uint8_t* bits, bool decoding) const = 0;
 };
 
-// A picture that is already in the output layout.
+// A picture that is already in the output layout, in memory from its decoder's pool.
 class DibPicture final : public Picture {
 public:
-    explicit DibPicture(std::vector<std::uint8_t> bits)
-        : m_bits(std::move(bits)) {}
-    std::size_t bytes() const override { return m_bits.size(); }
+    // `size` bytes of rows from `memory`, which the decoder fills before it hands the picture on.
+    DibPicture(std::shared_ptr<PictureMemory> memory, std::size_t size);
+    ~DibPicture() override;
+    std::size_t bytes() const override { return m_size; }
     bool render(std::uint8_t* bits, bool decoding) const override;
-    // The rows' memory, for a picture nobody holds any more.
-    std::vector<std::uint8_t> takeBits() { return std::move(m_bits); }
+    std::uint8_t* rows() { return m_rows.get(); }
 
 private:
-    std::vector<std::uint8_t> m_bits;
+    std::shared_ptr<PictureMemory> m_memory;
+    std::size_t m_size;
+    std::unique_ptr<std::uint8_t[]> m_rows;
 };
 
 // A picture that came out of the decoder, tagged with the position of the chunk that carried it.

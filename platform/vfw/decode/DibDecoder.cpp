@@ -2,6 +2,7 @@
 
 #include "platform/vfw/decode/DibFormat.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -9,39 +10,93 @@ namespace vfw::decode {
 
 namespace {
 
-// Scales a masked channel value to 8 bits by repeating its bits, as converters of 5- and 6-bit
-// channels do.
-struct Channel {
-    int shift = 0;
-    int width = 0;
-
+// A masked channel scaled to 8 bits by repeating its bits, as converters of 5- and 6-bit channels
+// do: through a table for channels of up to 8 bits.
+class Channel {
+public:
     explicit Channel(DWORD mask) {
         if (mask == 0)
             return;
-        shift = std::countr_zero(mask);
-        width = std::popcount(mask >> shift);
+        m_shift = std::countr_zero(mask);
+        m_width = std::popcount(mask >> m_shift);
+        m_mask = m_width >= 32 ? ~DWORD{0} : (DWORD{1} << m_width) - 1;
+        if (m_width > 8)
+            return;
+        for (DWORD v = 0; v <= m_mask; ++v) {
+            int at = 8 - m_width;
+            DWORD result = v << at;
+            while (at > 0) {
+                at -= m_width;
+                result |= at >= 0 ? v << at : v >> -at;
+            }
+            m_table[v] = static_cast<std::uint8_t>(result);
+        }
     }
 
     std::uint8_t operator()(DWORD pixel) const {
-        if (width == 0)
-            return 0;
-        const DWORD v = (pixel >> shift) & ((width >= 32 ? 0 : (1u << width)) - 1);
-        if (width >= 8)
-            return static_cast<std::uint8_t>(v >> (width - 8));
-        int at = 8 - width;
-        DWORD result = v << at;
-        while (at > 0) {
-            at -= width;
-            result |= at >= 0 ? v << at : v >> -at;
-        }
-        return static_cast<std::uint8_t>(result);
+        const DWORD v = (pixel >> m_shift) & m_mask;
+        return m_width > 8 ? static_cast<std::uint8_t>(v >> (m_width - 8)) : m_table[v];
     }
+
+private:
+    int m_shift = 0;
+    int m_width = 0;
+    DWORD m_mask = 0;
+    std::array<std::uint8_t, 256> m_table{};
 };
+
+// The colours of a colour table as the output writes them, black past its end.
+std::array<RGBQUAD, 256> paletteOf(const std::vector<RGBQUAD>& table) {
+    std::array<RGBQUAD, 256> palette{};
+    for (std::size_t i = 0; i < table.size() && i < palette.size(); ++i)
+        palette[i] = {table[i].rgbBlue, table[i].rgbGreen, table[i].rgbRed, 0xFF};
+    for (std::size_t i = table.size(); i < palette.size(); ++i)
+        palette[i] = {0, 0, 0, 0xFF};
+    return palette;
+}
+
+// One row of 1-, 4- or 8-bit indices as 8-bit ones.
+void unpackIndices(const std::uint8_t* src, std::uint8_t* dst, std::size_t width, WORD bitCount) {
+    switch (bitCount) {
+    case 8:
+        std::memcpy(dst, src, width);
+        return;
+    case 4:
+        for (std::size_t x = 0; x < width; ++x)
+            dst[x] = (x & 1) ? src[x >> 1] & 0x0F : src[x >> 1] >> 4;
+        return;
+    default:
+        for (std::size_t x = 0; x < width; ++x)
+            dst[x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
+        return;
+    }
+}
+
+// One row of 8-bit indices as the colours of `palette`, `pixelBytes` (3 or 4) each.
+void lookUp(const std::uint8_t* src, std::uint8_t* dst, std::size_t width, int pixelBytes,
+            const std::array<RGBQUAD, 256>& palette) {
+    if (pixelBytes == 4) {
+        for (std::size_t x = 0; x < width; ++x)
+            std::memcpy(dst + 4 * x, &palette[src[x]], 4);
+        return;
+    }
+    for (std::size_t x = 0; x < width; ++x)
+        std::memcpy(dst + 3 * x, &palette[src[x]], 3);
+}
 
 } // namespace
 
+DibPicture::DibPicture(std::shared_ptr<PictureMemory> memory, std::size_t size)
+    : m_memory(std::move(memory))
+    , m_size(size)
+    , m_rows(m_memory->take(size)) {}
+
+DibPicture::~DibPicture() {
+    m_memory->giveBack(std::move(m_rows), m_size);
+}
+
 bool DibPicture::render(std::uint8_t* bits, bool) const {
-    std::memcpy(bits, m_bits.data(), m_bits.size());
+    std::memcpy(bits, m_rows.get(), m_size);
     return true;
 }
 
@@ -62,23 +117,16 @@ void writeIndexed(const std::vector<std::uint8_t>& indices, const std::vector<RG
     const auto height = static_cast<std::size_t>(output.height);
     const std::size_t rowBytes = output.rowBytes();
     const int pixelBytes = output.bitCount / 8;
+    const auto palette = paletteOf(table);
     for (std::size_t y = 0; y < height; ++y) {
         const std::uint8_t* src = indices.data() + y * width;
         std::uint8_t* dst = bits + output.rowOffset(height - 1 - y);
-        if (output.bitCount == 8) {
+        if (pixelBytes == 1)
             std::memcpy(dst, src, width);
-            std::memset(dst + width, 0, rowBytes - width);
-            continue;
-        }
-        for (std::size_t x = 0; x < width; ++x, dst += pixelBytes) {
-            const RGBQUAD c = src[x] < table.size() ? table[src[x]] : RGBQUAD{0, 0, 0, 0};
-            dst[0] = c.rgbBlue;
-            dst[1] = c.rgbGreen;
-            dst[2] = c.rgbRed;
-            if (pixelBytes == 4)
-                dst[3] = 0xFF;
-        }
-        std::memset(dst, 0, rowBytes - width * static_cast<std::size_t>(pixelBytes));
+        else
+            lookUp(src, dst, width, pixelBytes, palette);
+        const std::size_t used = width * static_cast<std::size_t>(pixelBytes);
+        std::memset(dst + used, 0, rowBytes - used);
     }
 }
 
@@ -97,48 +145,76 @@ bool DibDecoder::send(LONG pos, std::span<const std::uint8_t> chunk,
     const bool topDown = grey || h->biHeight < 0;
     const std::size_t srcRow = win::dibRowBytes(h->biWidth, bitCount);
     const auto width = static_cast<std::size_t>(h->biWidth);
-    if (chunk.size() < srcRow * static_cast<std::size_t>(height)) {
+    const auto rows = static_cast<std::size_t>(height);
+    if (chunk.size() < srcRow * rows) {
         // Some writers do not pad grey rows to 32 bits.
-        if (!(bitCount == 8 && chunk.size() >= width * static_cast<std::size_t>(height)))
+        if (!(bitCount == 8 && chunk.size() >= width * rows))
             return false;
     }
-    const std::size_t srcStride =
-        chunk.size() >= srcRow * static_cast<std::size_t>(height) ? srcRow : width;
-    auto sourceRow = [&](LONG y) { // y counts from the bottom
-        const LONG stored = topDown ? height - 1 - y : y;
-        return chunk.data() + static_cast<std::size_t>(stored) * srcStride;
+    const std::size_t srcStride = chunk.size() >= srcRow * rows ? srcRow : width;
+    // Row `y` of the picture, counted from the top.
+    const auto sourceRow = [&](std::size_t y) {
+        return chunk.data() + (topDown ? y : rows - 1 - y) * srcStride;
     };
 
-    // The last picture's memory once nobody else holds that picture (a frame in fresh memory
-    // faults once per page); every path below writes the same bytes of it, padding left zero.
-    std::vector<std::uint8_t> bits;
-    if (m_last && m_last.use_count() == 1)
-        bits = m_last->takeBits();
-    m_last.reset();
-    bits.resize(m_output.imageBytes());
+    auto picture = std::make_shared<DibPicture>(m_memory, m_output.imageBytes());
+    std::uint8_t* bits = picture->rows();
+    const std::size_t rowBytes = m_output.rowBytes();
+    const int pixelBytes = m_output.bitCount / 8;
+    const std::size_t used = width * static_cast<std::size_t>(pixelBytes);
     if (bitCount <= 8) {
-        std::vector<std::uint8_t> indices(width * static_cast<std::size_t>(height));
-        for (LONG y = 0; y < height; ++y) {
-            const std::uint8_t* src = sourceRow(y);
-            std::uint8_t* dst = indices.data() + static_cast<std::size_t>(y) * width;
-            const int perByte = 8 / bitCount;
-            const int mask = (1 << bitCount) - 1;
-            for (std::size_t x = 0; x < width; ++x) {
-                const int shift = 8 - bitCount * (1 + static_cast<int>(x % perByte));
-                dst[x] = static_cast<std::uint8_t>((src[x / perByte] >> shift) & mask);
+        std::array<RGBQUAD, 256> palette{};
+        if (pixelBytes > 1) {
+            std::vector<RGBQUAD> table;
+            if (grey) {
+                table.resize(256);
+                for (int i = 0; i < 256; ++i)
+                    table[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
+            } else {
+                table = colorTable(format);
             }
+            palette = paletteOf(table);
+            if (bitCount < 8)
+                m_indices.resize(width);
         }
-        std::vector<RGBQUAD> table;
-        if (grey) {
-            table.resize(256);
-            for (int i = 0; i < 256; ++i)
-                table[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
-        } else {
-            table = colorTable(format);
+        for (std::size_t y = 0; y < rows; ++y) {
+            std::uint8_t* dst = bits + m_output.rowOffset(y);
+            if (pixelBytes == 1) {
+                unpackIndices(sourceRow(y), dst, width, bitCount);
+            } else if (bitCount == 8) {
+                lookUp(sourceRow(y), dst, width, pixelBytes, palette);
+            } else {
+                unpackIndices(sourceRow(y), m_indices.data(), width, bitCount);
+                lookUp(m_indices.data(), dst, width, pixelBytes, palette);
+            }
+            std::memset(dst + used, 0, rowBytes - used);
         }
-        writeIndexed(indices, table, m_output, bits.data());
+    } else if (bitCount == 24) {
+        for (std::size_t y = 0; y < rows; ++y) {
+            const std::uint8_t* src = sourceRow(y);
+            std::uint8_t* dst = bits + m_output.rowOffset(y);
+            if (pixelBytes == 3) {
+                std::memcpy(dst, src, width * 3);
+            } else {
+                for (std::size_t x = 0; x < width; ++x) {
+                    std::memcpy(dst + 4 * x, src + 3 * x, 3);
+                    dst[4 * x + 3] = 0xFF;
+                }
+            }
+            std::memset(dst + used, 0, rowBytes - used);
+        }
+    } else if (bitCount == 32 && h->biCompression == BI_RGB) {
+        for (std::size_t y = 0; y < rows; ++y) {
+            const std::uint8_t* src = sourceRow(y);
+            std::uint8_t* dst = bits + m_output.rowOffset(y);
+            for (std::size_t x = 0; x < width; ++x) {
+                std::memcpy(dst + static_cast<std::size_t>(pixelBytes) * x, src + 4 * x, 3);
+                if (pixelBytes == 4)
+                    dst[4 * x + 3] = 0xFF;
+            }
+            std::memset(dst + used, 0, rowBytes - used);
+        }
     } else {
-        const int pixelBytes = m_output.bitCount / 8;
         std::array<DWORD, 3> masks = bitCount == 16 ? std::array<DWORD, 3>{0x7C00, 0x03E0, 0x001F}
                                                     : std::array<DWORD, 3>{0xFF0000, 0xFF00, 0xFF};
         if (h->biCompression == BI_BITFIELDS) {
@@ -148,36 +224,25 @@ bool DibDecoder::send(LONG pos, std::span<const std::uint8_t> chunk,
             masks = *m;
         }
         const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
-        for (LONG y = 0; y < height; ++y) {
+        for (std::size_t y = 0; y < rows; ++y) {
             const std::uint8_t* src = sourceRow(y);
-            std::uint8_t* dst =
-                bits.data() + m_output.rowOffset(static_cast<std::size_t>(height - 1 - y));
-            if (bitCount == 24 && pixelBytes == 3) {
-                std::memcpy(dst, src, width * 3);
-                continue;
-            }
+            std::uint8_t* dst = bits + m_output.rowOffset(y);
             for (std::size_t x = 0; x < width; ++x, dst += pixelBytes) {
-                if (bitCount == 24) {
-                    dst[0] = src[x * 3];
-                    dst[1] = src[x * 3 + 1];
-                    dst[2] = src[x * 3 + 2];
-                } else {
-                    DWORD pixel = 0;
-                    if (bitCount == 16)
-                        pixel = DWORD(src[x * 2]) | DWORD(src[x * 2 + 1]) << 8;
-                    else
-                        std::memcpy(&pixel, src + x * 4, 4);
-                    dst[0] = blue(pixel);
-                    dst[1] = green(pixel);
-                    dst[2] = red(pixel);
-                }
+                DWORD pixel = 0;
+                if (bitCount == 16)
+                    pixel = DWORD(src[x * 2]) | DWORD(src[x * 2 + 1]) << 8;
+                else
+                    std::memcpy(&pixel, src + x * 4, 4);
+                dst[0] = blue(pixel);
+                dst[1] = green(pixel);
+                dst[2] = red(pixel);
                 if (pixelBytes == 4)
                     dst[3] = 0xFF;
             }
+            std::memset(dst, 0, rowBytes - used);
         }
     }
-    m_last = std::make_shared<DibPicture>(std::move(bits));
-    out.push_back({pos, m_last});
+    out.push_back({pos, std::move(picture)});
     return true;
 }
 

@@ -24,12 +24,14 @@ public:
 
 private:
     OutputFormat m_output;
-    std::shared_ptr<DibPicture> m_last; // the picture made last, whose memory the next may take
+    // The pictures' memory, given back as the cache lets them go (fresh memory faults once for
+    // every page).
+    const std::shared_ptr<PictureMemory> m_memory = std::make_shared<PictureMemory>();
+    std::vector<std::uint8_t> m_indices; // a row of 1- or 4-bit indices unpacked
 };
 
-// Writes rows of 8-bit indices (bottom-up, `output` layout) as the output's pixels: copied for
-// 8-bit output, looked up in `table` for 24- and 32-bit output. `indices` holds width bytes per
-// row, bottom row first.
+// Writes rows of 8-bit indices as the output's pixels: copied for 8-bit output, looked up in
+// `table` for 24- and 32-bit output. `indices` holds width bytes per row, bottom row first.
 void writeIndexed(const std::vector<std::uint8_t>& indices, const std::vector<RGBQUAD>& table,
                   const OutputFormat& output, std::uint8_t* bits);
 

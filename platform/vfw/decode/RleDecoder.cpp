@@ -22,9 +22,9 @@ bool RleDecoder::send(LONG pos, std::span<const std::uint8_t> chunk,
         h->biWidth != m_output.width || std::abs(h->biHeight) != m_output.height)
         return false;
     decode(chunk, h->biCompression == BI_RLE4);
-    std::vector<std::uint8_t> bits(m_output.imageBytes());
-    writeIndexed(m_indices, colorTable(format), m_output, bits.data());
-    out.push_back({pos, std::make_shared<DibPicture>(std::move(bits))});
+    auto picture = std::make_shared<DibPicture>(m_memory, m_output.imageBytes());
+    writeIndexed(m_indices, colorTable(format), m_output, picture->rows());
+    out.push_back({pos, std::move(picture)});
     return true;
 }
 

@@ -21,6 +21,7 @@ private:
 
     OutputFormat m_output;
     std::vector<std::uint8_t> m_indices; // width bytes per row, bottom row first
+    const std::shared_ptr<PictureMemory> m_memory = std::make_shared<PictureMemory>();
 };
 
 } // namespace vfw::decode

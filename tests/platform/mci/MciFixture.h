@@ -17,6 +17,22 @@
 
 namespace mcitest {
 
+// ThreadSanitizer slows every thread several times over, so that the device now and then meets
+// the sound server's buffer late and its commands take longer: under it the tolerances of time
+// are this many times wider. What is heard and shown, and in which order, is the same; the TSan
+// run is there for the races.
+#if defined(__SANITIZE_THREAD__)
+constexpr int slack = 3;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int slack = 3;
+#else
+constexpr int slack = 1;
+#endif
+#else
+constexpr int slack = 1;
+#endif
+
 struct Notification {
     WPARAM code;
     LPARAM device;

@@ -9,6 +9,8 @@
 namespace mcitest {
 namespace {
 
+using namespace std::chrono_literals;
+
 using MciPresentation = DeviceTest;
 
 TEST_F(MciPresentation, DrawsFfmpegsFrameAtTheDestination) {
@@ -44,21 +46,25 @@ TEST_F(MciPresentation, StretchesThePictureToTheDestination) {
     }));
 }
 
-TEST_F(MciPresentation, ANewDestinationWhileIdleRedrawsTheLastPictureThere) {
+// While nothing plays the window shows what its owner paints there: a new destination or window
+// draws nothing, and only moves where the next play draws.
+TEST_F(MciPresentation, ANewDestinationOrWindowWhileIdleDrawsNothingUntilTheNextPlay) {
     ASSERT_EQ(putDestination(device, {0, 0, 64, 48}), MMSYSERR_NOERROR);
     ASSERT_EQ(playAndWait(21, 21).code, MCI_NOTIFY_SUCCESSFUL);
     ASSERT_TRUE(pumpUntil([&] { return frameShown(window.surface()) == 21; }));
     window.surface().fill(Qt::black);
+    const std::size_t paints = window.paints().size();
     ASSERT_EQ(putDestination(device, {100, 90, 64, 48}), MMSYSERR_NOERROR);
-    EXPECT_TRUE(pumpUntil([&] { return frameShown(window.surface(), {100, 90}) == 21; }));
-    EXPECT_EQ(status(device, MCI_STATUS_POSITION), 21u);
-}
-
-TEST_F(MciPresentation, ANewWindowShowsTheLastPicture) {
-    ASSERT_EQ(playAndWait(17, 17).code, MCI_NOTIFY_SUCCESSFUL);
     TestWindow other;
     ASSERT_EQ(setWindow(device, other.handle()), MMSYSERR_NOERROR);
-    EXPECT_TRUE(pumpUntil([&] { return frameShown(other.surface()) == 17; }));
+    ASSERT_EQ(setWindow(device, window.handle()), MMSYSERR_NOERROR);
+    pumpFor(200ms);
+    EXPECT_EQ(window.paints().size(), paints);
+    EXPECT_TRUE(other.paints().empty());
+    EXPECT_EQ(status(device, MCI_STATUS_POSITION), 21u);
+
+    ASSERT_EQ(playAndWait(22, 22).code, MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_TRUE(pumpUntil([&] { return frameShown(window.surface(), {100, 90}) == 22; }));
 }
 
 // The toolkit's own panel, as the program attaches it: the picture lands in its surface.

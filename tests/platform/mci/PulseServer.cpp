@@ -89,7 +89,18 @@ void PulseServer::kill() {
     m_failure = "killed";
 }
 
+void PulseServer::pause() {
+    if (m_pid > 0)
+        ::kill(m_pid, SIGSTOP);
+}
+
+void PulseServer::resume() {
+    if (m_pid > 0)
+        ::kill(m_pid, SIGCONT);
+}
+
 PulseServer::~PulseServer() {
+    resume();
     if (m_pid > 0) {
         ::kill(m_pid, SIGTERM);
         int status = 0;

@@ -27,6 +27,9 @@ public:
     const std::string& failure() const { return m_failure; }
     // Kills the server at once, as a crash would (SIGKILL), and waits for it to be gone.
     void kill();
+    // Stops the server where it is (SIGSTOP), as a hung one would be, and lets it go on (SIGCONT).
+    void pause();
+    void resume();
     // Starts a new server on the same address (after `kill`); see `failure`.
     void start();
     // The value for PULSE_SERVER.

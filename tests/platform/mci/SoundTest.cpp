@@ -6,9 +6,12 @@
 #include "tests/support/FfmpegReference.h"
 #include "tests/support/TestNames.h"
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <set>
 #include <sys/resource.h>
@@ -21,21 +24,6 @@ namespace {
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
-
-// ThreadSanitizer slows every thread several times over, so that the device now and then meets
-// the sound server's buffer late: under it the tolerances of what is heard are wider. What is
-// heard, and in which order, is the same; the TSan run is there for the races.
-#if defined(__SANITIZE_THREAD__)
-constexpr int slack = 3;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr int slack = 3;
-#else
-constexpr int slack = 1;
-#endif
-#else
-constexpr int slack = 1;
-#endif
 
 // Sets an environment variable for a scope.
 class ScopedEnv {
@@ -202,6 +190,124 @@ const ToneCase toneCases[] = {
 INSTANTIATE_TEST_SUITE_P(Mci, MciSoundRange, ::testing::ValuesIn(toneCases),
                          testsupport::PrintedName());
 
+// How a channel of the recording compares with FFmpeg's decoding of the same sound, in windows of
+// 100 ms, each aligned where it matches best near where the one before matched (the sink's start
+// may cut a few milliseconds of the first sound, and a late buffer spoils only its window): the
+// median correlation, and the median level of the recording against FFmpeg's, in dB. `lag` is
+// where the recording's sound begins, roughly.
+struct Likeness {
+    double correlation = 0;
+    double levelDb = 0;
+};
+
+Likeness compare(const std::vector<std::int16_t>& recorded,
+                 const std::vector<std::int16_t>& reference, int channel, std::ptrdiff_t lag) {
+    constexpr std::ptrdiff_t window = MonitorRecorder::rate / 10;
+    const auto frames = [](const std::vector<std::int16_t>& v) {
+        return static_cast<std::ptrdiff_t>(v.size() / 2);
+    };
+    std::vector<double> correlations;
+    std::vector<double> levels;
+    // The first window searched 25 ms either way, the next ones 2.5 ms from the one before.
+    std::ptrdiff_t search = MonitorRecorder::rate / 40;
+    // The last window is left out: the range's end.
+    for (std::ptrdiff_t at = 0; at + 2 * window <= frames(reference); at += window) {
+        double best = -1;
+        double level = 0;
+        std::ptrdiff_t bestShift = 0;
+        for (std::ptrdiff_t shift = -search; shift <= search; ++shift) {
+            const std::ptrdiff_t start = at + lag + shift;
+            if (start < 0 || start + window > frames(recorded))
+                continue;
+            double xy = 0, xx = 0, yy = 0;
+            for (std::ptrdiff_t i = 0; i < window; ++i) {
+                const double x = reference[2 * (at + i) + channel];
+                const double y = recorded[2 * (start + i) + channel];
+                xy += x * y;
+                xx += x * x;
+                yy += y * y;
+            }
+            const double c = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
+            if (c > best) {
+                best = c;
+                bestShift = shift;
+                level = xx > 0 && yy > 0 ? 10 * std::log10(yy / xx) : -100;
+            }
+        }
+        lag += bestShift;
+        search = MonitorRecorder::rate / 400;
+        correlations.push_back(best);
+        levels.push_back(level);
+    }
+    if (correlations.empty())
+        return {};
+    const auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    return {median(correlations), median(levels)};
+}
+
+struct SoundFormatCase {
+    std::string name;      // of the movie mci_pcm_<name>.avi
+    std::string reference; // FFmpeg's filter to the stereo the sink plays
+    bool levelKept;        // false where the server mixes channels down by rules of its own
+};
+
+void PrintTo(const SoundFormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MciSoundFormat : public MciSound, public ::testing::WithParamInterface<SoundFormatCase> {};
+
+// Every PCM an AVI holds: the server gets the source's own rate and channels, a mono source is
+// heard at its level on both sides, and what the sink plays is what FFmpeg decodes.
+TEST_P(MciSoundFormat, SoundsAsFfmpegDecodesIt) {
+    const SoundFormatCase& c = GetParam();
+    const std::string movie = testsupport::mediaPath("mci_pcm_" + c.name + ".avi");
+    const std::vector<std::int16_t> reference = testsupport::ffmpegSound(movie, c.reference);
+    ASSERT_GT(reference.size(), std::size_t{MonitorRecorder::rate});
+    const Heard heard = playAndRecord(movie, 0, 49);
+    EXPECT_EQ(heard.notification, (Notification{MCI_NOTIFY_SUCCESSFUL, 0}));
+    std::vector<std::int16_t> recorded;
+    for (const MonitorRecorder::Block& block : heard.blocks)
+        recorded.insert(recorded.end(), block.samples.begin(), block.samples.end());
+    // Where the rising tone's first swing shows, in each.
+    const auto onset = [](const std::vector<std::int16_t>& v) {
+        const auto it =
+            std::find_if(v.begin(), v.end(), [](std::int16_t x) { return std::abs(x) > 3000; });
+        return it == v.end() ? std::ptrdiff_t{-1} : (it - v.begin()) / 2;
+    };
+    ASSERT_GE(onset(recorded), 0) << "nothing heard";
+    // Under ThreadSanitizer the server now and then finds the stream's buffer empty, and what is
+    // heard has gaps: there the test is for the races, the sound being heard at all.
+    if (slack > 1)
+        return;
+    for (const int channel : {0, 1}) {
+        const Likeness likeness =
+            compare(recorded, reference, channel, onset(recorded) - onset(reference));
+        EXPECT_GE(likeness.correlation, 0.99) << "channel " << channel;
+        if (c.levelKept) {
+            EXPECT_NEAR(likeness.levelDb, 0, 0.5) << "channel " << channel;
+        }
+    }
+}
+
+const SoundFormatCase soundFormats[] = {
+    {"u8_mono_8000", "pan=stereo|c0=c0|c1=c0", true},
+    {"s16_mono_22050", "pan=stereo|c0=c0|c1=c0", true},
+    {"s16_stereo_96000", "anull", true},
+    {"s24_stereo_48000", "anull", true},
+    {"s24_mono_192000", "pan=stereo|c0=c0|c1=c0", true},
+    {"s32_stereo_64000", "anull", true},
+    {"f32_stereo_44100", "anull", true},
+    {"f64_mono_48000", "pan=stereo|c0=c0|c1=c0", true},
+    {"s16_5.1_48000", "pan=stereo|c0=c0|c1=c1", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Mci, MciSoundFormat, ::testing::ValuesIn(soundFormats),
+                         testsupport::PrintedName());
+
 // The sound server going away and coming back while a device is open: a server of each test's
 // own, which the test kills and starts again.
 class MciSoundServerLoss : public ::testing::Test {
@@ -273,6 +379,45 @@ TEST_F(MciSoundServerLoss, APlayOutlivesTheServerAndTheNextPlayIsHeardOnItsSucce
     server.start();
     ASSERT_EQ(server.failure(), "");
     EXPECT_NEAR(playSecondAndListen(), 1000, 40 * slack);
+}
+
+// A server that stops answering in the middle of a play (stopped, as a hung one is): Stop and
+// Close return at once, and once it goes on the next play is heard. The commands run on a thread
+// of the test's own, so that a hang is seen as one.
+TEST_F(MciSoundServerLoss, StopAndCloseDoNotWaitForAServerThatStoppedAnswering) {
+    openMovie();
+    ASSERT_EQ(play(device, MCI_NOTIFY | MCI_FROM | MCI_TO, 0, 99, window.handle()),
+              MMSYSERR_NOERROR);
+    ASSERT_TRUE(pumpUntil([&] { return status(device, MCI_STATUS_POSITION) >= 10; }));
+    server.pause();
+    pumpFor(500ms);
+    const auto timed = [](auto command) {
+        std::packaged_task<void()> task(command);
+        std::future<void> done = task.get_future();
+        std::thread thread(std::move(task));
+        const auto begun = steady_clock::now();
+        const bool returned = done.wait_for(10s) == std::future_status::ready;
+        const auto took = steady_clock::now() - begun;
+        thread.detach();
+        return returned ? std::optional(took) : std::nullopt;
+    };
+    const auto stopped = timed([&] { stop(device, window.handle()); });
+    ASSERT_TRUE(stopped) << "Stop did not return";
+    EXPECT_LT(*stopped, slack * 500ms);
+    EXPECT_EQ(status(device, MCI_STATUS_MODE), MCI_MODE_STOP);
+    EXPECT_TRUE(pumpUntil([&] { return !window.notifications().empty(); }));
+    EXPECT_EQ(window.notifications().back(), (Notification{MCI_NOTIFY_ABORTED, LPARAM(device)}));
+    const auto closed = timed([&] { closeDevice(std::exchange(device, 0)); });
+    server.resume();
+    ASSERT_TRUE(closed) << "Close did not return";
+    EXPECT_LT(*closed, slack * 500ms);
+
+    // Going on, the server plays the next device's sound.
+    openMovie();
+    int heard = 0;
+    for (int pass = 0; pass < 5 && heard == 0; ++pass)
+        heard = playSecondAndListen();
+    EXPECT_NEAR(heard, 1000, 40 * slack);
 }
 
 TEST_F(MciSoundServerLoss, ADeviceOpenedWithoutAServerIsHeardOnceOneRuns) {
