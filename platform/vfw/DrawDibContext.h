@@ -19,9 +19,9 @@ class QPainter;
 
 namespace vfw {
 
-class DrawDib {
+class DrawDibContext {
 public:
-    explicit DrawDib(win::SystemPalette& systemPalette = win::SystemPalette::instance())
+    explicit DrawDibContext(win::SystemPalette& systemPalette = win::SystemPalette::instance())
         : m_systemPalette(systemPalette) {}
 
     // `destination` with a negative extent takes the source's; `source` with an extent of -1

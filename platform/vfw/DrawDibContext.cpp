@@ -1,4 +1,4 @@
-#include "platform/vfw/DrawDib.h"
+#include "platform/vfw/DrawDibContext.h"
 
 #include "platform/win/DibImage.h"
 
@@ -40,7 +40,7 @@ QRect visibleSource(HDC dc, const QRect& destination, const QRect& source) {
 
 } // namespace
 
-bool DrawDib::prepare(const win::DibView& dib, const QRect& region) {
+bool DrawDibContext::prepare(const win::DibView& dib, const QRect& region) {
     if (!win::convertDib(dib, m_buffer, region))
         return false;
     m_prepared = true;
@@ -49,14 +49,15 @@ bool DrawDib::prepare(const win::DibView& dib, const QRect& region) {
     return true;
 }
 
-void DrawDib::keepPalette(const win::DibView& dib) {
+void DrawDibContext::keepPalette(const win::DibView& dib) {
     if (dib.bitCount > 8)
         return;
     m_palette.entries.assign(dib.colors.begin(), dib.colors.end());
     m_hasPalette = true;
 }
 
-void DrawDib::paintBuffer(QPainter& painter, const QRect& destination, const QRect& source) const {
+void DrawDibContext::paintBuffer(QPainter& painter, const QRect& destination,
+                                 const QRect& source) const {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (destination.size() == source.size())
         painter.drawImage(destination.topLeft(), m_buffer, source);
@@ -64,7 +65,7 @@ void DrawDib::paintBuffer(QPainter& painter, const QRect& destination, const QRe
         painter.drawImage(destination, m_buffer, source);
 }
 
-void DrawDib::show(HDC dc, QRect destination, QRect source) {
+void DrawDibContext::show(HDC dc, QRect destination, QRect source) {
     source = wholeSource(source, m_buffer.rect());
     destination = sizedDestination(destination, source);
     if (source.isEmpty() || destination.isEmpty())
@@ -72,8 +73,8 @@ void DrawDib::show(HDC dc, QRect destination, QRect source) {
     dc->paint(destination, [&](QPainter& painter) { paintBuffer(painter, destination, source); });
 }
 
-bool DrawDib::drawUnstretched(HDC dc, const QRect& destination, const win::DibView& dib,
-                              const QRect& source) {
+bool DrawDibContext::drawUnstretched(HDC dc, const QRect& destination, const win::DibView& dib,
+                                     const QRect& source) {
     // Straight into the target's pixels where it has them, else through the buffer, converted
     // where the target shows it.
     bool drawn = true; // nothing of it visible
@@ -94,8 +95,8 @@ bool DrawDib::drawUnstretched(HDC dc, const QRect& destination, const win::DibVi
     return true;
 }
 
-bool DrawDib::draw(HDC dc, QRect destination, const BITMAPINFOHEADER* header, const void* bits,
-                   QRect source, UINT flags) {
+bool DrawDibContext::draw(HDC dc, QRect destination, const BITMAPINFOHEADER* header,
+                          const void* bits, QRect source, UINT flags) {
     const bool reuse = (flags & DDF_UPDATE) && m_prepared && !(m_partial && header);
     if (!reuse) {
         const auto dib = header ? win::parseDib(*header, bits) : std::nullopt;
@@ -117,7 +118,7 @@ bool DrawDib::draw(HDC dc, QRect destination, const BITMAPINFOHEADER* header, co
     return true;
 }
 
-UINT DrawDib::realize(HDC dc, bool background) {
+UINT DrawDibContext::realize(HDC dc, bool background) {
     if (!m_hasPalette)
         return 0;
     return m_systemPalette.realize(m_palette, dc ? dc->window() : HWND_NONE, background);
