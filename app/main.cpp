@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/Unit1.h"
 #include "platform/vcl/qt/QtWidgetSet.h"
+#include "platform/vfw/ReturnMemory.h"
 
 #include <csignal>
 #include <iostream>
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
     // Under a file-size limit (ulimit -f) a write past it should fail with EFBIG, which every
     // save and export reports and cleans up after, rather than end the program unannounced.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Each closed movie gives its decoders' and pictures' memory back to the system.
+    vfw::returnMemoryAsItIsFreed();
     const CommandLine command = parseCommandLine(argc, argv);
     switch (command.action) {
     case CommandLine::Action::Help:

@@ -11,6 +11,7 @@
 #include "bench/SteppingBench.h"
 #include "bench/Timing.h"
 #include "bench/WaveExportBench.h"
+#include "platform/vfw/ReturnMemory.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
     }
     const Tools tools{STILLPICK_BENCH_FFMPEG, STILLPICK_BENCH_PYTHON, STILLPICK_BENCH_OPENCV_SCRIPT,
                       STILLPICK_BENCH_USABLE_CPUS};
+    // The allocator as the program sets it at its start, so that its memory is measured.
+    vfw::returnMemoryAsItIsFreed();
     const AviFileLibrary aviFile;
 
     std::vector<Entry> entries;

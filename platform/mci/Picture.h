@@ -28,7 +28,6 @@ public:
     const BITMAPINFOHEADER& header() const {
         return *reinterpret_cast<const BITMAPINFOHEADER*>(m_dib.get());
     }
-    const RGBQUAD* colours() const;
     const std::uint8_t* bits() const;
     // True when the rows are top-down opaque 32-bit pixels, width * 4 bytes apart.
     bool isOpaqueRgb32() const { return m_opaqueRgb32; }

@@ -29,8 +29,8 @@ Shown shown(SharedPicture picture) {
         result.image = QImage(picture->bits(), header.biWidth, -header.biHeight,
                               qsizetype{header.biWidth} * 4, QImage::Format_RGB32);
         result.picture = std::move(picture);
-    } else {
-        win::convertDib(header, picture->colours(), picture->bits(), result.image);
+    } else if (const auto dib = win::parseDib(header, picture->bits())) {
+        win::convertDib(*dib, result.image);
     }
     return result;
 }

@@ -1,6 +1,6 @@
 #include "platform/vcl/FileReplace.h"
 #include "platform/vcl/Graphics.h"
-#include "platform/win/dib.h"
+#include "platform/win/BmpWriter.h"
 
 #include <cstring>
 #include <vector>
@@ -65,28 +65,9 @@ void TBitmap::SaveToFile(const std::string& fileName) const {
 
 bool TBitmap::SaveToStream(const FileSink& sink) const {
     const win::DibConversion dib(m_bitmap.image, m_palette.get());
-    std::vector<std::uint8_t> head(sizeof(BITMAPFILEHEADER) + dib.infoSize());
-    BITMAPFILEHEADER header{};
-    header.bfType = 0x4D42; // 'BM'
-    header.bfSize = static_cast<DWORD>(head.size() + dib.imageSize());
-    header.bfOffBits = static_cast<DWORD>(head.size());
-    std::memcpy(head.data(), &header, sizeof header);
-    dib.writeInfo(head.data() + sizeof header);
-    if (!sink(head))
-        return false;
-    // The rows go out a few hundred kilobytes at a time rather than as one copy of the file.
-    const std::size_t rowBytes = dib.rowBytes();
-    const int height = m_bitmap.image.height();
-    const int rowsAtOnce = static_cast<int>(
-        std::max<std::size_t>(1, (256 << 10) / std::max<std::size_t>(rowBytes, 1)));
-    std::vector<std::uint8_t> rows(rowBytes * std::min(rowsAtOnce, height));
-    for (int first = 0; first < height; first += rowsAtOnce) {
-        const int count = std::min(rowsAtOnce, height - first);
-        dib.writeRows(first, count, rows.data());
-        if (!sink({rows.data(), rowBytes * count}))
-            return false;
-    }
-    return true;
+    return win::writeBmp(
+        dib.layout(), dib.colorTable(),
+        [&](int first, int count, std::uint8_t* rows) { dib.writeRows(first, count, rows); }, sink);
 }
 
 void GetDIBSizes(HBITMAP bitmap, int& InfoHeaderSize, DWORD& ImageSize) {
@@ -95,8 +76,8 @@ void GetDIBSizes(HBITMAP bitmap, int& InfoHeaderSize, DWORD& ImageSize) {
     if (!bitmap)
         return;
     const win::DibConversion dib(bitmap->image, bitmap->palette);
-    InfoHeaderSize = static_cast<int>(dib.infoSize());
-    ImageSize = static_cast<DWORD>(dib.imageSize());
+    InfoHeaderSize = static_cast<int>(dib.layout().infoBytes());
+    ImageSize = static_cast<DWORD>(dib.layout().imageBytes());
 }
 
 bool GetDIB(HBITMAP bitmap, HPALETTE palette, void* BitmapInfo, void* Bits) {

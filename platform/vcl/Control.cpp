@@ -29,6 +29,8 @@ TControl::TControl(TComponent* owner)
 TControl::~TControl() {
     if (m_parent)
         m_parent->removeControl(this);
+    if (detail::ScreenPacing* pacing = detail::screenPacing())
+        pacing->forget(*this);
     m_widget.reset();
 }
 
@@ -232,14 +234,18 @@ void TControl::SetShowHint(bool showHint) {
 
 void TControl::Invalidate() {
     m_needsPaint = true;
-    showChanged(m_widget->rect());
+    showChanged({0, 0, m_width, m_height});
 }
 
-void TControl::showChanged(const QRect& windowRect) {
+void TControl::showChanged(const TRect& windowArea) {
     if (detail::ScreenPacing* pacing = detail::screenPacing())
-        pacing->show(m_widget.get(), windowRect);
+        pacing->show(*this, windowArea);
     else
-        m_widget->update(windowRect);
+        showNow(windowArea);
+}
+
+void TControl::showNow(const TRect& windowArea) {
+    m_widget->update(windowArea.Left, windowArea.Top, windowArea.width(), windowArea.height());
 }
 
 void TControl::Update() {
@@ -298,7 +304,8 @@ void TControl::runPaintCycle() {
 void TControl::surfaceDrawn(const QRect& windowRect) {
     // Inside the paint cycle the whole surface is shown when the cycle ends.
     if (!m_inPaintCycle)
-        showChanged(windowRect);
+        showChanged(
+            {windowRect.left(), windowRect.top(), windowRect.right() + 1, windowRect.bottom() + 1});
 }
 
 LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -1,6 +1,7 @@
 #include "platform/vcl/ControlWidget.h"
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/WidgetSet.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -108,18 +109,18 @@ QRect SurfaceDeviceContext::clipBox() const {
 
 // A control's surface reports the capabilities of the primary screen.
 int SurfaceDeviceContext::deviceCaps(int index) const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const win::Desktop::Screen screen = widgetSet().screen();
     switch (index) {
     case HORZRES:
-        return screen ? screen->geometry().width() : 0;
+        return screen.width;
     case VERTRES:
-        return screen ? screen->geometry().height() : 0;
+        return screen.height;
     case HORZSIZE:
-        return screen ? static_cast<int>(screen->physicalSize().width()) : 0;
+        return screen.widthMillimetres;
     case VERTSIZE:
-        return screen ? static_cast<int>(screen->physicalSize().height()) : 0;
+        return screen.heightMillimetres;
     case BITSPIXEL:
-        return screen && screen->depth() >= 24 ? screen->depth() : 24;
+        return screen.bitsPerPixel;
     case PLANES:
         return 1;
     case NUMCOLORS:

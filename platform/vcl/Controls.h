@@ -44,6 +44,7 @@ class TControl;
 class TWinControl;
 namespace detail {
 class ControlWidget;
+class ScreenPacing;
 class SurfaceDeviceContext;
 QWidget* accessibleWidget(const TControl& control);
 } // namespace detail
@@ -276,6 +277,7 @@ private:
     friend class TWinControl;
     friend class detail::ControlWidget;
     friend class detail::SurfaceDeviceContext;
+    friend class detail::ScreenPacing;
 
     void parentFontChanged();
     void parentColorChanged();
@@ -285,8 +287,9 @@ private:
     void resizeSurface();
     void runPaintCycle();
     void surfaceDrawn(const QRect& windowRect);
-    // Shows that part of the window at the screen's pace (ScreenPacing).
-    void showChanged(const QRect& windowRect);
+    // Shows that part of the window at the screen's pace (ScreenPacing), or at once.
+    void showChanged(const TRect& windowArea);
+    void showNow(const TRect& windowArea);
     void mousePressed(QMouseEvent* event);
     void mouseReleased(QMouseEvent* event);
     void mouseMoved(QMouseEvent* event);

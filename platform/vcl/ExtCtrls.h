@@ -2,10 +2,9 @@
 #pragma once
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/WidgetSet.h"
 
 #include <memory>
-
-class QTimer;
 
 namespace vcl {
 
@@ -83,7 +82,7 @@ private:
 
     bool m_enabled = true;
     unsigned m_interval = 1000;
-    std::unique_ptr<QTimer> m_timer;
+    std::unique_ptr<WSTimer> m_timer;
 };
 
 } // namespace vcl

@@ -1,6 +1,7 @@
 #include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/qt/QtMenuItem.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -24,7 +25,7 @@ TForm::TForm(TComponent* owner)
 
 TForm::~TForm() {
     if (m_menu)
-        m_menu->attach(nullptr, nullptr);
+        m_menu->attach(nullptr);
 }
 
 void TForm::AfterConstruction() {
@@ -116,14 +117,14 @@ void TForm::SetMenu(TMainMenu* menu) {
     const int cw = ClientWidth();
     const int ch = ClientHeight();
     if (m_menu)
-        m_menu->attach(nullptr, nullptr);
+        m_menu->attach(nullptr);
     delete widget()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
     m_menu = menu;
     if (m_menu) {
         auto* bar = new QMenuBar(widget());
         bar->setNativeMenuBar(false);
         bar->show();
-        m_menu->attach(this, bar);
+        m_menu->attach(this);
     }
     const QSize extent = nonClientExtent();
     SetBounds(Left(), Top(), cw + extent.width(), ch + extent.height());
@@ -132,6 +133,11 @@ void TForm::SetMenu(TMainMenu* menu) {
 }
 
 void TForm::menuChanged() {
+    if (auto* bar = widget()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        bar->clear();
+        for (int i = 0; m_menu && i < m_menu->Items()->Count(); ++i)
+            bar->addAction(qt::actionOf(m_menu->Items()->Items(i)->native()));
+    }
     applyGeometry();
 }
 

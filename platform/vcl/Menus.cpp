@@ -2,65 +2,48 @@
 
 #include "platform/vcl/Forms.h"
 
-#include <QAction>
-#include <QMenu>
-#include <QMenuBar>
-
 namespace vcl {
 
+// An item with a menu is opened, not chosen: its OnClick runs when the menu is about to show, so
+// that it can rewrite the items first.
 TMenuItem::TMenuItem(TComponent* owner)
     : TComponent(owner)
-    , m_action(std::make_unique<QAction>()) {
-    QObject::connect(m_action.get(), &QAction::triggered, [this] {
-        // Qt toggles a checkable action when it is chosen; the check mark is the program's.
-        m_action->setChecked(m_checked);
-        // Items with a menu are opened, not chosen: their OnClick runs on aboutToShow.
-        if (!m_menu)
-            guarded([&] { Click(); });
-    });
-}
+    , m_native(widgetSet().createMenuItem([this] { guarded([&] { Click(); }); },
+                                          [this] { guarded([&] { Click(); }); })) {}
 
 TMenuItem::~TMenuItem() {
     for (TMenuItem* item : m_items)
         item->m_parent = nullptr;
     if (m_parent)
         m_parent->Remove(this);
-    m_action.reset();
-    m_menu.reset();
+    m_native.reset();
 }
 
 void TMenuItem::SetCaption(const std::string& caption) {
     const bool wasSeparator = IsSeparator();
     m_caption = caption;
-    updateAction();
+    updateLook();
     if (wasSeparator != IsSeparator() && m_parent)
         m_parent->itemsChanged();
 }
 
 void TMenuItem::SetChecked(bool checked) {
     m_checked = checked;
-    updateAction();
+    updateLook();
 }
 
 void TMenuItem::SetEnabled(bool enabled) {
     m_enabled = enabled;
-    updateAction();
+    updateLook();
 }
 
 void TMenuItem::SetVisible(bool visible) {
     m_visible = visible;
-    updateAction();
+    updateLook();
 }
 
-void TMenuItem::updateAction() {
-    // Only a checked item is checkable, so that unchecked items show no empty check box.
-    // A separator with text would be drawn as a titled section.
-    m_action->setText(IsSeparator() ? QString() : QString::fromStdString(m_caption));
-    m_action->setSeparator(IsSeparator());
-    m_action->setCheckable(m_checked);
-    m_action->setChecked(m_checked);
-    m_action->setEnabled(m_enabled);
-    m_action->setVisible(m_visible);
+void TMenuItem::updateLook() {
+    m_native->setLook({m_caption, IsSeparator(), m_checked, m_enabled, m_visible});
 }
 
 void TMenuItem::Add(TMenuItem* item) {
@@ -101,23 +84,10 @@ void TMenuItem::itemsChanged() {
 }
 
 void TMenuItem::rebuildMenu() {
-    if (m_items.empty()) {
-        if (m_menu) {
-            m_action->setMenu(nullptr);
-            m_menu.reset();
-        }
-        return;
-    }
-    if (!m_menu) {
-        m_menu = std::make_unique<QMenu>();
-        m_menu->setSeparatorsCollapsible(false);
-        // A submenu's item is clicked when its menu opens, so that it can rewrite the items.
-        QObject::connect(m_menu.get(), &QMenu::aboutToShow, [this] { guarded([&] { Click(); }); });
-        m_action->setMenu(m_menu.get());
-    }
-    m_menu->clear();
+    std::vector<WSMenuItem*> items;
     for (TMenuItem* item : m_items)
-        m_menu->addAction(item->action());
+        items.push_back(item->m_native.get());
+    m_native->setItems(items);
 }
 
 TMainMenu::TMainMenu(TComponent* owner)
@@ -136,18 +106,12 @@ std::vector<TComponent*> TMainMenu::GetChildren() const {
     return m_items->GetChildren();
 }
 
-void TMainMenu::attach(TForm* form, QMenuBar* bar) {
+void TMainMenu::attach(TForm* form) {
     m_form = form;
-    m_bar = bar;
     itemsChanged();
 }
 
 void TMainMenu::itemsChanged() {
-    if (!m_bar)
-        return;
-    m_bar->clear();
-    for (TMenuItem* item : m_items->m_items)
-        m_bar->addAction(item->action());
     if (m_form)
         m_form->menuChanged();
 }

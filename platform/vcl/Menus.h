@@ -1,22 +1,19 @@
-// Main menus and menu items, on the form's QMenuBar.
+// Main menus and menu items, on the form's menu bar.
 //
-// A menu item owns its Qt action (and, when it has items, its Qt menu); the items of a menu are
-// owned as components by the form like every other component, and a menu item lists them in
-// order. "&" marks the accelerator letter, a caption of "-" makes a separator. A top-level item's
-// OnClick runs when its menu is about to open, so it can rewrite its items first; Alt with the
-// accelerator letter opens a top-level menu.
+// A menu item owns its item of the widget set (with a menu of its own once it has items); the
+// items of a menu are owned as components by the form like every other component, and a menu item
+// lists them in order. "&" marks the accelerator letter, a caption of "-" makes a separator. A
+// top-level item's OnClick runs when its menu is about to open, so it can rewrite its items first;
+// Alt with the accelerator letter opens a top-level menu.
 #pragma once
 
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Properties.h"
+#include "platform/vcl/WidgetSet.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-class QAction;
-class QMenu;
-class QMenuBar;
 
 namespace vcl {
 
@@ -57,14 +54,13 @@ public:
 
     TNotifyEvent OnClick;
 
-    // The item's action in the menu bar or its parent's menu.
-    QAction* action() const { return m_action.get(); }
-    QMenu* menu() const { return m_menu.get(); }
+    // The item as the widget set shows it, in the menu bar or its parent's menu.
+    WSMenuItem& native() const { return *m_native; }
 
 private:
     friend class TMainMenu;
     void rebuildMenu();
-    void updateAction();
+    void updateLook();
     void itemsChanged();
 
     std::string m_caption;
@@ -74,8 +70,7 @@ private:
     TMenuItem* m_parent = nullptr;
     TMainMenu* m_mainMenu = nullptr;
     std::vector<TMenuItem*> m_items;
-    std::unique_ptr<QAction> m_action;
-    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<WSMenuItem> m_native;
 };
 
 class TMainMenu : public TComponent {
@@ -91,13 +86,12 @@ public:
     std::vector<TComponent*> GetChildren() const override;
 
     // The form whose menu bar shows this menu, set by TForm::SetMenu.
-    void attach(TForm* form, QMenuBar* bar);
+    void attach(TForm* form);
     void itemsChanged();
 
 private:
     std::unique_ptr<TMenuItem> m_items;
     TForm* m_form = nullptr;
-    QMenuBar* m_bar = nullptr;
 };
 
 } // namespace vcl

@@ -1,15 +1,8 @@
 #include "platform/vcl/ProgressDialog.h"
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/WidgetSet.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QDialog>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QTimer>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace vcl {
@@ -18,34 +11,6 @@ namespace {
 
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
-
-// The dialog, which a cancel leaves on the screen: the job closes it once it has stopped.
-class ProgressWindow final : public QDialog {
-public:
-    explicit ProgressWindow(QWidget* parent)
-        : QDialog(parent) {}
-
-    bool cancelled = false;
-    QLabel* count = nullptr;
-    QLabel* timeLeft = nullptr;
-    QProgressBar* bar = nullptr;
-    QPushButton* cancel = nullptr;
-
-    // Escape, the Cancel button and the window's close button all end here.
-    void reject() override {
-        if (cancelled)
-            return;
-        cancelled = true;
-        timeLeft->setText("Cancelling...");
-        cancel->setEnabled(false);
-    }
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        reject();
-    }
-};
 
 std::string plural(long long n, const char* unit) {
     return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
@@ -66,7 +31,7 @@ std::string TimeLeftText(milliseconds Left) {
 }
 
 struct TProgressDialog::Window {
-    std::unique_ptr<ProgressWindow> dialog;
+    std::unique_ptr<WSProgressWindow> native;
     std::string doneText;
     int total = 0;
     Clock::time_point started = Clock::now();
@@ -77,36 +42,12 @@ TProgressDialog::TProgressDialog(const std::string& Caption, const std::string& 
     : m_window(std::make_unique<Window>()) {
     m_window->doneText = DoneText;
     m_window->total = std::max(Total, 0);
-    QWidget* parent = QApplication::activeWindow();
-    if (!parent && Application && Application->MainForm())
-        parent = Application->MainForm()->widget();
-    auto dialog = std::make_unique<ProgressWindow>(parent);
-    dialog->setWindowTitle(QString::fromStdString(Caption));
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->setMinimumWidth(360);
-    auto* layout = new QVBoxLayout(dialog.get());
-    dialog->count = new QLabel(dialog.get());
-    dialog->bar = new QProgressBar(dialog.get());
-    dialog->bar->setRange(0, std::max(m_window->total, 1));
-    dialog->bar->setAccessibleName(QString::fromStdString(Caption));
-    dialog->timeLeft = new QLabel("Estimating the time left...", dialog.get());
-    dialog->cancel = new QPushButton("Cancel", dialog.get());
-    dialog->cancel->setDefault(true);
-    QObject::connect(dialog->cancel, &QPushButton::clicked, dialog.get(), &QDialog::reject);
-    layout->addWidget(dialog->count);
-    layout->addWidget(dialog->bar);
-    layout->addWidget(dialog->timeLeft);
-    layout->addWidget(dialog->cancel, 0, Qt::AlignRight);
-    m_window->dialog = std::move(dialog);
+    m_window->native = widgetSet().createProgressWindow(Caption, m_window->total);
     SetProgress(0);
-    m_window->dialog->show();
-    m_window->dialog->cancel->setFocus();
     ProcessMessages();
 }
 
-TProgressDialog::~TProgressDialog() {
-    m_window->dialog->hide();
-}
+TProgressDialog::~TProgressDialog() = default;
 
 void TProgressDialog::SetProgress(int Done) {
     Window& w = *m_window;
@@ -116,36 +57,30 @@ void TProgressDialog::SetProgress(int Done) {
     if (Done != 0 && Done != w.total && now - w.shown < milliseconds(100))
         return;
     w.shown = now;
-    w.dialog->count->setText(QString::fromStdString(std::to_string(Done) + " of " +
-                                                    std::to_string(w.total) + " " + w.doneText));
-    w.dialog->bar->setValue(Done);
-    if (Done > 0 && !w.dialog->cancelled) {
+    w.native->setProgress(Done, std::to_string(Done) + " of " + std::to_string(w.total) + " " +
+                                    w.doneText);
+    if (Done > 0 && !w.native->cancelled()) {
         const auto elapsed = std::chrono::duration_cast<milliseconds>(now - w.started);
         const milliseconds left(elapsed.count() * (w.total - Done) / Done);
-        w.dialog->timeLeft->setText(QString::fromStdString(TimeLeftText(left)));
+        w.native->setTimeLeft(TimeLeftText(left));
     }
 }
 
 bool TProgressDialog::Cancelled() const {
-    return m_window->dialog->cancelled;
+    return m_window->native->cancelled();
 }
 
 void TProgressDialog::ProcessMessages() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    widgetSet().processMessages();
 }
 
 void TProgressDialog::WaitMessage(milliseconds Timeout) {
-    // The timer's event ends the wait when nothing else comes first.
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.start(std::max(Timeout, milliseconds(0)));
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    widgetSet().handleMessage(Timeout);
 }
 
 void TProgressDialog::Wake() {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            app, [] {}, Qt::QueuedConnection);
+    if (win::Desktop* desktop = win::desktop())
+        desktop->post([] {});
 }
 
 } // namespace vcl

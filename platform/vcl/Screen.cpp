@@ -1,9 +1,6 @@
-#include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ScreenPacing.h"
-
-#include <QGuiApplication>
-#include <QScreen>
+#include "platform/vcl/WidgetSet.h"
 
 namespace vcl {
 
@@ -24,16 +21,8 @@ TScreen::~TScreen() {
 void TScreen::SetCursor(TCursor cursor) {
     if (cursor == m_cursor)
         return;
-    const bool overriding = m_cursor != crDefault;
     m_cursor = cursor;
-    if (cursor == crDefault) {
-        if (overriding)
-            QGuiApplication::restoreOverrideCursor();
-    } else if (overriding) {
-        QGuiApplication::changeOverrideCursor(detail::cursorShape(cursor));
-    } else {
-        QGuiApplication::setOverrideCursor(detail::cursorShape(cursor));
-    }
+    widgetSet().setScreenCursor(cursor);
 }
 
 int TScreen::Width() const {

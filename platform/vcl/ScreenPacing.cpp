@@ -1,51 +1,54 @@
 #include "platform/vcl/ScreenPacing.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWidget>
+#include "platform/vcl/Controls.h"
+
+#include <algorithm>
 
 namespace vcl::detail {
 
 namespace {
-// The screen's refresh period; 60 Hz when it reports none.
 std::chrono::steady_clock::duration refreshPeriod() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double hertz = screen && screen->refreshRate() >= 1 ? screen->refreshRate() : 60;
+    const double hertz = std::max(1.0, widgetSet().screen().refreshRate);
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(1 / hertz));
+}
+
+TRect united(const TRect& a, const TRect& b) {
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+            std::max(a.Bottom, b.Bottom)};
 }
 } // namespace
 
 ScreenPacing::ScreenPacing()
-    : m_frame(refreshPeriod()) {
-    m_nextFrame.setSingleShot(true);
-    m_nextFrame.setTimerType(Qt::PreciseTimer);
-    connect(&m_nextFrame, &QTimer::timeout, this, [this] { showPending(); });
-}
+    : m_frame(refreshPeriod())
+    , m_nextFrame(widgetSet().createTimer([this] { showPending(); }, true)) {}
 
-void ScreenPacing::show(QWidget* widget, const QRect& area) {
+void ScreenPacing::show(TControl& control, const TRect& area) {
     const Clock::time_point now = Clock::now();
-    if (!m_nextFrame.isActive() && now - m_lastShown >= m_frame) {
+    if (!m_nextFrame->active() && now - m_lastShown >= m_frame) {
         m_lastShown = now;
-        widget->update(area);
+        control.showNow(area);
         return;
     }
     auto pending = std::find_if(m_pending.begin(), m_pending.end(),
-                                [&](const auto& entry) { return entry.first == widget; });
+                                [&](const auto& entry) { return entry.first == &control; });
     if (pending == m_pending.end())
-        m_pending.emplace_back(widget, QRegion(area));
+        m_pending.emplace_back(&control, area);
     else
-        pending->second += area;
-    if (!m_nextFrame.isActive())
-        m_nextFrame.start(
+        pending->second = united(pending->second, area);
+    if (!m_nextFrame->active())
+        m_nextFrame->start(
             std::chrono::ceil<std::chrono::milliseconds>(m_lastShown + m_frame - now));
+}
+
+void ScreenPacing::forget(const TControl& control) {
+    std::erase_if(m_pending, [&](const auto& entry) { return entry.first == &control; });
 }
 
 void ScreenPacing::showPending() {
     m_lastShown = Clock::now();
-    for (const auto& [widget, area] : std::exchange(m_pending, {}))
-        if (widget)
-            widget->update(area);
+    for (const auto& [control, area] : std::exchange(m_pending, {}))
+        control->showNow(area);
 }
 
 } // namespace vcl::detail

@@ -8,25 +8,29 @@
 // thread only.
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <QRegion>
-#include <QTimer>
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/WidgetSet.h"
+
 #include <chrono>
+#include <memory>
 #include <utility>
 #include <vector>
 
-class QWidget;
+namespace vcl {
+class TControl;
+}
 
 namespace vcl::detail {
 
-class ScreenPacing final : public QObject {
+class ScreenPacing {
 public:
     ScreenPacing();
 
-    // Shows `area` of `widget` (widget coordinates) at the next pass, or at the next frame when
-    // something was shown less than a frame ago.
-    void show(QWidget* widget, const QRect& area);
+    // Shows `area` of `control`'s window at the next pass, or at the next frame when something
+    // was shown less than a frame ago.
+    void show(TControl& control, const TRect& area);
+    // Drops what `control`, which is going, still had to show.
+    void forget(const TControl& control);
 
 private:
     void showPending();
@@ -34,8 +38,8 @@ private:
     using Clock = std::chrono::steady_clock;
     Clock::duration m_frame;
     Clock::time_point m_lastShown;
-    QTimer m_nextFrame;
-    std::vector<std::pair<QPointer<QWidget>, QRegion>> m_pending;
+    std::unique_ptr<WSTimer> m_nextFrame;
+    std::vector<std::pair<TControl*, TRect>> m_pending;
 };
 
 // The pacing of the screen object's screen; null without a screen object.

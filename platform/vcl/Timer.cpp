@@ -1,17 +1,14 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 
-#include <QTimer>
-
 namespace vcl {
 
 TTimer::TTimer(TComponent* owner)
     : TComponent(owner)
-    , m_timer(std::make_unique<QTimer>()) {
-    QObject::connect(m_timer.get(), &QTimer::timeout, [this] {
+    , m_timer(widgetSet().createTimer([this] {
         if (OnTimer)
             guarded([&] { OnTimer(this); });
-    });
+    })) {
     update();
 }
 
@@ -35,7 +32,7 @@ void TTimer::update() {
     // Restarting counts the interval from now, as re-enabling a timer does.
     m_timer->stop();
     if (m_enabled && m_interval > 0)
-        m_timer->start(static_cast<int>(m_interval));
+        m_timer->start(std::chrono::milliseconds(m_interval));
 }
 
 } // namespace vcl

@@ -10,8 +10,12 @@
 #include "platform/win/Desktop.h"
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vcl {
 
@@ -35,14 +39,74 @@ struct MessageBoxRequest {
     UINT flags = 0; // MB_OK with an MB_ICON... value
 };
 
+// A timer of the widget set: calls its function from the event loop every interval while it is
+// started, or once when it was made single-shot.
+class WSTimer {
+public:
+    virtual ~WSTimer() = default;
+    // Starts counting the interval from now, again when it runs.
+    virtual void start(std::chrono::milliseconds interval) = 0;
+    virtual void stop() = 0;
+    virtual bool active() const = 0;
+};
+
+// How a menu item shows: its caption ("&" marks the accelerator), check mark and state.
+struct MenuItemLook {
+    std::string caption;
+    bool separator = false;
+    bool checked = false;
+    bool enabled = true;
+    bool visible = true;
+};
+
+// A menu item as the desktop shows it: an entry of a menu bar or of a menu, with a menu of its
+// own once it has items.
+class WSMenuItem {
+public:
+    virtual ~WSMenuItem() = default;
+    virtual void setLook(const MenuItemLook& look) = 0;
+    // The items of its menu, in order (each outlives its place there); none removes the menu.
+    virtual void setItems(const std::vector<WSMenuItem*>& items) = 0;
+};
+
+// A modal window for a long job on the user-interface thread: how many steps are done, the time
+// left and a Cancel button. A cancel (the button, Escape, closing the window) is noted, and the
+// window says so and stays until it is destroyed.
+class WSProgressWindow {
+public:
+    virtual ~WSProgressWindow() = default;
+    virtual void setProgress(int done, const std::string& countText) = 0;
+    virtual void setTimeLeft(const std::string& text) = 0;
+    virtual bool cancelled() const = 0;
+};
+
 class WidgetSet : public win::Desktop {
 public:
+    // A timer that calls `onTimer` (which the timer may not outlive).
+    virtual std::unique_ptr<WSTimer> createTimer(std::function<void()> onTimer,
+                                                 bool singleShot = false) = 0;
+    // A menu item: `chosen` runs when the user chooses an item without a menu of its own,
+    // `opening` when its menu is about to show.
+    virtual std::unique_ptr<WSMenuItem> createMenuItem(std::function<void()> chosen,
+                                                       std::function<void()> opening) = 0;
+    // The cursor over every window of the program (a TCursor); crDefault gives each window its
+    // own again.
+    virtual void setScreenCursor(int cursor) = 0;
+
     // The modal dialogs. A file dialog answers with the chosen name, or nothing for Cancel; the
     // print dialog edits the printer object's settings and answers true for OK; a message box
     // answers with the button pressed (IDOK).
     virtual std::optional<std::string> fileDialog(const FileDialogRequest& request) = 0;
     virtual bool printDialog(TPrinter& printer) = 0;
     virtual int messageBox(const MessageBoxRequest& box) = 0;
+    // Shows a progress window titled `caption` for `total` steps over the active window.
+    virtual std::unique_ptr<WSProgressWindow> createProgressWindow(const std::string& caption,
+                                                                   int total) = 0;
+
+    // Puts a bitmap on the desktop's clipboard, in place of what was there: `bmpFile` is the
+    // bitmap as a BMP file holds it. The program serves it from then on, until something else is
+    // copied there.
+    virtual void setClipboardBitmap(const std::vector<std::uint8_t>& bmpFile) = 0;
 
     // The message loop: runs until quit() and returns its exit code.
     virtual int run() = 0;

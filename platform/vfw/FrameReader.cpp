@@ -2,18 +2,13 @@
 
 #include "platform/vfw/decode/DibFormat.h"
 #include "platform/vfw/decode/VectorState.h"
+#include "platform/win/DibHeader.h"
+#include "platform/win/DibLayout.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace vfw {
-
-namespace {
-
-// The largest picture the reader allocates: 8K by 8K.
-constexpr std::int64_t maxPixels = std::int64_t{8192} * 8192;
-
-} // namespace
 
 std::vector<std::uint8_t> FrameReader::videoFormat(const IAVIStream& stream) {
     const AVISTREAMINFO info = stream.info();
@@ -27,7 +22,7 @@ std::vector<std::uint8_t> FrameReader::videoFormat(const IAVIStream& stream) {
     if (stream.readFormat(static_cast<LONG>(info.dwStart), format.data(), &size) != AVIERR_OK)
         return {};
     format.resize(static_cast<std::size_t>(std::min<LONG>(size, LONG(format.size()))));
-    if (!decode::readHeader(format))
+    if (!win::readDibHeader(format))
         return {};
     return format;
 }
@@ -40,7 +35,7 @@ std::unique_ptr<FrameReader> FrameReader::open(std::shared_ptr<IAVIStream> strea
     auto format = videoFormat(*stream);
     if (format.empty())
         return nullptr;
-    const auto header = *decode::readHeader(format);
+    const auto header = *win::readDibHeader(format);
     PictureLayout layout;
     layout.bitCount =
         decode::isPalettized(header) || decode::isGreyFourcc(header.biCompression) ? 8 : 24;
@@ -72,12 +67,10 @@ std::unique_ptr<FrameReader> FrameReader::make(std::shared_ptr<IAVIStream> strea
                                                std::vector<std::uint8_t> format,
                                                const PictureLayout& layout,
                                                std::size_t cacheBudget) {
-    const auto header = *decode::readHeader(format);
+    const auto header = *win::readDibHeader(format);
     decode::OutputFormat output;
     output.width = header.biWidth;
     output.height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
-    if (std::int64_t{output.width} * output.height > maxPixels)
-        return nullptr;
     output.grey = decode::isGreyFourcc(header.biCompression);
     const bool indexed = decode::isPalettized(header) || output.grey;
     if (layout.bitCount != 24 && layout.bitCount != 32 && !(layout.bitCount == 8 && indexed))
@@ -126,33 +119,23 @@ std::shared_ptr<const decode::Picture> FrameReader::decode(LONG frame) {
 
 std::shared_ptr<const FramePicture> FrameReader::compose(LONG pos, const decode::Picture& picture,
                                                          bool decoded) {
-    std::vector<RGBQUAD> table;
+    std::span<const RGBQUAD> table;
+    const auto grey = win::greyColorTable();
     if (m_output.bitCount == 8) {
         if (!m_output.grey)
-            table = decode::colorTable(m_chunks.formatAt(pos));
-        if (table.empty()) {
-            table.resize(256);
-            for (int i = 0; i < 256; ++i)
-                table[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
-        }
+            table = win::dibColorTable(m_chunks.formatAt(pos));
+        if (table.empty())
+            table = grey;
     }
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = m_output.width;
-    header.biHeight = m_output.topDown ? -m_output.height : m_output.height;
-    header.biPlanes = 1;
-    header.biBitCount = m_output.bitCount;
-    header.biCompression = BI_RGB;
-    header.biSizeImage = static_cast<DWORD>(m_output.imageBytes());
-    header.biClrUsed = static_cast<DWORD>(table.size());
-    const std::size_t bitsOffset = sizeof header + table.size() * sizeof(RGBQUAD);
-    auto made = std::make_shared<FramePicture>(pos, bitsOffset + m_output.imageBytes(), bitsOffset,
-                                               m_memory);
-    std::uint8_t* block = made->block();
-    std::memcpy(block, &header, sizeof header);
-    if (!table.empty())
-        std::memcpy(block + sizeof header, table.data(), table.size() * sizeof(RGBQUAD));
-    if (!picture.render(block + bitsOffset, decoded))
+    win::DibLayout dib;
+    dib.width = m_output.width;
+    dib.height = m_output.height;
+    dib.bitCount = m_output.bitCount;
+    dib.topDown = m_output.topDown;
+    dib.colors = table.size();
+    auto made = std::make_shared<FramePicture>(pos, dib.packedBytes(), dib.infoBytes(), m_memory);
+    dib.writeInfo(made->block(), table);
+    if (!picture.render(made->block() + dib.infoBytes(), decoded))
         return nullptr;
     return made;
 }

@@ -1,6 +1,6 @@
 #include "platform/vfw/H264Analyser.h"
 
-#include "platform/vfw/decode/DibFormat.h"
+#include "platform/win/DibHeader.h"
 
 namespace vfw {
 
@@ -17,7 +17,7 @@ constexpr int longestStretch = 1024;
 
 H264Analyser::H264Analyser(const decode::Decoder& decoder, StreamChunks& chunks)
     : ProbedAnalyser(decoder, chunks)
-    , m_order(decode::extraData(chunks.format())) {}
+    , m_order(win::dibExtraData(chunks.format())) {}
 
 void H264Analyser::startRun(const RunPlan& plan) {
     ProbedAnalyser::startRun(plan);

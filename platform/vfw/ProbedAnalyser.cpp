@@ -1,12 +1,12 @@
 #include "platform/vfw/ProbedAnalyser.h"
 
-#include "platform/vfw/decode/DibFormat.h"
+#include "platform/win/DibHeader.h"
 
 namespace vfw {
 
 ProbedAnalyser::ProbedAnalyser(const decode::Decoder& decoder, StreamChunks& chunks)
     : StreamAnalyser(decoder, chunks)
-    , m_probe(decoder.bitstream(), decode::extraData(chunks.format())) {}
+    , m_probe(decoder.bitstream(), win::dibExtraData(chunks.format())) {}
 
 bool ProbedAnalyser::isRealKey(LONG pos) {
     if (const auto it = m_keyVerdicts.find(pos); it != m_keyVerdicts.end())

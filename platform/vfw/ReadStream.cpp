@@ -2,6 +2,7 @@
 
 #include "platform/vfw/StreamFormat.h"
 #include "platform/vfw/riff/Bytes.h"
+#include "platform/win/DibHeader.h"
 #include "platform/win/mmsystem.h"
 
 #include <algorithm>
@@ -41,24 +42,25 @@ WaveFields waveFields(const std::vector<std::uint8_t>& format) {
 // Applies the AVIPALCHANGE records of one '##pc' chunk to the colour table of a DIB format.
 void applyPaletteChange(std::vector<std::uint8_t>& format,
                         const std::vector<std::uint8_t>& change) {
-    if (format.size() < sizeof(BITMAPINFOHEADER))
+    const auto header = win::readDibHeader(format);
+    if (!header || header->biBitCount > 8)
         return;
-    BITMAPINFOHEADER h;
-    std::memcpy(&h, format.data(), sizeof h);
-    if (h.biBitCount > 8 || h.biSize < sizeof h || h.biSize > format.size())
+    const std::span<const RGBQUAD> table = win::dibColorTable(format);
+    if (table.empty())
         return;
-    const std::size_t tableEntries =
-        std::min<std::size_t>(win::dibColorCount(h), (format.size() - h.biSize) / 4);
+    // The table as it stands in `format`, to change in place.
+    auto* entries =
+        format.data() + (reinterpret_cast<const std::uint8_t*>(table.data()) - format.data());
     std::size_t at = 0;
     while (change.size() - at >= 4) {
         const std::size_t first = change[at];
         const std::size_t count = change[at + 1] == 0 ? 256 : change[at + 1];
         at += 4;
         for (std::size_t i = 0; i < count && change.size() - at >= 4; ++i, at += 4) {
-            if (first + i >= tableEntries)
+            if (first + i >= table.size())
                 continue;
             // PALETTEENTRY is red, green, blue; RGBQUAD is blue, green, red.
-            std::uint8_t* q = format.data() + h.biSize + (first + i) * 4;
+            std::uint8_t* q = entries + (first + i) * 4;
             q[0] = change[at + 2];
             q[1] = change[at + 1];
             q[2] = change[at];

@@ -1,4 +1,4 @@
-// Hands memory freed by a closed movie back to the system. Any thread.
+// Handing memory freed by a closed movie back to the system. Any thread.
 //
 // glibc gives each thread that allocates an arena of its own: libavcodec's frame and slice threads
 // keep their decoder state there (at 1080p H.264 about 3 MiB per thread, one thread per CPU).
@@ -17,11 +17,13 @@
 
 namespace vfw {
 
-// Fixes glibc's thresholds before the first movie opens: blocks of up to 32 MiB (a 4K picture)
-// come from the arenas, as glibc's own adjustment ends up doing once a picture has been freed;
-// every free reaches the top (no fast bins: the per-thread cache still serves small blocks), and a
-// top larger than glibc's default trim threshold goes back to the system as it is freed, in every
-// arena, also when the last frees come after returnFreedMemory(). Once per process.
+// Fixes glibc's thresholds, for a program that opens and closes movies, once at its start: blocks
+// of up to 32 MiB (a 4K picture) come from the arenas, as glibc's own adjustment ends up doing once
+// a picture has been freed; every free reaches the top (no fast bins: the per-thread cache still
+// serves small blocks), and a top larger than glibc's default trim threshold goes back to the
+// system as it is freed, in every arena, also when the last frees come after returnFreedMemory().
+// The library never calls it, the allocator being its caller's to set (without it a closed 1080p
+// H.264 movie leaves about 9 MiB resident). Once per process.
 inline void returnMemoryAsItIsFreed() {
 #if defined(__GLIBC__)
     static std::once_flag fixed;

@@ -1,6 +1,6 @@
 #include "platform/vfw/StreamChunks.h"
 
-#include "platform/vfw/decode/DibFormat.h"
+#include "platform/win/DibHeader.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@ StreamChunks::StreamChunks(std::shared_ptr<IAVIStream> stream, std::vector<std::
     , m_info(m_stream->info())
     , m_length(static_cast<LONG>(m_info.dwStart + m_info.dwLength))
     , m_format(std::move(format)) {
-    const auto header = decode::readHeader(m_format);
+    const auto header = win::readDibHeader(m_format);
     m_formatChanges = header && header->biBitCount <= 8;
 }
 

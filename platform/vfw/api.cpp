@@ -47,7 +47,6 @@ HRESULT AVIFileOpen(PAVIFILE* ppfile, const char* szFile, UINT uMode, const CLSI
     *ppfile = nullptr;
     if (szFile == nullptr)
         return AVIERR_BADPARAM;
-    vfw::returnMemoryAsItIsFreed();
     return vfw::guarded([&] {
         std::shared_ptr<IAVIFile> file;
         const bool write = (uMode & (OF_WRITE | OF_READWRITE)) != 0;

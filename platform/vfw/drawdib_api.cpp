@@ -1,7 +1,7 @@
 // The DrawDib calls: HDRAWDIB handles, from the platform's handle table, over DrawDib contexts.
 // No exception leaves these functions.
 #include "platform/vfw/ApiGuard.h"
-#include "platform/vfw/DrawDib.h"
+#include "platform/vfw/DrawDibContext.h"
 #include "platform/win/HandleTable.h"
 
 namespace {
@@ -11,8 +11,8 @@ win::HandleTable& table() {
 }
 
 // The context behind `hdd`, or null when it is not a live DrawDib handle.
-std::shared_ptr<vfw::DrawDib> context(HDRAWDIB hdd) {
-    return table().find<vfw::DrawDib>(hdd);
+std::shared_ptr<vfw::DrawDibContext> context(HDRAWDIB hdd) {
+    return table().find<vfw::DrawDibContext>(hdd);
 }
 
 } // namespace
@@ -20,15 +20,15 @@ std::shared_ptr<vfw::DrawDib> context(HDRAWDIB hdd) {
 HDRAWDIB DrawDibOpen() {
     return vfw::guardedValue(HDRAWDIB{0}, [] {
         // The program keeps its handle in 16 bits.
-        const auto handle =
-            table().add<vfw::DrawDib>(std::make_shared<vfw::DrawDib>(), win::HandleWidth::Narrow);
+        const auto handle = table().add<vfw::DrawDibContext>(
+            std::make_shared<vfw::DrawDibContext>(), win::HandleWidth::Narrow);
         return static_cast<HDRAWDIB>(handle);
     });
 }
 
 BOOL DrawDibClose(HDRAWDIB hdd) {
-    return vfw::guardedValue(FALSE,
-                             [&] { return table().release<vfw::DrawDib>(hdd) ? TRUE : FALSE; });
+    return vfw::guardedValue(
+        FALSE, [&] { return table().release<vfw::DrawDibContext>(hdd) ? TRUE : FALSE; });
 }
 
 BOOL DrawDibDraw(HDRAWDIB hdd, HDC hdc, int xDst, int yDst, int dxDst, int dyDst,

@@ -5,11 +5,13 @@
 // while that object lives. User-interface thread only.
 #pragma once
 
+#include "platform/win/DibLayout.h"
 #include "platform/win/gdi.h"
 
 #include <QImage>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace win {
@@ -26,15 +28,12 @@ class DibConversion {
 public:
     DibConversion(const QImage& image, const Palette* palette);
 
-    WORD bitCount() const { return m_indices ? 8 : 24; }
-    // The header and its colour table.
-    std::size_t infoSize() const;
-    std::size_t imageSize() const;
-    std::size_t rowBytes() const;
-    // Fills `info` (infoSize() bytes) and `bits` (imageSize() bytes).
+    // Bottom-up, 8 bits with the palette's entries or 24 bits.
+    const DibLayout& layout() const { return m_layout; }
+    // The colour table: the palette's entries at 8 bits, none at 24.
+    std::span<const RGBQUAD> colorTable() const;
+    // Fills `info` (layout().infoBytes() bytes) and `bits` (layout().imageBytes() bytes).
     void write(void* info, void* bits) const;
-    // The header and its colour table alone, into `info`.
-    void writeInfo(void* info) const;
     // `count` rows in the order they are stored (bottom-up), from stored row `first`, into `bits`.
     void writeRows(int first, int count, void* bits) const;
 
@@ -43,6 +42,7 @@ private:
     const Palette* m_palette;
     // The palette index of every pixel, top-down, when the palette holds all their colours.
     std::optional<std::vector<std::uint8_t>> m_indices;
+    DibLayout m_layout;
 };
 
 } // namespace win

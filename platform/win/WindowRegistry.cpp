@@ -1,10 +1,8 @@
 #include "platform/win/WindowRegistry.h"
 
+#include "platform/win/Desktop.h"
 #include "platform/win/winuser.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QObject>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -21,50 +19,6 @@ struct Registry {
 Registry& registry() {
     static Registry instance;
     return instance;
-}
-
-// A posted window message, delivered on the thread of the application object.
-class PostedMessageEvent final : public QEvent {
-public:
-    static QEvent::Type type() {
-        static const auto id = static_cast<QEvent::Type>(QEvent::registerEventType());
-        return id;
-    }
-    PostedMessageEvent(HWND target, UINT message, WPARAM w, LPARAM l)
-        : QEvent(type())
-        , window(target)
-        , msg(message)
-        , wParam(w)
-        , lParam(l) {}
-
-    HWND window;
-    UINT msg;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-
-class PostedMessageReceiver final : public QObject {
-public:
-    bool event(QEvent* e) override {
-        if (e->type() != PostedMessageEvent::type())
-            return QObject::event(e);
-        const auto& posted = static_cast<const PostedMessageEvent&>(*e);
-        // The window may have gone while the message waited: then it is dropped.
-        if (Window* target = findWindow(posted.window))
-            target->handleMessage(posted.msg, posted.wParam, posted.lParam);
-        return true;
-    }
-};
-
-// The receiver lives on the application's thread, whichever thread posts first.
-QObject* postedMessageReceiver() {
-    static PostedMessageReceiver* receiver = [] {
-        auto* r = new PostedMessageReceiver;
-        if (auto* app = QCoreApplication::instance())
-            r->moveToThread(app->thread());
-        return r;
-    }();
-    return receiver;
 }
 
 } // namespace
@@ -119,9 +73,13 @@ LRESULT SendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (window == HWND_BROADCAST || !win::isWindow(window) || !QCoreApplication::instance())
+    win::Desktop* desktop = win::desktop();
+    if (window == HWND_BROADCAST || !win::isWindow(window) || !desktop)
         return FALSE;
-    QCoreApplication::postEvent(win::postedMessageReceiver(),
-                                new win::PostedMessageEvent(window, msg, wParam, lParam));
+    // The window may have gone while the message waited: then it is dropped.
+    desktop->post([=] {
+        if (win::Window* target = win::findWindow(window))
+            target->handleMessage(msg, wParam, lParam);
+    });
     return TRUE;
 }

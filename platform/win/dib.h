@@ -1,5 +1,8 @@
 // Device-independent bitmap records: the layouts of BMP files and of packed DIBs
-// (a BITMAPINFOHEADER, its colour table and the pixel rows in one block).
+// (a BITMAPINFOHEADER, its colour table and the pixel rows in one block), and the rules every
+// reader and maker of them shares. The rest of the bitmap module: DibHeader.h (formats as files
+// carry them), DibView.h (a packed DIB parsed once), DibPixels.h (pixel conversions),
+// DibLayout.h (the DIBs the platform makes) and BmpWriter.h (BMP files).
 #pragma once
 
 #include "platform/win/windef.h"
@@ -58,6 +61,16 @@ constexpr UINT DIB_RGB_COLORS = 0;
 constexpr UINT DIB_PAL_COLORS = 1;
 
 namespace win {
+
+// The largest bitmap the platform reads or makes: sides of at most 16384 pixels, and at most
+// 8192 x 8192 pixels in all (192 MiB at 24 bits). No real video comes near it, and it keeps every
+// buffer made for a picture within reason.
+constexpr LONG maxDibSide = 16384;
+constexpr std::int64_t maxDibPixels = std::int64_t{8192} * 8192;
+constexpr bool dibSizeAllowed(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width <= maxDibSide && height <= maxDibSide &&
+           width * height <= maxDibPixels;
+}
 
 // Bytes in one stored row of an uncompressed DIB: rows are padded to 32 bits.
 constexpr std::size_t dibRowBytes(LONG width, WORD bitCount) {

@@ -58,11 +58,11 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
     if (!dc || !info || !bits || usage != DIB_RGB_COLORS || rop != SRCCOPY || destWidth <= 0 ||
         destHeight <= 0 || srcWidth <= 0 || srcHeight <= 0)
         return 0;
-    const BITMAPINFOHEADER& header = info->bmiHeader;
+    const auto dib = win::parseDib(info->bmiHeader, bits);
     QImage image;
-    if (!win::convertDib(header, win::packedDibColours(header), bits, image))
+    if (!dib || !win::convertDib(*dib, image))
         return 0;
-    const int top = header.biHeight < 0 ? ySrc : image.height() - ySrc - srcHeight;
+    const int top = dib->topDown ? ySrc : image.height() - ySrc - srcHeight;
     const QRect source = QRect(xSrc, top, srcWidth, srcHeight) & image.rect();
     if (source.isEmpty())
         return 0;

@@ -2,9 +2,6 @@
 
 #include "platform/win/Desktop.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 BOOL MessageBeep(UINT type) {
     if (win::Desktop* desktop = win::desktop())
         desktop->beep(type);
@@ -12,12 +9,12 @@ BOOL MessageBeep(UINT type) {
 }
 
 int GetSystemMetrics(int index) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const win::Desktop* desktop = win::desktop();
     switch (index) {
     case SM_CXSCREEN:
-        return screen ? screen->geometry().width() : 0;
+        return desktop ? desktop->screen().width : 0;
     case SM_CYSCREEN:
-        return screen ? screen->geometry().height() : 0;
+        return desktop ? desktop->screen().height : 0;
     case SM_CXBORDER:
     case SM_CYBORDER:
         return 1;

@@ -4,16 +4,22 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Printers.h"
 #include "platform/vcl/qt/FileDialog.h"
+#include "platform/vcl/qt/ProgressWindow.h"
+#include "platform/vcl/qt/QtMenuItem.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPixmapCache>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QStyleHints>
 #include <QTimer>
 #include <cstdio>
@@ -96,9 +102,12 @@ QtWidgetSet::QtWidgetSet(int& argc, char** argv) {
     m_focusWatch = std::make_unique<QObject>();
     QObject::connect(qApp, &QApplication::focusChanged, m_focusWatch.get(),
                      [](QWidget*, QWidget* now) { detail::focusChanged(now); });
+    m_posted = std::make_unique<QObject>();
 }
 
 QtWidgetSet::~QtWidgetSet() {
+    setScreenCursor(crDefault);
+    m_posted.reset();
     m_focusWatch.reset();
     QAccessible::removeFactory(detail::accessibleInterface);
     m_application.reset();
@@ -106,6 +115,67 @@ QtWidgetSet::~QtWidgetSet() {
 
 void QtWidgetSet::beep(UINT) {
     QApplication::beep();
+}
+
+win::Desktop::Screen QtWidgetSet::screen() const {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return {};
+    return {primary->geometry().width(),
+            primary->geometry().height(),
+            static_cast<int>(primary->physicalSize().width()),
+            static_cast<int>(primary->physicalSize().height()),
+            std::max(24, primary->depth()),
+            primary->refreshRate() >= 1 ? primary->refreshRate() : 60};
+}
+
+void QtWidgetSet::post(std::function<void()> call) {
+    QMetaObject::invokeMethod(m_posted.get(), std::move(call), Qt::QueuedConnection);
+}
+
+namespace {
+
+class QtTimer final : public WSTimer {
+public:
+    QtTimer(std::function<void()> onTimer, bool singleShot)
+        : m_onTimer(std::move(onTimer)) {
+        m_timer.setSingleShot(singleShot);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_onTimer(); });
+    }
+    void start(std::chrono::milliseconds interval) override { m_timer.start(interval); }
+    void stop() override { m_timer.stop(); }
+    bool active() const override { return m_timer.isActive(); }
+
+private:
+    std::function<void()> m_onTimer;
+    QTimer m_timer;
+};
+
+} // namespace
+
+std::unique_ptr<WSTimer> QtWidgetSet::createTimer(std::function<void()> onTimer, bool singleShot) {
+    return std::make_unique<QtTimer>(std::move(onTimer), singleShot);
+}
+
+std::unique_ptr<WSMenuItem> QtWidgetSet::createMenuItem(std::function<void()> chosen,
+                                                        std::function<void()> opening) {
+    return std::make_unique<QtMenuItem>(std::move(chosen), std::move(opening));
+}
+
+void QtWidgetSet::setScreenCursor(int cursor) {
+    if (cursor == m_screenCursor)
+        return;
+    const bool overriding = m_screenCursor != crDefault;
+    m_screenCursor = cursor;
+    if (cursor == crDefault) {
+        if (overriding)
+            QGuiApplication::restoreOverrideCursor();
+    } else if (overriding) {
+        QGuiApplication::changeOverrideCursor(detail::cursorShape(cursor));
+    } else {
+        QGuiApplication::setOverrideCursor(detail::cursorShape(cursor));
+    }
 }
 
 std::optional<std::string> QtWidgetSet::fileDialog(const FileDialogRequest& request) {
@@ -169,6 +239,29 @@ int QtWidgetSet::messageBox(const MessageBoxRequest& request) {
                     QString::fromStdString(request.text), QMessageBox::Ok, parent);
     box.exec();
     return IDOK;
+}
+
+std::unique_ptr<WSProgressWindow> QtWidgetSet::createProgressWindow(const std::string& caption,
+                                                                    int total) {
+    return qt::createProgressWindow(caption, total);
+}
+
+// Offered as the BMP file itself (image/bmp), as PNG (image/png) and as a picture for Qt
+// programs. Read back from the BMP, a palettized bitmap stays one: its PNG keeps the colour table.
+void QtWidgetSet::setClipboardBitmap(const std::vector<std::uint8_t>& bmpFile) {
+    const QByteArray bmp(reinterpret_cast<const char*>(bmpFile.data()),
+                         static_cast<qsizetype>(bmpFile.size()));
+    const QImage image = QImage::fromData(bmp, "BMP");
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    pngBuffer.open(QIODevice::WriteOnly);
+    image.save(&pngBuffer, "PNG");
+    auto data = std::make_unique<QMimeData>();
+    data->setImageData(image);
+    data->setData("image/png", png);
+    data->setData("image/bmp", bmp);
+    // The clipboard owns the data from here on.
+    QGuiApplication::clipboard()->setMimeData(data.release(), QClipboard::Clipboard);
 }
 
 int QtWidgetSet::run() {

@@ -20,9 +20,19 @@ public:
     ~QtWidgetSet() override;
 
     void beep(UINT type) override;
+    Screen screen() const override;
+    void post(std::function<void()> call) override;
+
+    std::unique_ptr<WSTimer> createTimer(std::function<void()> onTimer, bool singleShot) override;
+    std::unique_ptr<WSMenuItem> createMenuItem(std::function<void()> chosen,
+                                               std::function<void()> opening) override;
+    void setScreenCursor(int cursor) override;
     std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
     bool printDialog(TPrinter& printer) override;
     int messageBox(const MessageBoxRequest& box) override;
+    std::unique_ptr<WSProgressWindow> createProgressWindow(const std::string& caption,
+                                                           int total) override;
+    void setClipboardBitmap(const std::vector<std::uint8_t>& bmpFile) override;
 
     int run() override;
     void quit(int exitCode) override;
@@ -36,6 +46,9 @@ private:
     std::unique_ptr<QApplication> m_application;
     // Follows the focus for the forms' OnEnter and OnExit.
     std::unique_ptr<QObject> m_focusWatch;
+    // Where posted calls wait, on the user-interface thread.
+    std::unique_ptr<QObject> m_posted;
+    int m_screenCursor = 0;
 };
 
 } // namespace vcl::qt

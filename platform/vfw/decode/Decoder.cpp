@@ -1,16 +1,16 @@
 #include "platform/vfw/decode/Decoder.h"
 
 #include "platform/vfw/decode/DibDecoder.h"
-#include "platform/vfw/decode/DibFormat.h"
 #include "platform/vfw/decode/FfmpegDecoder.h"
 #include "platform/vfw/decode/ParallelDecoder.h"
 #include "platform/vfw/decode/RleDecoder.h"
+#include "platform/win/DibHeader.h"
 
 namespace vfw::decode {
 
 std::unique_ptr<Decoder> makeDecoder(std::span<const std::uint8_t> format, FOURCC handler,
                                      const OutputFormat& output) {
-    const auto header = readHeader(format);
+    const auto header = win::readDibHeader(format);
     if (!header)
         return nullptr;
     if (DibDecoder::handles(*header))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/vfw/decode/Decoder.h"
+#include "platform/win/DibView.h"
 
 #include <memory>
 
@@ -27,12 +28,10 @@ private:
     // The pictures' memory, given back as the cache lets them go (fresh memory faults once for
     // every page).
     const std::shared_ptr<PictureMemory> m_memory = std::make_shared<PictureMemory>();
-    std::vector<std::uint8_t> m_indices; // a row of 1- or 4-bit indices unpacked
 };
 
-// Writes rows of 8-bit indices as the output's pixels: copied for 8-bit output, looked up in
-// `table` for 24- and 32-bit output. `indices` holds width bytes per row, bottom row first.
-void writeIndexed(const std::vector<std::uint8_t>& indices, const std::vector<RGBQUAD>& table,
-                  const OutputFormat& output, std::uint8_t* bits);
+// Writes the pixels of `source` into `bits` in `output`'s layout (its row order; colour indices at
+// 8 bits, colours at 24 and 32), with the rows' padding cleared.
+void writeOutput(const win::DibView& source, const OutputFormat& output, std::uint8_t* bits);
 
 } // namespace vfw::decode

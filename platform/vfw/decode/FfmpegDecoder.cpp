@@ -1,8 +1,8 @@
 #include "platform/vfw/decode/FfmpegDecoder.h"
 
 #include "platform/vfw/decode/Converter.h"
-#include "platform/vfw/decode/DibFormat.h"
 #include "platform/vfw/decode/UsableCpus.h"
+#include "platform/win/DibHeader.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -137,7 +137,7 @@ private:
 // cannot be opened.
 CodecContextPtr openContext(const AVCodec& codec, std::span<const std::uint8_t> format,
                             PicturePool& pool, int threads) {
-    const auto header = readHeader(format);
+    const auto header = win::readDibHeader(format);
     if (!header)
         return nullptr;
     CodecContextPtr context(avcodec_alloc_context3(&codec));
@@ -147,7 +147,7 @@ CodecContextPtr openContext(const AVCodec& codec, std::span<const std::uint8_t> 
     context->width = header->biWidth;
     context->height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
     context->bits_per_coded_sample = header->biBitCount;
-    const auto extra = extraData(format);
+    const auto extra = win::dibExtraData(format);
     if (!extra.empty() && extra.size() < (1u << 20)) {
         context->extradata =
             static_cast<std::uint8_t*>(av_mallocz(extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
@@ -185,7 +185,7 @@ int FfmpegDecoder::defaultThreads() {
 std::unique_ptr<FfmpegDecoder> FfmpegDecoder::open(std::span<const std::uint8_t> format,
                                                    FOURCC handler, const OutputFormat& output,
                                                    int threads) {
-    const auto header = readHeader(format);
+    const auto header = win::readDibHeader(format);
     if (!header)
         return nullptr;
     // A damaged chunk is a nil frame for the caller, not a line on the program's console.
@@ -255,10 +255,10 @@ void FfmpegDecoder::reset() {
 }
 
 void FfmpegDecoder::attachPalette(AVPacket& packet, std::span<const std::uint8_t> format) {
-    const auto header = readHeader(format);
+    const auto header = win::readDibHeader(format);
     if (!header || header->biBitCount > 8)
         return;
-    const auto table = colorTable(format);
+    const auto table = win::dibColorTable(format);
     std::vector<std::uint8_t> palette(AVPALETTE_SIZE, 0);
     for (std::size_t i = 0; i < table.size(); ++i) {
         const std::uint32_t argb = 0xFF000000u | std::uint32_t(table[i].rgbRed) << 16 |

@@ -1,7 +1,7 @@
 #include "platform/vfw/decode/RleDecoder.h"
 
 #include "platform/vfw/decode/DibDecoder.h"
-#include "platform/vfw/decode/DibFormat.h"
+#include "platform/win/DibHeader.h"
 
 #include <algorithm>
 
@@ -17,13 +17,21 @@ void RleDecoder::reset() {
 
 bool RleDecoder::send(LONG pos, std::span<const std::uint8_t> chunk,
                       std::span<const std::uint8_t> format, std::vector<DecodedPicture>& out) {
-    const auto h = readHeader(format);
+    const auto h = win::readDibHeader(format);
     if (!h || (h->biCompression != BI_RLE8 && h->biCompression != BI_RLE4) ||
         h->biWidth != m_output.width || std::abs(h->biHeight) != m_output.height)
         return false;
     decode(chunk, h->biCompression == BI_RLE4);
+    // The indices are rows of one byte a pixel, bottom row first.
+    win::DibView indices;
+    indices.width = m_output.width;
+    indices.height = m_output.height;
+    indices.bitCount = 8;
+    indices.stride = static_cast<std::size_t>(m_output.width);
+    indices.bits = m_indices.data();
+    indices.colors = win::dibColorTable(format);
     auto picture = std::make_shared<DibPicture>(m_memory, m_output.imageBytes());
-    writeIndexed(m_indices, colorTable(format), m_output, picture->rows());
+    writeOutput(indices, m_output, picture->rows());
     out.push_back({pos, std::move(picture)});
     return true;
 }

@@ -2,6 +2,7 @@
 // marks set from there, separators, enabled states, choosing an item and accelerators.
 #include "ToolkitFixture.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/qt/QtMenuItem.h"
 #include "tests/support/TestWidgetSet.h"
 
 #include <QAction>
@@ -41,9 +42,10 @@ protected:
 
     // Opens a top-level item's menu the way a user does, by clicking it in the menu bar.
     QMenu* openByMouse(TMenuItem* top) {
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top->action()).center());
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(qt::actionOf(top->native())).center());
         pump();
-        return top->menu();
+        return qt::menuOf(top->native());
     }
 
     TMainMenu* menu = nullptr;
@@ -54,18 +56,18 @@ protected:
 
 TEST_F(MenuTest, TheBarAndEachMenuListTheItemsInOrderWithSeparatorsWithoutText) {
     ASSERT_EQ(bar->actions().size(), 2);
-    EXPECT_EQ(bar->actions()[0], file->action());
+    EXPECT_EQ(bar->actions()[0], qt::actionOf(file->native()));
     EXPECT_EQ(bar->actions()[0]->text(), "&File");
     EXPECT_EQ(bar->actions()[1]->text(), "&View");
-    ASSERT_NE(file->menu(), nullptr);
-    const QList<QAction*> items = file->menu()->actions();
+    ASSERT_NE(qt::menuOf(file->native()), nullptr);
+    const QList<QAction*> items = qt::menuOf(file->native())->actions();
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[0]->text(), "&Open AVI");
     EXPECT_TRUE(items[1]->isSeparator());
     EXPECT_TRUE(items[1]->text().isEmpty());
     EXPECT_EQ(items[2]->text(), "E&xit");
     EXPECT_TRUE(separator->IsSeparator());
-    EXPECT_FALSE(view->menu()->actions()[2]->isEnabled());
+    EXPECT_FALSE(qt::menuOf(view->native())->actions()[2]->isEnabled());
     EXPECT_EQ(form->menuBarHeight(), bar->height());
 }
 
@@ -74,7 +76,8 @@ TEST_F(MenuTest, OpeningATopLevelMenuClicksItsItemFirstSoItCanSetTheCheckMarks) 
     std::vector<std::string> clicks;
     view->OnClick = [&](TObject* sender) {
         clicks.push_back(static_cast<TMenuItem*>(sender)->Caption());
-        EXPECT_FALSE(view->menu()->isVisible()) << "the items are set before they show";
+        EXPECT_FALSE(qt::menuOf(view->native())->isVisible())
+            << "the items are set before they show";
         fit->SetChecked(fitMode);
         normal->SetChecked(!fitMode);
     };
@@ -84,10 +87,10 @@ TEST_F(MenuTest, OpeningATopLevelMenuClicksItsItemFirstSoItCanSetTheCheckMarks) 
         ASSERT_NE(shown, nullptr);
         EXPECT_TRUE(shown->isVisible());
         EXPECT_EQ(clicks.size(), mode ? 1u : 2u);
-        EXPECT_EQ(fit->action()->isChecked(), mode);
-        EXPECT_EQ(normal->action()->isChecked(), !mode);
+        EXPECT_EQ(qt::actionOf(fit->native())->isChecked(), mode);
+        EXPECT_EQ(qt::actionOf(normal->native())->isChecked(), !mode);
         // An unchecked item shows no empty check box either.
-        EXPECT_EQ(fit->action()->isCheckable(), mode);
+        EXPECT_EQ(qt::actionOf(fit->native())->isCheckable(), mode);
         shown->close();
         pump();
     }
@@ -105,13 +108,15 @@ TEST_F(MenuTest, ChoosingAnItemClicksItButNotADisabledOne) {
     };
     QMenu* shown = openByMouse(file);
     ASSERT_TRUE(shown && shown->isVisible());
-    QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(exit->action()).center());
+    QTest::mouseClick(shown, Qt::LeftButton, {},
+                      shown->actionGeometry(qt::actionOf(exit->native())).center());
     pump();
     EXPECT_EQ(clicked, (std::vector<TObject*>{file, exit}));
 
     clicked.clear();
     shown = openByMouse(view);
-    QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(dimmed->action()).center());
+    QTest::mouseClick(shown, Qt::LeftButton, {},
+                      shown->actionGeometry(qt::actionOf(dimmed->native())).center());
     pump();
     EXPECT_TRUE(clicked.empty());
     shown->close();
@@ -119,7 +124,7 @@ TEST_F(MenuTest, ChoosingAnItemClicksItButNotADisabledOne) {
 
     // An item enabled later can be chosen; a disabled top-level menu does not open.
     dimmed->SetEnabled(true);
-    dimmed->action()->trigger();
+    qt::actionOf(dimmed->native())->trigger();
     EXPECT_EQ(clicked, std::vector<TObject*>{dimmed});
     view->SetEnabled(false);
     EXPECT_FALSE(bar->actions()[1]->isEnabled());
@@ -140,10 +145,11 @@ TEST_F(MenuTest, ChoosingAnItemLeavesItsCheckMarkToTheProgram) {
         };
         QMenu* shown = openByMouse(view);
         ASSERT_TRUE(shown && shown->isVisible());
-        QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(fit->action()).center());
+        QTest::mouseClick(shown, Qt::LeftButton, {},
+                          shown->actionGeometry(qt::actionOf(fit->native())).center());
         pump();
         EXPECT_EQ(fit->Checked(), c.after) << c.checked << c.setByHandler;
-        EXPECT_EQ(fit->action()->isChecked(), c.after) << c.checked << c.setByHandler;
+        EXPECT_EQ(qt::actionOf(fit->native())->isChecked(), c.after) << c.checked << c.setByHandler;
     }
 }
 
@@ -155,10 +161,10 @@ TEST_F(MenuTest, TheAcceleratorLetterOpensTheMenuFromTheKeyboard) {
     QTest::keyClick(form->widget(), Qt::Key_F, Qt::AltModifier);
     pump();
     EXPECT_EQ(opened, 1);
-    ASSERT_TRUE(file->menu()->isVisible());
-    QTest::keyClick(file->menu(), Qt::Key_X);
+    ASSERT_TRUE(qt::menuOf(file->native())->isVisible());
+    QTest::keyClick(qt::menuOf(file->native()), Qt::Key_X);
     pump();
-    EXPECT_FALSE(file->menu()->isVisible());
+    EXPECT_FALSE(qt::menuOf(file->native())->isVisible());
 }
 
 TEST_F(MenuTest, AnExceptionFromAMenuHandlerGoesToTheErrorBox) {
@@ -166,7 +172,7 @@ TEST_F(MenuTest, AnExceptionFromAMenuHandlerGoesToTheErrorBox) {
     open->OnClick = [](TObject*) {
         throw Exception("No movie");
     };
-    open->action()->trigger();
+    qt::actionOf(open->native())->trigger();
     ASSERT_EQ(responder.boxes.size(), 1u);
     EXPECT_EQ(responder.boxes[0].text, "No movie.");
 }
@@ -177,10 +183,10 @@ TEST_F(MenuTest, ItemsChangedAfterTheMenuIsShownAppearInTheBar) {
     ASSERT_EQ(bar->actions().size(), 3);
     EXPECT_EQ(bar->actions()[2]->text(), "&Help");
     separator->SetCaption("&Recent");
-    EXPECT_FALSE(file->menu()->actions()[1]->isSeparator());
-    EXPECT_EQ(file->menu()->actions()[1]->text(), "&Recent");
+    EXPECT_FALSE(qt::menuOf(file->native())->actions()[1]->isSeparator());
+    EXPECT_EQ(qt::menuOf(file->native())->actions()[1]->text(), "&Recent");
     file->Remove(separator);
-    EXPECT_EQ(file->menu()->actions().size(), 2);
+    EXPECT_EQ(qt::menuOf(file->native())->actions().size(), 2);
 }
 
 } // namespace

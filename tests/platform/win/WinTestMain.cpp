@@ -1,12 +1,10 @@
-// The platform tests run with a Qt application object, as the program does.
-#include "tests/support/OffscreenPlatform.h"
+// The platform tests run on a desktop of their own, without a toolkit.
+#include "tests/platform/win/QueueDesktop.h"
 
-#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    testsupport::chooseOffscreenPlatform();
     ::testing::InitGoogleTest(&argc, argv);
-    QGuiApplication app(argc, argv);
+    const wintest::QueueDesktop desktop;
     return RUN_ALL_TESTS();
 }

@@ -3,9 +3,8 @@
 #include "platform/win/WindowRegistry.h"
 
 #include "platform/win/winuser.h"
+#include "tests/platform/win/QueueDesktop.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -38,10 +37,9 @@ public:
 };
 
 void pumpUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        wintest::QueueDesktop::installed().run(std::chrono::milliseconds(10));
 }
 
 TEST(WindowRegistry, SendMessageRunsTheHandlerAtOnceAndReturnsItsResult) {
@@ -80,7 +78,7 @@ TEST(WindowRegistry, AMessageForAWindowThatIsGoneIsDropped) {
     EXPECT_NE(next.handle, stale); // handles are not reused
     EXPECT_FALSE(PostMessage(stale, WM_USER, 0, 0));
     EXPECT_EQ(SendMessage(stale, WM_USER, 0, 0), 0);
-    QCoreApplication::processEvents();
+    wintest::QueueDesktop::installed().run();
     EXPECT_TRUE(next.received.empty());
     EXPECT_FALSE(PostMessage(HWND_NONE, WM_USER, 0, 0));
 }

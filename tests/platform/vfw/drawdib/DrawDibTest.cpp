@@ -1,5 +1,4 @@
-#include "platform/vfw/DrawDib.h"
-
+#include "platform/vfw/DrawDibContext.h"
 #include "platform/win/HandleTable.h"
 #include "tests/platform/vfw/drawdib/DibTestImages.h"
 
@@ -34,7 +33,7 @@ class DrawDibContext : public testing::Test {
 protected:
     win::SystemPalette m_system{[](HWND) {
     }};
-    DrawDib m_drawDib{m_system};
+    vfw::DrawDibContext m_drawDib{m_system};
     Target m_target;
 };
 
@@ -235,7 +234,7 @@ TEST_F(DrawDibContext, PaletteIsTheLastEightBitFramesTable) {
 TEST(DrawDibRealize, ForegroundChangesBroadcastOnceBackgroundNever) {
     std::vector<HWND> broadcasts;
     win::SystemPalette system([&](HWND window) { broadcasts.push_back(window); });
-    DrawDib drawDib(system);
+    vfw::DrawDibContext drawDib(system);
     QImage image(4, 4, QImage::Format_RGB32);
     win::ImageDeviceContext dc(image);
     EXPECT_EQ(drawDib.realize(&dc, false), 0u); // no palette yet

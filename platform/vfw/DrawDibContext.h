@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/vfw/drawdib.h"
+#include "platform/win/DibView.h"
 #include "platform/win/SystemPalette.h"
 
 #include <QImage>
@@ -18,9 +19,9 @@ class QPainter;
 
 namespace vfw {
 
-class DrawDib {
+class DrawDibContext {
 public:
-    explicit DrawDib(win::SystemPalette& systemPalette = win::SystemPalette::instance())
+    explicit DrawDibContext(win::SystemPalette& systemPalette = win::SystemPalette::instance())
         : m_systemPalette(systemPalette) {}
 
     // `destination` with a negative extent takes the source's; `source` with an extent of -1
@@ -32,13 +33,13 @@ public:
     HPALETTE palette() { return m_hasPalette ? &m_palette : nullptr; }
 
 private:
-    bool prepare(const BITMAPINFOHEADER& header, const void* bits, const QRect& region);
-    void keepPalette(const BITMAPINFOHEADER& header);
+    bool prepare(const win::DibView& dib, const QRect& region);
+    void keepPalette(const win::DibView& dib);
     void paintBuffer(QPainter& painter, const QRect& destination, const QRect& source) const;
     void show(HDC dc, QRect destination, QRect source);
     // A plain draw at the frame's own size (`destination` and `source` resolved, of one size).
-    bool drawUnstretched(HDC dc, const QRect& destination, const BITMAPINFOHEADER& header,
-                         const void* bits, const QRect& source);
+    bool drawUnstretched(HDC dc, const QRect& destination, const win::DibView& dib,
+                         const QRect& source);
 
     win::SystemPalette& m_systemPalette;
     QImage m_buffer;

@@ -1,4 +1,4 @@
-#include "platform/vfw/DrawDib.h"
+#include "platform/vfw/DrawDibContext.h"
 
 #include "platform/win/DibImage.h"
 
@@ -40,27 +40,24 @@ QRect visibleSource(HDC dc, const QRect& destination, const QRect& source) {
 
 } // namespace
 
-bool DrawDib::prepare(const BITMAPINFOHEADER& header, const void* bits, const QRect& region) {
-    const RGBQUAD* colours = win::packedDibColours(header);
-    if (!win::convertDib(header, colours, bits ? bits : win::packedDibBits(header), m_buffer,
-                         region))
+bool DrawDibContext::prepare(const win::DibView& dib, const QRect& region) {
+    if (!win::convertDib(dib, m_buffer, region))
         return false;
     m_prepared = true;
     m_partial = !region.isNull();
-    keepPalette(header);
+    keepPalette(dib);
     return true;
 }
 
-void DrawDib::keepPalette(const BITMAPINFOHEADER& header) {
-    if (header.biBitCount > 8)
+void DrawDibContext::keepPalette(const win::DibView& dib) {
+    if (dib.bitCount > 8)
         return;
-    const RGBQUAD* colours = win::packedDibColours(header);
-    const std::size_t count = std::min<std::size_t>(win::dibColorCount(header), 256);
-    m_palette.entries.assign(colours, colours + count);
+    m_palette.entries.assign(dib.colors.begin(), dib.colors.end());
     m_hasPalette = true;
 }
 
-void DrawDib::paintBuffer(QPainter& painter, const QRect& destination, const QRect& source) const {
+void DrawDibContext::paintBuffer(QPainter& painter, const QRect& destination,
+                                 const QRect& source) const {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (destination.size() == source.size())
         painter.drawImage(destination.topLeft(), m_buffer, source);
@@ -68,7 +65,7 @@ void DrawDib::paintBuffer(QPainter& painter, const QRect& destination, const QRe
         painter.drawImage(destination, m_buffer, source);
 }
 
-void DrawDib::show(HDC dc, QRect destination, QRect source) {
+void DrawDibContext::show(HDC dc, QRect destination, QRect source) {
     source = wholeSource(source, m_buffer.rect());
     destination = sizedDestination(destination, source);
     if (source.isEmpty() || destination.isEmpty())
@@ -76,8 +73,8 @@ void DrawDib::show(HDC dc, QRect destination, QRect source) {
     dc->paint(destination, [&](QPainter& painter) { paintBuffer(painter, destination, source); });
 }
 
-bool DrawDib::drawUnstretched(HDC dc, const QRect& destination, const BITMAPINFOHEADER& header,
-                              const void* bits, const QRect& source) {
+bool DrawDibContext::drawUnstretched(HDC dc, const QRect& destination, const win::DibView& dib,
+                                     const QRect& source) {
     // Straight into the target's pixels where it has them, else through the buffer, converted
     // where the target shows it.
     bool drawn = true; // nothing of it visible
@@ -85,39 +82,32 @@ bool DrawDib::drawUnstretched(HDC dc, const QRect& destination, const BITMAPINFO
         dc->writePixels(destination, [&](QImage& image, const QRect& changed, QPoint origin) {
             const QRect region =
                 changed.translated(source.topLeft() - destination.topLeft() - origin);
-            drawn = win::drawDib(header, win::packedDibColours(header),
-                                 bits ? bits : win::packedDibBits(header), image, changed.topLeft(),
-                                 region);
+            drawn = win::drawDib(dib, image, changed.topLeft(), region);
         });
     if (direct && drawn) {
         m_prepared = false; // the buffer does not hold this frame
-        keepPalette(header);
+        keepPalette(dib);
         return true;
     }
-    if (!prepare(header, bits, visibleSource(dc, destination, source)))
+    if (!prepare(dib, visibleSource(dc, destination, source)))
         return false;
     show(dc, destination, source);
     return true;
 }
 
-bool DrawDib::draw(HDC dc, QRect destination, const BITMAPINFOHEADER* header, const void* bits,
-                   QRect source, UINT flags) {
+bool DrawDibContext::draw(HDC dc, QRect destination, const BITMAPINFOHEADER* header,
+                          const void* bits, QRect source, UINT flags) {
     const bool reuse = (flags & DDF_UPDATE) && m_prepared && !(m_partial && header);
     if (!reuse) {
-        if (!header)
+        const auto dib = header ? win::parseDib(*header, bits) : std::nullopt;
+        if (!dib)
             return false;
-        const QRect image(0, 0, header->biWidth, std::abs(header->biHeight));
-        const QRect from = wholeSource(source, image);
+        const QRect from = wholeSource(source, QRect(0, 0, dib->width, dib->height));
         const QRect to = sizedDestination(destination, from);
         if (!(flags & DDF_DONTDRAW) && dc && !from.isEmpty() && to.size() == from.size())
-            return drawUnstretched(dc, to, *header, bits, from);
-        QRect region;
-        if (!(flags & DDF_DONTDRAW)) {
-            const QRect image(0, 0, header->biWidth, std::abs(header->biHeight));
-            const QRect from = wholeSource(source, image);
-            region = visibleSource(dc, sizedDestination(destination, from), from);
-        }
-        if (!prepare(*header, bits, region))
+            return drawUnstretched(dc, to, *dib, from);
+        const QRect region = flags & DDF_DONTDRAW ? QRect() : visibleSource(dc, to, from);
+        if (!prepare(*dib, region))
             return false;
     }
     if (flags & DDF_DONTDRAW)
@@ -128,7 +118,7 @@ bool DrawDib::draw(HDC dc, QRect destination, const BITMAPINFOHEADER* header, co
     return true;
 }
 
-UINT DrawDib::realize(HDC dc, bool background) {
+UINT DrawDibContext::realize(HDC dc, bool background) {
     if (!m_hasPalette)
         return 0;
     return m_systemPalette.realize(m_palette, dc ? dc->window() : HWND_NONE, background);

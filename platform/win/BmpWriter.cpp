@@ -1,0 +1,42 @@
+#include "platform/win/BmpWriter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace win {
+
+namespace {
+
+constexpr WORD bmpType = 0x4D42; // 'BM'
+constexpr std::size_t piece = std::size_t{256} << 10;
+
+} // namespace
+
+bool writeBmp(const DibLayout& layout, std::span<const RGBQUAD> table, const BmpRows& rows,
+              const BmpSink& sink) {
+    std::vector<std::uint8_t> head(sizeof(BITMAPFILEHEADER) + layout.infoBytes());
+    BITMAPFILEHEADER file{};
+    file.bfType = bmpType;
+    file.bfSize = static_cast<DWORD>(head.size() + layout.imageBytes());
+    file.bfOffBits = static_cast<DWORD>(head.size());
+    std::memcpy(head.data(), &file, sizeof file);
+    layout.writeInfo(head.data() + sizeof file, table);
+    if (!sink(head))
+        return false;
+    const std::size_t rowBytes = layout.rowBytes();
+    const int height = layout.height;
+    const int rowsAtOnce =
+        static_cast<int>(std::max<std::size_t>(1, piece / std::max<std::size_t>(rowBytes, 1)));
+    std::vector<std::uint8_t> buffer(rowBytes *
+                                     static_cast<std::size_t>(std::min(rowsAtOnce, height)));
+    for (int first = 0; first < height; first += rowsAtOnce) {
+        const int count = std::min(rowsAtOnce, height - first);
+        rows(first, count, buffer.data());
+        if (!sink({buffer.data(), rowBytes * static_cast<std::size_t>(count)}))
+            return false;
+    }
+    return true;
+}
+
+} // namespace win
