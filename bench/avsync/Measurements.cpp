@@ -61,19 +61,18 @@ std::string optionalMs(const std::optional<double>& value) {
 void logPlay(const std::string& player, const std::string& row, const Range& range,
              const PlayFigures& f, double cpuMsPerSecond) {
     std::string seams;
-    if (!f.seams.empty()) {
-        std::vector<double> held;
-        std::vector<double> silent;
-        for (const Seam& s : f.seams) {
-            held.push_back(s.heldMs);
-            silent.push_back(s.silenceMs);
-        }
-        seams = ", " + std::to_string(f.seams.size()) + " seams (last picture held " + span(held) +
-                " ms, silence " + span(silent) + " ms)";
-    }
+    for (const Seam& s : f.seams)
+        seams += (seams.empty() ? ", seams " : ", ") + std::to_string(s.lastFrame) + "->" +
+                 std::to_string(s.firstFrame) + " (held " + number(s.heldMs, 0, false) +
+                 " ms, silent " + number(s.silenceMs, 0, false) + " ms)";
+    std::string missing;
+    for (const int frame : f.missingFrames)
+        missing += (missing.empty() ? " (" : " ") + std::to_string(frame);
+    if (!missing.empty())
+        missing += f.framesMissing > static_cast<int>(f.missingFrames.size()) ? " ...)" : ")";
     std::printf(
         "  %-9s %s [%d..%d]: first picture %s, first sound %s, A/V %s ms over %zu of %d "
-        "flashes (%d beeps, level %s dBFS), %d frames shown, %d missing, %d held "
+        "flashes (%d beeps, level %s dBFS), %d frames shown, %d missing%s, %d held "
         "(worst %.0f ms after frame %d), To late %s%s, longest silence %s ms, CPU %.0f "
         "ms/s, capture gap %.0f ms\n",
         player.c_str(), row.c_str(), range.from, range.to, optionalMs(f.firstPictureMs).c_str(),
@@ -84,7 +83,7 @@ void logPlay(const std::string& player, const std::string& row, const Range& ran
                                   .c_str(),
         f.offsetsMs.size(), f.flashes, f.beeps,
         f.beepLevelDb ? number(*f.beepLevelDb, 1, false).c_str() : "none", f.framesShown,
-        f.framesMissing, f.framesHeld, f.worstHoldMs, f.worstHoldFrame,
+        f.framesMissing, missing.c_str(), f.framesHeld, f.worstHoldMs, f.worstHoldFrame,
         optionalMs(f.lastPictureLateMs).c_str(), seams.c_str(),
         f.silencesMs.empty()
             ? "0"

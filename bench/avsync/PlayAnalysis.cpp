@@ -121,12 +121,18 @@ PlayFigures analysePlay(const Recording& recording, const PlayWindow& window) {
     if (heard.first)
         figures.firstSoundMs = (*heard.first - window.click) * 1000;
     figures.framesShown = static_cast<int>(shown.size());
+    const auto missed = [&](int frame) {
+        if (figures.missingFrames.size() < 20)
+            figures.missingFrames.push_back(frame);
+        ++figures.framesMissing;
+    };
     for (std::size_t i = 0; i + 1 < shown.size(); ++i) {
         const int a = shown[i].frame;
         const int b = shown[i + 1].frame;
         const double duration = shown[i + 1].onset - shown[i].onset;
         if (b > a) {
-            figures.framesMissing += b - a - 1;
+            for (int n = a + 1; n < b; ++n)
+                missed(n);
             if (duration > frameSeconds + captureInterval + 0.005) {
                 ++figures.framesHeld;
                 const double held = (duration - frameSeconds) * 1000;
@@ -137,7 +143,10 @@ PlayFigures analysePlay(const Recording& recording, const PlayWindow& window) {
             }
             continue;
         }
-        figures.framesMissing += std::max(0, window.to - a) + std::max(0, b - window.from);
+        for (int n = a + 1; n <= window.to; ++n)
+            missed(n);
+        for (int n = window.from; n < b; ++n)
+            missed(n);
         figures.seams.push_back({shown[i + 1].onset, (duration - frameSeconds) * 1000, 0, a, b});
     }
     if (figures.seams.empty() && shown.size() > 1 && shown.back().frame == window.to)

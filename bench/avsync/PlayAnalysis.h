@@ -35,8 +35,9 @@ struct PlayFigures {
     int beeps = 0;
     std::optional<double> beepLevelDb; // mean beep peak, dB of full scale
     int framesShown = 0;
-    int framesMissing = 0; // in the range, passed over without being seen
-    int framesHeld = 0;    // shown more than a frame and a capture longer (seams apart)
+    int framesMissing = 0;          // in the range, passed over without being seen
+    std::vector<int> missingFrames; // which, the first 20
+    int framesHeld = 0;             // shown more than a frame and a capture longer (seams apart)
     double worstHoldMs = 0;
     int worstHoldFrame = -1;
     std::vector<Seam> seams;

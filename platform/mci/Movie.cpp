@@ -1,6 +1,8 @@
 #include "platform/mci/Movie.h"
 
 #include "platform/mci/StreamSound.h"
+#include "platform/vfw/FrameReader.h"
+#include "platform/vfw/StreamHandles.h"
 
 #include <algorithm>
 #include <limits>
@@ -28,22 +30,18 @@ std::variant<std::unique_ptr<Movie>, MCIERROR> Movie::open(const std::string& fi
     movie->m_rate = info.dwRate ? info.dwRate : 1;
     // A movie of no frames, or of frames nothing here decodes, still opens, as it does in the
     // program: it has nothing to play, and its play requests are refused or show no picture.
-    // 32-bit pictures go to the window as they are (see Picture); a reader that cannot deliver
-    // them gives its default.
-    BITMAPINFOHEADER wanted{};
-    wanted.biSize = sizeof wanted;
-    wanted.biPlanes = 1;
-    wanted.biBitCount = 32;
-    wanted.biCompression = BI_RGB;
-    movie->m_frames = AVIStreamGetFrameOpen(movie->m_video, &wanted);
-    if (!movie->m_frames)
-        movie->m_frames = AVIStreamGetFrameOpen(movie->m_video, nullptr);
+    // Pictures in the window surface's own layout, converted once by the reader straight into
+    // it, go to the window as they are; a source that cannot be laid out so gives its default.
+    if (std::shared_ptr<IAVIStream> stream = vfw::streamFromHandle(movie->m_video)) {
+        movie->m_frames = vfw::FrameReader::open(stream, vfw::PictureLayout{32, true});
+        if (!movie->m_frames)
+            movie->m_frames = vfw::FrameReader::open(stream, nullptr);
+    }
     return movie;
 }
 
 Movie::~Movie() {
-    if (m_frames)
-        AVIStreamGetFrameClose(m_frames);
+    m_frames.reset();
     if (m_audio)
         AVIStreamRelease(m_audio);
     if (m_video)
@@ -66,16 +64,12 @@ bool Movie::isKeyFrame(LONG frame) const {
 }
 
 SharedPicture Movie::picture(LONG frame) {
-    const void* dib = m_frames ? AVIStreamGetFrame(m_frames, frame) : nullptr;
-    if (!dib)
-        return nullptr;
-    // The reader's buffer is its own until the next call: the copy is what leaves this thread.
-    return std::make_shared<const Picture>(frame, *static_cast<const BITMAPINFOHEADER*>(dib),
-                                           m_pictureMemory);
+    return m_frames ? m_frames->picture(frame) : nullptr;
 }
 
 void Movie::releaseSpareMemory() {
-    m_pictureMemory->releaseSpares();
+    if (m_frames)
+        m_frames->releaseSpareMemory();
 }
 
 std::unique_ptr<AudioSource> Movie::sound(const Range& range) const {

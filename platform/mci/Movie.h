@@ -1,5 +1,6 @@
 // The playback device's own view of its file: opened through AVIFile with objects of its own (file,
-// streams, frame reader), so that it shares nothing with anyone else reading the same file.
+// streams, a frame reader for the window's layout); the file's parse is shared with whoever else
+// has it open, and nothing that changes.
 //
 // Opened by the thread that opens the device, then used by the device's threads one at a time:
 // pictures by the decoding thread, sound by the audio output's.
@@ -14,6 +15,10 @@
 #include <optional>
 #include <string>
 #include <variant>
+
+namespace vfw {
+class FrameReader;
+}
 
 namespace mci {
 
@@ -64,7 +69,7 @@ public:
     // the clock.
     std::optional<Range> range(LONG from, LONG to) const;
     bool isKeyFrame(LONG frame) const;
-    // Frame `frame` as an owned picture; null when it cannot be decoded.
+    // Frame `frame`'s picture; null when it cannot be decoded.
     SharedPicture picture(LONG frame);
     // Lets go of the memory kept for the next pictures: nothing is playing. Any thread.
     void releaseSpareMemory();
@@ -78,9 +83,7 @@ private:
     PAVIFILE m_file = nullptr;
     PAVISTREAM m_video = nullptr;
     PAVISTREAM m_audio = nullptr;
-    PGETFRAME m_frames = nullptr;
-    const std::shared_ptr<vfw::PictureMemory> m_pictureMemory =
-        std::make_shared<vfw::PictureMemory>();
+    std::unique_ptr<vfw::FrameReader> m_frames;
     LONG m_length = 0;
     DWORD m_scale = 1;
     DWORD m_rate = 1;

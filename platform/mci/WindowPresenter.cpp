@@ -25,9 +25,9 @@ struct Shown {
 Shown shown(SharedPicture picture) {
     Shown result;
     const BITMAPINFOHEADER& header = picture->header();
-    if (picture->isOpaqueRgb32()) {
+    if (header.biCompression == BI_RGB && header.biBitCount == 32 && header.biHeight < 0) {
         result.image = QImage(picture->bits(), header.biWidth, -header.biHeight,
-                              qsizetype{header.biWidth} * 4, QImage::Format_RGB32);
+                              static_cast<qsizetype>(picture->rowBytes()), QImage::Format_RGB32);
         result.picture = std::move(picture);
     } else if (const auto dib = win::parseDib(header, picture->bits())) {
         win::convertDib(*dib, result.image);

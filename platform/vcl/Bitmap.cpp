@@ -87,13 +87,6 @@ bool GetDIB(HBITMAP bitmap, HPALETTE palette, void* BitmapInfo, void* Bits) {
     return true;
 }
 
-void TBitmap::LoadFromFile(const std::string& fileName) {
-    QImage image;
-    if (!image.load(QString::fromStdString(fileName)))
-        throw EReadError("Cannot load bitmap " + fileName);
-    setImage(image);
-}
-
 void TBitmap::LoadFromData(std::span<const std::uint8_t> data) {
     // Form files keep the file's length in front of it.
     if (data.size() > 4 && !(data[0] == 'B' && data[1] == 'M'))

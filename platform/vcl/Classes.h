@@ -54,8 +54,6 @@ public:
     virtual void SetName(const std::string& name);
     TComponent* Owner() const { return m_owner; }
 
-    int ComponentCount() const { return static_cast<int>(m_components.size()); }
-    TComponent* Components(int index) const { return m_components.at(index); }
     // The owned component of that name (ASCII case-insensitive, as names are), or null.
     TComponent* FindComponent(std::string_view name) const;
     template <class T>

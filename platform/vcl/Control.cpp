@@ -122,11 +122,6 @@ TPoint TControl::ClientOrigin() const {
     return {p.x(), p.y()};
 }
 
-TPoint TControl::ScreenToClient(TPoint screen) const {
-    const TPoint origin = ClientOrigin();
-    return {screen.X - origin.X, screen.Y - origin.Y};
-}
-
 TPoint TControl::ClientToScreen(TPoint client) const {
     const TPoint origin = ClientOrigin();
     return {client.X + origin.X, client.Y + origin.Y};
@@ -149,10 +144,6 @@ void TControl::SetVisible(bool visible) {
     VisibleChanged();
     if (m_parent)
         m_parent->AlignControls(this);
-}
-
-bool TControl::Showing() const {
-    return m_widget->isVisible();
 }
 
 void TControl::SetEnabled(bool enabled) {
@@ -256,10 +247,6 @@ void TControl::Update() {
 void TControl::Repaint() {
     Invalidate();
     Update();
-}
-
-void TControl::BringToFront() {
-    m_widget->raise();
 }
 
 void TControl::resizeSurface() {

@@ -127,7 +127,6 @@ public:
     TRect ClientRect() const { return {0, 0, ClientWidth(), ClientHeight()}; }
     // Screen position of the client area's origin.
     TPoint ClientOrigin() const;
-    TPoint ScreenToClient(TPoint screen) const;
     TPoint ClientToScreen(TPoint client) const;
 
     TAlign Align() const { return m_align; }
@@ -137,8 +136,6 @@ public:
     virtual void SetVisible(bool visible);
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
-    // Visible, and every parent up to a shown form visible too.
-    bool Showing() const;
 
     bool Enabled() const { return m_enabled; }
     virtual void SetEnabled(bool enabled);
@@ -179,7 +176,6 @@ public:
     // Invalidate and Update.
     void Repaint();
     void Refresh() { Repaint(); }
-    void BringToFront();
 
     // The canvas over the control's client area; Handle() is its device context.
     TCanvas* Canvas() { return m_canvas.get(); }

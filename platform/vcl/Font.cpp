@@ -24,14 +24,6 @@ void TFont::SetHeight(int height) {
     changed();
 }
 
-int TFont::Size() const {
-    return static_cast<int>(std::lround(-m_height * 72.0 / 96.0));
-}
-
-void TFont::SetSize(int points) {
-    SetHeight(-static_cast<int>(std::lround(points * 96.0 / 72.0)));
-}
-
 void TFont::SetStyle(TFontStyles style) {
     if (style == m_style)
         return;

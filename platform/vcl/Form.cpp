@@ -187,10 +187,6 @@ void TForm::SetVisible(bool visible) {
     widget()->show();
 }
 
-bool TForm::Active() const {
-    return widget()->isActiveWindow();
-}
-
 TWinControl* TForm::ActiveControl() const {
     if (auto* w = dynamic_cast<detail::ControlWidget*>(m_activeWidget.data()))
         return dynamic_cast<TWinControl*>(&w->control());

@@ -69,7 +69,6 @@ public:
     void Show();
     // Asks OnClose; hides the form, or ends the application when it is the main form.
     void Close();
-    bool Active() const;
     // The control of this form that has, or last had, the focus; null before any had it.
     TWinControl* ActiveControl() const;
     // Called when the focus went to `control`, a control of this form: raises OnExit of the

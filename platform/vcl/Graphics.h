@@ -92,9 +92,6 @@ public:
     void SetName(const std::string& name);
     int Height() const { return m_height; }
     void SetHeight(int height);
-    // Points at 96 pixels per inch.
-    int Size() const;
-    void SetSize(int points);
     TFontStyles Style() const { return m_style; }
     void SetStyle(TFontStyles style);
     TColor Color() const { return m_color; }
@@ -133,19 +130,7 @@ private:
     TBrushStyle m_style = TBrushStyle::bsSolid;
 };
 
-class TPen : public TPersistent {
-public:
-    TColor Color() const { return m_color; }
-    void SetColor(TColor color) { m_color = color; }
-    int Width() const { return m_width; }
-    void SetWidth(int width) { m_width = width; }
-
-private:
-    TColor m_color = clBlack;
-    int m_width = 1;
-};
-
-// Drawing on a device context with the current pen, brush and font. The device context is owned
+// Drawing on a device context with the current brush and font. The device context is owned
 // elsewhere (by the control, bitmap or print job) and outlives the canvas's use of it.
 class TCanvas : public TPersistent {
 public:
@@ -156,24 +141,14 @@ public:
     void setHandle(win::DeviceContext* dc) { m_dc = dc; }
 
     TBrush* Brush() { return &m_brush; }
-    TPen* Pen() { return &m_pen; }
     TFont* Font() { return &m_font; }
 
     void FillRect(const TRect& rect);
-    void Rectangle(int left, int top, int right, int bottom);
-    void MoveTo(int x, int y);
-    void LineTo(int x, int y);
-    void TextOut(int x, int y, const std::string& text);
-    int TextWidth(const std::string& text) const;
-    int TextHeight(const std::string& text) const;
-    TPoint PenPos() const { return m_penPos; }
 
 private:
     win::DeviceContext* m_dc;
     TBrush m_brush;
-    TPen m_pen;
     TFont m_font;
-    TPoint m_penPos;
 };
 
 // An off-screen picture with a canvas. Setting a size keeps the overlapping pixels; new pixels
@@ -205,8 +180,6 @@ public:
     void SaveToFile(const std::string& fileName) const;
     // The same BMP file through `sink`, in pieces; false as soon as the sink fails.
     bool SaveToStream(const FileSink& sink) const;
-    // Loads a BMP (or any image format Qt reads); throws EReadError when it cannot.
-    void LoadFromFile(const std::string& fileName);
     // Loads a BMP from memory; form files store glyphs this way, with or without a 4-byte
     // length before the file header.
     void LoadFromData(std::span<const std::uint8_t> data);
