@@ -2,6 +2,7 @@
 
 #include "platform/mci/PlaybackTiming.h"
 #include "platform/mci/mci.h"
+#include "platform/vcl/qt/QtPainter.h"
 #include "platform/win/WindowRegistry.h"
 #include "platform/win/gdi.h"
 #include "platform/win/winuser.h"
@@ -59,10 +60,11 @@ public:
     }
     bool isTopLevel() const override { return true; }
     win::DeviceContext* deviceContext() override { return this; }
-    void paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) override {
+    void paint(const win::Rect& dirty, const std::function<void(win::Painter&)>& draw) override {
         QPainter painter(&m_surface);
-        painter.setClipRect(dirty);
-        draw(painter);
+        painter.setClipRect(vcl::qt::toQRect(dirty));
+        vcl::qt::QtPainter surface(painter);
+        draw(surface);
         paints.push_back(Clock::now());
     }
     int deviceCaps(int index) const override {

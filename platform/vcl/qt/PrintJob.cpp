@@ -1,4 +1,4 @@
-#include "platform/vcl/PrintJob.h"
+#include "platform/vcl/qt/PrintJob.h"
 
 #include "platform/vcl/CupsQueue.h"
 #include "platform/vcl/Printers.h"

@@ -1,8 +1,10 @@
-#include "platform/win/PageDeviceContext.h"
+#include "platform/vcl/qt/PageDeviceContext.h"
+
+#include "platform/vcl/qt/QtPainter.h"
 
 #include <cmath>
 
-namespace win {
+namespace vcl::qt {
 
 bool PageDeviceContext::begin() {
     if (!m_painter.begin(&m_device))
@@ -17,11 +19,12 @@ bool PageDeviceContext::end() {
     return m_painter.isActive() && m_painter.end();
 }
 
-void PageDeviceContext::paint(const QRect&, const std::function<void(QPainter&)>& draw) {
+void PageDeviceContext::paint(const win::Rect&, const std::function<void(win::Painter&)>& draw) {
     if (!m_painter.isActive())
         return;
     m_painter.save();
-    draw(m_painter);
+    QtPainter painter(m_painter);
+    draw(painter);
     m_painter.restore();
 }
 
@@ -53,4 +56,4 @@ int PageDeviceContext::deviceCaps(int index) const {
     }
 }
 
-} // namespace win
+} // namespace vcl::qt
