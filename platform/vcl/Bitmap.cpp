@@ -53,8 +53,7 @@ void TBitmap::resize(int width, int height) {
         return;
     m_width = width;
     m_height = height;
-    win::Image next(width, height);
-    next.fill(0xFFFFFFFF);
+    win::Image next(width, height, win::ImageFormat::Rgb32, 0xFFFFFFFF);
     next.copyFrom(m_bitmap.image);
     m_bitmap.image = std::move(next);
     attachCanvas();

@@ -242,8 +242,7 @@ void TControl::Repaint() {
 void TControl::resizeSurface() {
     const win::ImageFormat format =
         transparentSurface() ? win::ImageFormat::Argb32Premultiplied : win::ImageFormat::Rgb32;
-    win::Image next(m_width, m_height, format);
-    next.fill(transparentSurface() ? 0 : toArgb(m_color));
+    win::Image next(m_width, m_height, format, transparentSurface() ? 0 : toArgb(m_color));
     next.copyFrom(m_surface);
     m_surface = std::move(next);
     Invalidate();

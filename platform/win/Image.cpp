@@ -5,13 +5,13 @@
 
 namespace win {
 
-Image::Image(int width, int height, ImageFormat format)
+Image::Image(int width, int height, ImageFormat format, std::uint32_t fill)
     : m_format(format) {
     if (width <= 0 || height <= 0)
         return;
     m_width = width;
     m_height = height;
-    m_pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    m_pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
 }
 
 void Image::fill(std::uint32_t argb) {

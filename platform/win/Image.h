@@ -37,8 +37,9 @@ struct ImageView {
 class Image {
 public:
     Image() = default;
-    // Every pixel 0 (transparent black); a null image when either extent is not positive.
-    Image(int width, int height, ImageFormat format = ImageFormat::Rgb32);
+    // Every pixel `fill` (by default transparent black); a null image when either extent is not
+    // positive.
+    Image(int width, int height, ImageFormat format = ImageFormat::Rgb32, std::uint32_t fill = 0);
 
     bool isNull() const { return m_pixels.empty(); }
     int width() const { return m_width; }
