@@ -3,9 +3,9 @@
 // are refused, Cancel in the real progress window, and the failures that stop a range part way.
 #include "export/FrameRangeSave.h"
 
-#include "tests/app/FrameSize.h"
 #include "tests/app/MovieFormFixture.h"
-#include "tests/app/UnrenderedFrames.h"
+#include "tests/export/FrameSize.h"
+#include "tests/export/UnrenderedFrames.h"
 #include "tests/support/BmpFile.h"
 #include "tests/support/TestNames.h"
 
