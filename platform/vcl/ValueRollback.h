@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sets a variable for the length of a scope and gives it back its value at the end, however the
 // scope is left. Internal to the library.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Points and rectangles as drawing computes them: full-width integers, a rectangle by its top left
 // corner and its extent (RECT keeps the 16-bit layout of the records that store it).
 #pragma once

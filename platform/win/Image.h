@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of 32-bit pixels, as surfaces, bitmaps, glyphs and icons hold them and as drawing
 // takes them: rows top-down, each pixel one 0xAARRGGBB word in the machine's byte order.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing surface that device contexts hand out: what the toolkit's controls, DrawDib and the
 // GDI calls draw with, in the context's coordinates, clipped to the part being drawn. The desktop's
 // drawing engine implements it (platform/vcl/qt); a painter lives for one drawing pass.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The class library's colours and controls' surfaces as Qt sees them, for the Qt widget set and
 // for tests that look at what was drawn.
 #pragma once

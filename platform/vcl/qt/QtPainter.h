@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing surface on Qt: a painter over a QPainter, and the bridges between the toolkit's
 // images and fonts and Qt's, for the Qt widget set and for tests that look at what was drawn.
 #pragma once

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vcl/qt/QtPainter.h"
 #include "platform/vfw/DrawDibContext.h"
 #include "platform/win/HandleTable.h"
-#include "tests/platform/vfw/drawdib/DibTestImages.h"
+#include "tests/platform/win/DibTestImages.h"
 
 #include <QPainter>
 #include <cmath>
@@ -10,6 +11,9 @@
 
 namespace vfw::test {
 namespace {
+
+using wintest::header;
+using wintest::packedDib;
 
 constexpr QRgb background = 0xFF102030;
 

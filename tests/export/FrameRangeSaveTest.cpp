@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image > Save Images From thou To and Save All N Images on the real form: the names of the files,
 // each file byte for byte what Save Image writes for its frame and FFmpeg's frame, the ranges that
 // are refused, Cancel in the real progress window, and the failures that stop a range part way.
 #include "export/FrameRangeSave.h"
 
 #include "platform/vcl/qt/QtWindow.h"
-#include "tests/app/FrameSize.h"
 #include "tests/app/MovieFormFixture.h"
-#include "tests/app/UnrenderedFrames.h"
+#include "tests/export/FrameSize.h"
+#include "tests/export/UnrenderedFrames.h"
 #include "tests/support/BmpFile.h"
 #include "tests/support/TestNames.h"
 

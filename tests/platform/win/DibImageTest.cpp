@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/win/DibImage.h"
 
-#include "tests/platform/vfw/drawdib/DibTestImages.h"
+#include "tests/platform/win/DibTestImages.h"
 #include "tests/support/TestNames.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace vfw::test {
+namespace wintest {
 namespace {
 
 // An opaque pixel as images hold it.
@@ -211,4 +212,4 @@ TEST(DrawDibIntoImage, RefusesWhatDoesNotFitAndLeavesTheImage) {
 }
 
 } // namespace
-} // namespace vfw::test
+} // namespace wintest
