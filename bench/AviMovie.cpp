@@ -29,6 +29,12 @@ AviMovie::AviMovie(const std::string& path) {
     }
 }
 
+AVIFILEINFO AviMovie::fileInfo() const {
+    AVIFILEINFO info{};
+    AVIFileInfo(m_file, &info, sizeof info);
+    return info;
+}
+
 AviMovie::~AviMovie() {
     AVIStreamRelease(m_stream);
     AVIFileRelease(m_file);

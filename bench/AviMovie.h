@@ -28,6 +28,8 @@ public:
 
     PAVISTREAM stream() const { return m_stream; }
     const AVISTREAMINFO& info() const { return m_info; }
+    // AVIFileInfo of the movie's file.
+    AVIFILEINFO fileInfo() const;
 
 private:
     PAVIFILE m_file = nullptr;

@@ -60,14 +60,14 @@ Movie largeMovie() {
 
 namespace {
 
-// MPEG-4 ASP as Xvid writes it: closed GOPs of `gop` frames, two B-frames.
+// MPEG-4 ASP as Xvid writes it: closed GOPs of `gop` frames, `bframes` B-frames.
 Movie xvidMovie(std::string name, std::string description, const std::string& size, int frames,
-                int gop) {
+                int gop, int bframes = 2) {
     return {std::move(name), std::move(description),
             joined(testSource(size, frames),
                    {"-an", "-c:v", "mpeg4", "-vtag", "XVID", "-q:v", "4", "-g", std::to_string(gop),
-                    "-bf", "2", "-flags", "+cgop", "-sc_threshold", "1000000000", "-pix_fmt",
-                    "yuv420p", "-threads", "6"}),
+                    "-bf", std::to_string(bframes), "-flags", "+cgop", "-sc_threshold",
+                    "1000000000", "-pix_fmt", "yuv420p", "-threads", "6"}),
             frames, 25};
 }
 
@@ -98,6 +98,11 @@ Movie h264Movie() {
 Movie mpeg4LongGopMovie() {
     return xvidMovie("mpeg4_asp_854x480_1200_gop600.avi", "480p MPEG-4 ASP, GOP 600, 2 B-frames",
                      "854x480", 1200, 600);
+}
+
+Movie mpeg4NoBframesMovie() {
+    return xvidMovie("mpeg4_sp_854x480_1200_gop600.avi", "480p MPEG-4, GOP 600, no B-frames",
+                     "854x480", 1200, 600, 0);
 }
 
 Movie h264UhdMovie() {

@@ -25,6 +25,8 @@ Movie mpeg4Movie();
 Movie h264Movie();
 // 480p MPEG-4 ASP with 600-frame GOPs: long runs for random access.
 Movie mpeg4LongGopMovie();
+// The same without B-frames, as VfW MPEG-4 encoders write by default: every picture a reference.
+Movie mpeg4NoBframesMovie();
 // 4K H.264 with 120-frame GOPs and B-frames: large pictures for random access and stepping back.
 Movie h264UhdMovie();
 // Streams stepped through beside the long-GOP ones: MJPEG, HuffYUV, FFV1, DV and uncompressed

@@ -13,6 +13,8 @@ struct Tools {
     std::string ffmpeg;
     std::string python;
     std::string opencvScript;
+    // A library that, preloaded, makes a process count the CPUs it may use, not all online.
+    std::string usableCpus;
 };
 
 class Benchmark {

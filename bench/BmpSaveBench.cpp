@@ -22,12 +22,7 @@ void BmpSaveBench::runOurs() {
                                  .string();
     try {
         const AviMovie movie(m_path);
-        PAVIFILE aviFile = nullptr;
-        if (AVIFileOpen(&aviFile, m_path.c_str(), OF_READ, nullptr) != 0)
-            throw std::runtime_error("AVIFileOpen failed");
-        AVIFILEINFO info{};
-        AVIFileInfo(aviFile, &info, sizeof info);
-        AVIFileRelease(aviFile);
+        const AVIFILEINFO info = movie.fileInfo();
         m_save.value = medianMsAfterWarmUp(
             m_repeats, [&] { SaveFrameBitmap(file, info, movie.stream(), m_frame); });
     } catch (const std::exception& e) {

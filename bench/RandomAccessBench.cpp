@@ -129,7 +129,10 @@ void RandomAccessBench::runFfmpegTool() {
 void RandomAccessBench::runOpenCv() {
     const auto results =
         std::filesystem::temp_directory_path() / ("stillpick_bench_opencv_" + m_movie.name);
-    std::vector<std::string> argv{m_tools.python, m_tools.opencvScript, m_path, results.string()};
+    // Its decoder takes as many threads as ours: one per CPU this process may use.
+    std::vector<std::string> argv{"env",          "LD_PRELOAD=" + m_tools.usableCpus,
+                                  m_tools.python, m_tools.opencvScript,
+                                  m_path,         results.string()};
     for (const int n : m_frames)
         argv.push_back(std::to_string(n));
     if (runTimed(argv).exitCode != 0) {

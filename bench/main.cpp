@@ -6,6 +6,7 @@
 #include "bench/ProgramMemoryBench.h"
 #include "bench/RandomAccessBench.h"
 #include "bench/RangeSaveBench.h"
+#include "bench/SaveMemoryBench.h"
 #include "bench/StepButtonsBench.h"
 #include "bench/SteppingBench.h"
 #include "bench/Timing.h"
@@ -27,7 +28,7 @@ using namespace bench;
 
 constexpr const char* usage =
     "usage: stillpick_bench [--large]\n"
-    "                       [--only open,random,stepping,memory,wave,bmp,buttons,range]\n"
+    "                       [--only open,random,stepping,memory,wave,bmp,buttons,range,save]\n"
     "                       [--movie TEXT] [--media DIR]\n"
     "  --large      also open a 2.3 GB OpenDML movie (made once, kept in the media directory)\n"
     "  --only LIST  run only these benchmarks\n"
@@ -76,8 +77,8 @@ int main(int argc, char** argv) {
         std::fputs(usage, stderr);
         return 2;
     }
-    const Tools tools{STILLPICK_BENCH_FFMPEG, STILLPICK_BENCH_PYTHON,
-                      STILLPICK_BENCH_OPENCV_SCRIPT};
+    const Tools tools{STILLPICK_BENCH_FFMPEG, STILLPICK_BENCH_PYTHON, STILLPICK_BENCH_OPENCV_SCRIPT,
+                      STILLPICK_BENCH_USABLE_CPUS};
     // The allocator as the program sets it at its start, so that its memory is measured.
     vfw::returnMemoryAsItIsFreed();
     const AviFileLibrary aviFile;
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     std::vector<std::pair<Movie, bool>> movies{{mpeg4Movie(), true},
                                                {h264Movie(), true},
                                                {mpeg4LongGopMovie(), true},
+                                               {mpeg4NoBframesMovie(), true},
                                                {h264UhdMovie(), true}};
     for (const Movie& m : intraMovies())
         movies.emplace_back(m, false);
@@ -128,6 +130,10 @@ int main(int argc, char** argv) {
     if (options.wants("memory"))
         if (const auto path = movie(h264Movie()); !path.empty())
             entries.push_back({"memory", std::make_unique<ProgramMemoryBench>(h264Movie(), path)});
+    if (options.wants("save"))
+        if (const auto path = movie(h264UhdMovie()); !path.empty())
+            entries.push_back({"save", std::make_unique<SaveMemoryBench>(h264UhdMovie(), path,
+                                                                         std::vector<int>{0, 60})});
     if (options.wants("range")) {
         for (const Movie& m : {h264Movie(), intraMovies().front(), rawMovie()})
             if (m.name.find(options.movie) != std::string::npos)
@@ -164,8 +170,10 @@ int main(int argc, char** argv) {
         e.benchmark->report(report);
         char peak[80];
         std::snprintf(peak, sizeof peak, "%s peak resident memory here: %.0f MiB",
-                      e.name == "buttons" || e.name == "memory" || e.name == "range" ? "Program"
-                                                                                     : "AVIFile",
+                      e.name == "buttons" || e.name == "memory" || e.name == "range" ||
+                              e.name == "save"
+                          ? "Program"
+                          : "AVIFile",
                       e.oursPeakMiB);
         report.note(peak);
     }

@@ -11,6 +11,10 @@ namespace {
 constexpr std::size_t heldBesidesInFlight = 10;
 // The cache keeps at least this many pictures, whatever the budget.
 constexpr std::size_t fewestKept = 4;
+// A step back keeps the whole key-frame interval it decodes while that takes at most this much
+// memory; a longer one, half of it (or this much, if more), so that 1080p and 4K pictures fit in
+// far less memory for a second decoding of the interval's first half.
+constexpr std::size_t stepBackKeepBytes = std::size_t{384} << 20;
 // After a jump, the pictures decoded on the way that are kept: those just below the target,
 // within this much memory, which the first steps back find. The rest nobody asked for.
 constexpr std::size_t jumpKeepBytes = std::size_t{32} << 20;
@@ -54,7 +58,11 @@ void CachePolicy::learn(const decode::Picture& picture) {
     const std::size_t budget = m_cache.budget();
     m_longGopBudget = budget > held + least ? budget - held : std::min(budget, least);
     // Stepping back needs the pictures back to the key frame before, and no more.
-    m_stepBackPictures = m_chunks.longestKeyInterval() + inFlight + 2;
+    const std::size_t interval = m_chunks.longestKeyInterval();
+    const std::size_t kept = interval * m_pictureBytes <= stepBackKeepBytes
+                                 ? interval
+                                 : std::max((interval + 1) / 2, stepBackKeepBytes / m_pictureBytes);
+    m_stepBackPictures = kept + inFlight + 2;
     limit();
 }
 
@@ -86,9 +94,12 @@ void CachePolicy::limit() {
     // it and those a few steps back find: every picture kept beyond them is fresh memory that
     // stepping forward pays for, while a step back past them decodes the interval once and keeps
     // it.
-    m_cache.limit(m_longGopBudget, m_stepBack      ? m_stepBackPictures
-                                   : m_stepForward ? forwardKept + inFlight - 1
-                                                   : nearPictures() + inFlight + 2);
+    const std::size_t kept = m_stepBack      ? m_stepBackPictures
+                             : m_stepForward ? forwardKept + inFlight - 1
+                                             : nearPictures() + inFlight + 2;
+    m_cache.limit(m_longGopBudget, kept);
+    // Those the cache lets go within what it may keep are written again, not fresh memory.
+    m_decoder.keepSpares(std::min(kept, m_longGopBudget / m_pictureBytes));
 }
 
 void CachePolicy::limitIndependent() {

@@ -13,7 +13,7 @@ namespace vfw {
 
 class CachePolicy {
 public:
-    CachePolicy(FrameCache& cache, const decode::Decoder& decoder, const StreamChunks& chunks)
+    CachePolicy(FrameCache& cache, decode::Decoder& decoder, const StreamChunks& chunks)
         : m_cache(cache)
         , m_decoder(decoder)
         , m_chunks(chunks) {}
@@ -41,7 +41,7 @@ private:
     std::size_t nearPictures() const;
 
     FrameCache& m_cache;
-    const decode::Decoder& m_decoder;
+    decode::Decoder& m_decoder;
     const StreamChunks& m_chunks;
     bool m_stepBack = false;            // the run is one for a step back
     bool m_stepForward = false;         // the frame asked for last is one step forward

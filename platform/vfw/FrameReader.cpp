@@ -94,7 +94,8 @@ FrameReader::FrameReader(std::shared_ptr<IAVIStream> stream, std::vector<std::ui
     , m_planner(*m_analyser, m_chunks)
     , m_cache(cacheBudget)
     , m_policy(m_cache, *m_decoder, m_chunks)
-    , m_run(*m_decoder, m_chunks, *m_analyser, m_planner, m_cache, m_policy) {}
+    , m_run(*m_decoder, m_chunks, *m_analyser, m_planner, m_cache, m_policy)
+    , m_shared(m_chunks.stream().sharedPictures()) {}
 
 FrameReader::~FrameReader() = default;
 
@@ -146,6 +147,16 @@ std::shared_ptr<const FramePicture> FrameReader::picture(LONG pos) {
         return m_shown;
     // Let go first: when nobody else holds it, the next picture takes its memory.
     m_shown.reset();
+    const PictureLayout layout{m_output.bitCount, m_output.topDown};
+    // Another reader's picture while the frame's chunk is still there to read: a file cut short
+    // meanwhile shows what a decoding of it now would, nothing.
+    if (m_shared) {
+        if (auto shown = m_shared->find(pos, layout); shown && m_chunks.stillThere(pos)) {
+            m_lastRequest = pos;
+            m_shown = std::move(shown);
+            return m_shown;
+        }
+    }
     LONG target = pos;
     while (target >= 0 && m_analyser->isDropped(target))
         --target;
@@ -160,6 +171,8 @@ std::shared_ptr<const FramePicture> FrameReader::picture(LONG pos) {
     if (!picture)
         return nullptr;
     m_shown = compose(pos, *picture, decoded);
+    if (m_shown && m_shared)
+        m_shared->add(m_shown, layout);
     return m_shown;
 }
 

@@ -3,7 +3,8 @@
 // Frame N is the stream's Nth index entry; a dropped frame (an empty chunk, or a chunk whose
 // bitstream says it is one) shows the picture before it, and a frame whose chunk holds nothing a
 // decoder reads shows nothing. A request is a short sequence of steps: the frame shown again, or
-// the picture of the last frame at or before it that is not dropped, from the cache or from a run
+// another reader's picture of it (SharedPictures), or the picture of the last frame at or before
+// it that is not dropped, from the cache or from a run
 // of the decoder (DecoderRun, started where the RunPlanner says, kept as the CachePolicy says,
 // its chunks read through a StreamAnalyser of the codec's family), composed into a FramePicture.
 //
@@ -21,6 +22,7 @@
 #include "platform/vfw/IAVIStream.h"
 #include "platform/vfw/IGetFrame.h"
 #include "platform/vfw/RunPlanner.h"
+#include "platform/vfw/SharedPictures.h"
 #include "platform/vfw/StreamAnalyser.h"
 #include "platform/vfw/StreamChunks.h"
 #include "platform/vfw/decode/Decoder.h"
@@ -48,7 +50,8 @@ public:
     ~FrameReader() override;
 
     // Frame `pos`'s picture; null when it cannot be decoded (a frame whose chunk holds nothing a
-    // decoder reads). Asked for the same frame again, the same picture.
+    // decoder reads). Asked for the same frame again, the same picture; asked for a frame whose
+    // picture in this layout another reader of the stream shows, that picture.
     std::shared_ptr<const FramePicture> picture(LONG pos);
     // The packed DIB of picture(pos), held until the next call.
     const void* getFrame(LONG pos) override;
@@ -88,7 +91,8 @@ private:
     DecoderRun m_run;
     LONG m_lastRequest = -1; // the frame decoded or found last
     const std::shared_ptr<PictureMemory> m_memory = std::make_shared<PictureMemory>();
-    std::shared_ptr<const FramePicture> m_shown; // the picture made last
+    std::shared_ptr<SharedPictures> m_shared;    // the stream's readers', or null
+    std::shared_ptr<const FramePicture> m_shown; // the picture shown last
 };
 
 } // namespace vfw

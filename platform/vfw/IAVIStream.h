@@ -7,6 +7,12 @@
 
 #include "platform/vfw/avifile.h"
 
+#include <memory>
+
+namespace vfw {
+class SharedPictures;
+}
+
 struct IAVIStream {
     IAVIStream() = default;
     IAVIStream(const IAVIStream&) = delete;
@@ -28,4 +34,8 @@ struct IAVIStream {
                          LONG* samplesRead) = 0;
     virtual HRESULT write(LONG start, LONG samples, const void* buffer, LONG bufferSize,
                           DWORD flags, LONG* samplesWritten, LONG* bytesWritten) = 0;
+
+    // The pictures that the frame readers of this stream, in every open of its file, share (see
+    // SharedPictures); null when they share none.
+    virtual std::shared_ptr<vfw::SharedPictures> sharedPictures() const { return nullptr; }
 };

@@ -60,9 +60,12 @@ void Mpeg4Analyser::read(LONG pos, std::span<const std::uint8_t> chunk) {
     m_runVops[pos] = decode::KeyFrameProbe::firstVop(chunk);
 }
 
-std::optional<LONG> Mpeg4Analyser::unreferenced(LONG pos, std::span<const std::uint8_t> chunk,
+std::optional<LONG> Mpeg4Analyser::unreferenced(LONG pos, std::span<const std::uint8_t>,
                                                 const RunState& run) {
-    if (m_packedSeen)
+    // Packed B-frames are reordered by the unpacking filter: their chunks keep every picture. A
+    // stream with them has a packed chunk before its first chunk of a B-VOP alone, and the filter
+    // has unpacked it by then.
+    if (m_decoder.unpacks())
         return std::nullopt;
     // A B-VOP is shown as a frame before its own, so from the first chunk on that is kept or
     // asked for none can be left out. Scanning stops there for the run: whatever a chunk left
@@ -71,13 +74,9 @@ std::optional<LONG> Mpeg4Analyser::unreferenced(LONG pos, std::span<const std::u
         m_scanningVops = false;
         return std::nullopt;
     }
-    const auto vops = decode::KeyFrameProbe::mpeg4Vops(chunk);
-    // Packed B-frames are reordered by the unpacking filter: their chunks keep every picture.
-    m_packedSeen = vops.size() > 1;
     // A B-VOP is shown at once, before the reference sent ahead of it, so its picture is the
     // previous slot's; no later picture refers to it.
-    if (vops.size() == 1 && vops.front() == decode::PictureType::Bidirectional &&
-        !run.slots.empty())
+    if (firstVop(pos) == decode::PictureType::Bidirectional && !run.slots.empty())
         return run.slots.back();
     return std::nullopt;
 }

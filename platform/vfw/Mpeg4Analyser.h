@@ -30,8 +30,7 @@ private:
     std::optional<decode::PictureType> firstVop(LONG pos);
 
     std::map<LONG, bool> m_dropVerdicts; // chunks small enough to be dropped frames
-    bool m_packedSeen = false;   // a chunk with packed B-frames: then every B-VOP chunk is decoded
-    bool m_scanningVops = false; // every chunk of the run so far was scanned for its VOPs
+    bool m_scanningVops = false;         // every chunk of the run so far was scanned for its VOPs
     std::map<LONG, std::optional<decode::PictureType>> m_runVops; // read in this run
 };
 

@@ -11,6 +11,7 @@
 #include "platform/vfw/AviHeaders.h"
 #include "platform/vfw/AviIndex.h"
 #include "platform/vfw/IAVIStream.h"
+#include "platform/vfw/SharedPictures.h"
 
 #include <memory>
 #include <string>
@@ -26,8 +27,9 @@ struct StreamDescription {
     DWORD microSecPerFrame = 0;
 };
 
-// A stream as its file handler parsed it: its information, format and index. Immutable, so any
-// thread may read it; shared by every open of the same file and by their ReadStreams.
+// A stream as its file handler parsed it: its information, format and index. Immutable but for
+// the pictures its readers share, so any thread may read it; shared by every open of the same
+// file and by their ReadStreams.
 struct StreamData {
     std::shared_ptr<const riff::ByteSource> source;
     AVISTREAMINFO info{};
@@ -42,6 +44,8 @@ struct StreamData {
     // With fixed-size samples: where each chunk starts in the stream's bytes, and the total.
     std::vector<std::uint64_t> chunkStarts;
     LONG length = 0;
+    // What its frame readers share: the one part that changes, safely from any thread.
+    const std::shared_ptr<SharedPictures> pictures = std::make_shared<SharedPictures>();
 };
 
 // The stream that `description` describes in `source`.
@@ -62,6 +66,7 @@ public:
     HRESULT write(LONG, LONG, const void*, LONG, DWORD, LONG*, LONG*) override {
         return AVIERR_READONLY;
     }
+    std::shared_ptr<SharedPictures> sharedPictures() const override { return m_data->pictures; }
 
 private:
     // The format with the palette changes up to `pos` applied; valid until the next call.

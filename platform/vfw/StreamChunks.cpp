@@ -35,6 +35,10 @@ bool StreamChunks::read(LONG pos, std::vector<std::uint8_t>& into) const {
     return true;
 }
 
+bool StreamChunks::stillThere(LONG pos) {
+    return size(pos) <= 0 || read(pos, m_read);
+}
+
 std::span<const std::uint8_t> StreamChunks::formatAt(LONG pos) {
     if (!m_formatChanges)
         return m_format;

@@ -17,6 +17,7 @@ public:
     // `format`: the stream's first format, as the reader read it.
     StreamChunks(std::shared_ptr<IAVIStream> stream, std::vector<std::uint8_t> format);
 
+    const IAVIStream& stream() const { return *m_stream; }
     const AVISTREAMINFO& info() const { return m_info; }
     LONG length() const { return m_length; }
     const std::vector<std::uint8_t>& format() const { return m_format; }
@@ -24,6 +25,8 @@ public:
     LONG size(LONG pos) const;
     // Reads chunk `pos` into `into`; false for an empty or unreadable chunk.
     bool read(LONG pos, std::vector<std::uint8_t>& into) const;
+    // True when chunk `pos` reads as it did (the file was not cut short since), or is empty.
+    bool stillThere(LONG pos);
     // The format at `pos`, valid until the next call.
     std::span<const std::uint8_t> formatAt(LONG pos);
     // The last chunk at or before `pos` that the index flags as a key frame; -1 when none.
@@ -37,6 +40,7 @@ private:
     LONG m_length = 0;
     std::vector<std::uint8_t> m_format;
     std::vector<std::uint8_t> m_formatAt; // the format at the last position asked
+    std::vector<std::uint8_t> m_read;     // a chunk read by stillThere
     bool m_formatChanges = false;         // palettized: the colour table may change along it
 };
 

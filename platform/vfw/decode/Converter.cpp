@@ -41,18 +41,31 @@ FramePtr noiseLike(const AVFrame& like) {
     noise->color_range = like.color_range;
     if (av_frame_get_buffer(noise.get(), 0) < 0)
         return nullptr;
-    std::uint32_t state = 0x9E3779B9u;
+    // Eight bytes a step: the frame is made for every new layout of a stream.
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
     for (AVBufferRef* buffer : noise->buf) {
         if (!buffer)
             continue;
-        for (std::size_t i = 0; i < buffer->size; ++i) {
+        for (std::size_t i = 0; i < buffer->size; i += sizeof state) {
             state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            buffer->data[i] = static_cast<std::uint8_t>(state);
+            state ^= state >> 7;
+            state ^= state << 17;
+            std::memcpy(buffer->data + i, &state, std::min(sizeof state, buffer->size - i));
         }
     }
     return noise;
+}
+
+// How many bytes `a` and `b` have alike from their start, up to `count`: compared a block at a
+// time, most rows being alike to their end.
+std::size_t sameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t count) {
+    constexpr std::size_t block = 256;
+    std::size_t at = 0;
+    while (at + block <= count && std::memcmp(a + at, b + at, block) == 0)
+        at += block;
+    while (at < count && a[at] == b[at])
+        ++at;
+    return at;
 }
 
 } // namespace
@@ -81,7 +94,13 @@ bool Converter::convert(const AVFrame& frame, std::uint8_t* bits, bool decoding)
         if (!scaler.context)
             return false;
         setColourDetails(*scaler.context, frame);
-        probe(scaler, frame);
+        // Slice threads split the rows and convert each as one thread does: what the other
+        // scaler of these frames found holds for this one.
+        const Scaler& other = m_scalers[1 - use];
+        if (other.context)
+            follow(scaler, other, frame);
+        else
+            probe(scaler, frame);
     }
     if (scaler.inPlacePixels == 0)
         return convertRoomy(*scaler.context, frame, bits);
@@ -191,6 +210,20 @@ bool Converter::convertRoomy(SwsContext& context, const AVFrame& frame, std::uin
     return true;
 }
 
+void Converter::follow(Scaler& scaler, const Scaler& probed, const AVFrame& frame) {
+    scaler.inPlacePixels = probed.inPlacePixels;
+    scaler.stripFrom = probed.stripFrom;
+    if (!probed.strip)
+        return;
+    scaler.strip.reset(makeContext(frame, m_output.width - scaler.stripFrom, 1));
+    if (scaler.strip) {
+        setColourDetails(*scaler.strip, frame);
+        return;
+    }
+    scaler.inPlacePixels = 0;
+    scaler.stripFrom = 0;
+}
+
 // Rows of whole blocks always take the output in place. Any other width is tried once per context
 // on a frame of noise, against rows with room: in place (with a block of room after the image,
 // which must stay untouched), the pixels every row gets right from its start; and when that is
@@ -217,12 +250,8 @@ void Converter::probe(Scaler& scaler, const AVFrame& frame) {
     const std::size_t pixelBytes = m_output.bitCount / 8;
     const std::size_t used = static_cast<std::size_t>(m_output.width) * pixelBytes;
     std::size_t right = used;
-    for (std::size_t at = 0; at < image; at += m_output.rowBytes()) {
-        const auto row = std::mismatch(out.begin() + static_cast<std::ptrdiff_t>(at),
-                                       out.begin() + static_cast<std::ptrdiff_t>(at + used),
-                                       reference.begin() + static_cast<std::ptrdiff_t>(at));
-        right = std::min(right, static_cast<std::size_t>(row.first - out.begin()) - at);
-    }
+    for (std::size_t at = 0; at < image; at += m_output.rowBytes())
+        right = std::min(right, sameBytes(out.data() + at, reference.data() + at, used));
     const auto pixels = static_cast<int>(right / pixelBytes);
     if (pixels == m_output.width) {
         scaler.inPlacePixels = pixels;

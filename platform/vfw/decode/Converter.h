@@ -41,6 +41,8 @@ private:
     bool convertStrip(Scaler& scaler, const AVFrame& frame, std::uint8_t* bits);
     bool convertRoomy(SwsContext& context, const AVFrame& frame, std::uint8_t* bits);
     void probe(Scaler& scaler, const AVFrame& frame);
+    // Takes what `probed`, a scaler of the same frames, found.
+    void follow(Scaler& scaler, const Scaler& probed, const AVFrame& frame);
     int roomyRowBytes(int width) const;
 
     OutputFormat m_output;

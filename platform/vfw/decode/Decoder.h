@@ -102,6 +102,10 @@ public:
     // out tagged with the chunks after it.
     virtual bool unpacks() const { return false; }
 
+    // Keeps memory for as many pictures as `pictures` once they are let go, for the next ones;
+    // what the frame cache may keep.
+    virtual void keepSpares(std::size_t) {}
+
     // Drops all state: the next chunk sent starts a new run at a key frame.
     virtual void reset() = 0;
 

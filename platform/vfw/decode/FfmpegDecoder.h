@@ -30,6 +30,7 @@ public:
     Bitstream bitstream() const override { return m_bitstream; }
     bool reorders() const override;
     bool unpacks() const override { return m_unpacksSeen; }
+    void keepSpares(std::size_t pictures) override { m_pool->keepSpares(pictures); }
     void reset() override;
     bool send(LONG pos, std::span<const std::uint8_t> chunk, std::span<const std::uint8_t> format,
               std::vector<DecodedPicture>& out) override;

@@ -175,9 +175,20 @@ void PicturePool::keep(std::size_t size, Memory memory) {
     Memory dropped(nullptr, Release{0});
     const std::lock_guard lock(m_mutex);
     m_spares.push_back({size, std::move(memory)});
-    if (m_spares.size() > maxSpares) {
+    if (m_spares.size() > m_maxSpares) {
         dropped = std::move(m_spares.front().memory); // released once the lock is
         m_spares.erase(m_spares.begin());
+    }
+}
+
+void PicturePool::keepSpares(std::size_t pictures) {
+    std::vector<Spare> dropped; // released once the lock is
+    const std::lock_guard lock(m_mutex);
+    m_maxSpares = std::max(maxSpares, pictures * planesPerPicture);
+    if (m_spares.size() > m_maxSpares) {
+        const auto excess = static_cast<std::ptrdiff_t>(m_spares.size() - m_maxSpares);
+        std::move(m_spares.begin(), m_spares.begin() + excess, std::back_inserter(dropped));
+        m_spares.erase(m_spares.begin(), m_spares.begin() + excess);
     }
 }
 

@@ -19,8 +19,11 @@ namespace vfw::decode {
 
 class PicturePool : public std::enable_shared_from_this<PicturePool> {
 public:
-    // Buffers that came back and are kept for reuse, at most: four pictures of three planes.
+    // Buffers that came back and are kept for reuse, at most, unless keepSpares asks more: four
+    // pictures of three planes.
     static constexpr std::size_t maxSpares = 12;
+    // Planes of a picture, for keepSpares: the most its formats have.
+    static constexpr std::size_t planesPerPicture = 3;
     // Planes from this size on are mapped; smaller ones come from av_malloc, so that a cache full
     // of small pictures does not run into the system's limit on mappings.
     static constexpr std::size_t mappedFrom = std::size_t{128} << 10;
@@ -30,6 +33,10 @@ public:
     void install(AVCodecContext& context);
 
     std::size_t spares() const;
+    // Keeps as many spares as `pictures` pictures take (at least maxSpares): the pictures the
+    // frame cache may keep, so that those it lets go are what the decoder writes the next ones
+    // into, not fresh memory. Spares beyond that go at once.
+    void keepSpares(std::size_t pictures);
 
 private:
     struct Release {
@@ -52,6 +59,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::vector<Spare> m_spares; // oldest first
+    std::size_t m_maxSpares = maxSpares;
 };
 
 } // namespace vfw::decode

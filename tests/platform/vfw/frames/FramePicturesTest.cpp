@@ -71,10 +71,34 @@ TEST(FramePictures, StayAsTheyWereMade) {
     EXPECT_EQ(reader->picture(3), kept) << "the same frame again is the same picture";
     for (LONG n = 4; n < 30; ++n)
         ASSERT_TRUE(reader->picture(n));
-    ASSERT_TRUE(reader->getFrame(3)); // the AVIFile surface's DIB of the same frame, made afresh
+    ASSERT_TRUE(reader->getFrame(3)); // the AVIFile surface asked for the same frame again
     EXPECT_EQ(bytesOf(*kept), made);
     reader.reset();
     std::thread([&] { EXPECT_EQ(bytesOf(*kept), made); }).join();
+}
+
+// Saving or printing the frame on screen opens a reader of its own on the program's stream: it
+// takes the picture the program shows, in the same layout, and decodes nothing.
+TEST(FramePictures, AnotherReaderOfTheStreamTakesThePictureShown) {
+    const std::string path = testsupport::mediaPath("frames_h264.avi");
+    std::shared_ptr<IAVIFile> program, save;
+    ASSERT_EQ(openForReading(path, program), AVIERR_OK);
+    ASSERT_EQ(openForReading(path, save), AVIERR_OK);
+    std::shared_ptr<IAVIStream> shown, saved;
+    ASSERT_EQ(program->getStream(shown, streamtypeVIDEO, 0), AVIERR_OK);
+    ASSERT_EQ(save->getStream(saved, streamtypeVIDEO, 0), AVIERR_OK);
+    const auto onScreen = FrameReader::open(shown, nullptr);
+    ASSERT_TRUE(onScreen && onScreen->getFrame(20));
+    const auto saving = FrameReader::open(saved, nullptr);
+    ASSERT_TRUE(saving);
+    EXPECT_EQ(saving->picture(20), onScreen->picture(20));
+    EXPECT_EQ(saving->decodedPictures(), 0u);
+    const auto expected = testsupport::ffmpegFrame(path, 21);
+    EXPECT_EQ(bgr24TopDown(saving->getFrame(21)), expected) << "a frame not shown is decoded";
+    EXPECT_GT(saving->decodedPictures(), 0u);
+    const auto topDown = FrameReader::open(saved, topDown32);
+    ASSERT_TRUE(topDown && topDown->picture(20));
+    EXPECT_NE(topDown->picture(20), onScreen->picture(20)) << "another layout is its own";
 }
 
 TEST(FramePictures, TwoOpensOfOneMovieReadItAtOnce) {

@@ -96,6 +96,16 @@ TEST(PicturePool, ReusedBuffersHoldTheSamePicturesAndFewWaitForReuse) {
         }
     } // the decoder is gone before its pictures, which give their buffers back after it
     EXPECT_EQ(pool->spares(), PicturePool::maxSpares);
+    {
+        // Asked to keep what more pictures take, it keeps that many, and when asked fewer again,
+        // lets the rest go at once.
+        pool->keepSpares(8);
+        const auto pictures = decodeAll(*stream, *pool);
+        ASSERT_GT(pictures.size(), 8u);
+    }
+    EXPECT_EQ(pool->spares(), 8 * PicturePool::planesPerPicture);
+    pool->keepSpares(0);
+    EXPECT_EQ(pool->spares(), PicturePool::maxSpares);
 
     const auto again = decodeAll(*stream, *pool);
     ASSERT_EQ(again.size(), fresh.size());
