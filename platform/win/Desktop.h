@@ -28,6 +28,11 @@ public:
         int heightMillimetres = 0;
         int bitsPerPixel = 24;
         double refreshRate = 60; // per second
+        // What windows may take of it (less the desktop's own panels).
+        int availableLeft = 0;
+        int availableTop = 0;
+        int availableWidth = 0;
+        int availableHeight = 0;
     };
     virtual Screen screen() const = 0;
 

@@ -3,6 +3,7 @@
 // are refused, Cancel in the real progress window, and the failures that stop a range part way.
 #include "export/FrameRangeSave.h"
 
+#include "platform/vcl/qt/QtWindow.h"
 #include "tests/app/FrameSize.h"
 #include "tests/app/MovieFormFixture.h"
 #include "tests/app/UnrenderedFrames.h"
@@ -84,7 +85,7 @@ protected:
     // Runs `action` on every pass of the event loop while the progress window is up, until it
     // returns true.
     void whileSaving(std::function<bool(QDialog&)> action) {
-        auto* timer = new QTimer(form->widget());
+        auto* timer = new QTimer(vcl::qt::widgetOf(*form));
         QObject::connect(timer, &QTimer::timeout, [timer, action = std::move(action)] {
             for (QWidget* widget : QApplication::topLevelWidgets())
                 if (auto* dialog = qobject_cast<QDialog*>(widget);
@@ -207,7 +208,7 @@ TEST_F(SaveImages, CancelPartWayLeavesOnlyWholeFilesOfTheFirstFrames) {
                 return false;
             // The main window waits meanwhile: a click on its last-frame button, sent as the
             // window system sends it, does nothing.
-            QWidget* end = form->EndBtn->widget();
+            QWidget* end = vcl::qt::widgetOf(*form->EndBtn);
             QTest::mouseClick(end->window()->windowHandle(), Qt::LeftButton, {},
                               end->mapTo(end->window(), QPoint(end->width() / 2, 5)));
             cancel(dialog);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/Unit1.h"
+#include "platform/vcl/qt/QtWindow.h"
 #include "tests/support/FfmpegReference.h"
 #include "tests/support/FreeComponent.h"
 #include "tests/support/ShowChanges.h"
@@ -77,8 +78,8 @@ protected:
         form.reset(new TExtractWnd(nullptr));
         form->AfterConstruction();
         form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->widget()));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form->widget()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(vcl::qt::widgetOf(*form)));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(vcl::qt::widgetOf(*form)));
         pump();
     }
 
@@ -96,7 +97,7 @@ protected:
     }
     // A left click with the mouse in the middle of `control`.
     static void click(vcl::TControl* control) {
-        QTest::mouseClick(control->widget(), Qt::LeftButton, {}, middle(control));
+        QTest::mouseClick(vcl::qt::widgetOf(*control), Qt::LeftButton, {}, middle(control));
     }
 
     // Types `text` over the text of `edit`; the focus stays in the spin edit.
@@ -104,9 +105,9 @@ protected:
         focus(edit);
         edit->SelectAll();
         if (text.empty())
-            QTest::keyClick(edit->lineEdit(), Qt::Key_Backspace);
+            QTest::keyClick(vcl::qt::lineEditOf(*edit), Qt::Key_Backspace);
         else
-            QTest::keyClicks(edit->lineEdit(), QString::fromStdString(text));
+            QTest::keyClicks(vcl::qt::lineEditOf(*edit), QString::fromStdString(text));
     }
     void typeFrame(const std::string& text) { typeInto(form->FrameEdit, text); }
     void focus(vcl::TWinControl* control) {

@@ -24,6 +24,8 @@ public:
     void post(std::function<void()> call) override;
 
     std::unique_ptr<WSTimer> createTimer(std::function<void()> onTimer, bool singleShot) override;
+    std::unique_ptr<WSWindow> createWindow(WindowKind kind, WSWindowEvents& events,
+                                           TControl& control) override;
     std::unique_ptr<WSMenuItem> createMenuItem(std::function<void()> chosen,
                                                std::function<void()> opening) override;
     void setScreenCursor(int cursor) override;

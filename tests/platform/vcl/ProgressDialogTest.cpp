@@ -4,6 +4,7 @@
 #include "platform/vcl/ProgressDialog.h"
 
 #include "ToolkitFixture.h"
+#include "platform/vcl/qt/QtWindow.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -52,7 +53,7 @@ protected:
 
 TEST_F(ProgressDialogTest, IsModalAndSeenAsADialogWithACancelButton) {
     EXPECT_EQ(QApplication::activeModalWidget(), window);
-    EXPECT_EQ(window->parentWidget(), form->widget()) << "placed over the form";
+    EXPECT_EQ(window->parentWidget(), vcl::qt::widgetOf(*form)) << "placed over the form";
 
     QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(window);
     ASSERT_NE(dialog, nullptr);

@@ -3,6 +3,7 @@
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
+#include "platform/vcl/qt/QtWindow.h"
 #include "tests/support/ShowChanges.h"
 #include "tests/support/TestWidgetSet.h"
 
@@ -22,7 +23,7 @@ protected:
 
     void showForm() {
         form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->widget()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(vcl::qt::widgetOf(*form)));
         pump();
     }
     static void pump() { testsupport::showChanges(); }

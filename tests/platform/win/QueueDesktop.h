@@ -18,7 +18,7 @@ public:
     ~QueueDesktop() override;
 
     void beep(UINT) override {}
-    Screen screen() const override { return {640, 480, 169, 127, 24, 60}; }
+    Screen screen() const override { return {640, 480, 169, 127, 24, 60, 0, 0, 640, 480}; }
     void post(std::function<void()> call) override;
 
     // Runs the calls posted so far; when there are none, waits at most `timeout` for one.
