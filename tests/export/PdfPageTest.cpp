@@ -2,7 +2,7 @@
 // Letter paper with quarter-inch margins (a printable area of 2400 x 3150 pixels), in both
 // orientations: Poppler's rendering of the page shows FFmpeg's frame where the geometry puts it.
 #include "platform/vcl/Printers.h"
-#include "tests/app/PdfPrinting.h"
+#include "tests/export/PdfPrinting.h"
 #include "tests/export/PrintedPage.h"
 #include "tests/support/TestNames.h"
 

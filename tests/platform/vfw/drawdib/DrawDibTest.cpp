@@ -1,6 +1,6 @@
 #include "platform/vfw/DrawDibContext.h"
 #include "platform/win/HandleTable.h"
-#include "tests/platform/vfw/drawdib/DibTestImages.h"
+#include "tests/platform/win/DibTestImages.h"
 
 #include <QPainter>
 #include <cmath>
@@ -9,6 +9,9 @@
 
 namespace vfw::test {
 namespace {
+
+using wintest::header;
+using wintest::packedDib;
 
 constexpr QRgb background = 0xFF102030;
 

@@ -3,7 +3,7 @@
 // it was opened, when the frame's data is no longer there.
 #pragma once
 
-#include "tests/app/FrameSize.h"
+#include "tests/export/FrameSize.h"
 #include "tests/support/FfmpegReference.h"
 
 #include <filesystem>

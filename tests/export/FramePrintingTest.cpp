@@ -4,8 +4,8 @@
 // is tested in tests/export.
 #include "platform/vcl/Printers.h"
 #include "tests/app/MovieFormFixture.h"
-#include "tests/app/PdfPrinting.h"
-#include "tests/app/UnrenderedFrames.h"
+#include "tests/export/PdfPrinting.h"
+#include "tests/export/UnrenderedFrames.h"
 #include "tests/support/Process.h"
 #include "tests/support/ResourceLimit.h"
 #include "tests/support/TestNames.h"

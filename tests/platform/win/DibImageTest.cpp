@@ -1,6 +1,6 @@
 #include "platform/win/DibImage.h"
 
-#include "tests/platform/vfw/drawdib/DibTestImages.h"
+#include "tests/platform/win/DibTestImages.h"
 #include "tests/support/TestNames.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace vfw::test {
+namespace wintest {
 namespace {
 
 const std::vector<RGBQUAD> table4 = {
@@ -198,4 +198,4 @@ TEST(DrawDibIntoImage, RefusesWhatDoesNotFitAndLeavesTheImage) {
 }
 
 } // namespace
-} // namespace vfw::test
+} // namespace wintest

@@ -4,9 +4,9 @@
 #include "export/FrameRangeSave.h"
 
 #include "platform/vcl/qt/QtWindow.h"
-#include "tests/app/FrameSize.h"
 #include "tests/app/MovieFormFixture.h"
-#include "tests/app/UnrenderedFrames.h"
+#include "tests/export/FrameSize.h"
+#include "tests/export/UnrenderedFrames.h"
 #include "tests/support/BmpFile.h"
 #include "tests/support/TestNames.h"
 

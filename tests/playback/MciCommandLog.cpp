@@ -1,4 +1,4 @@
-#include "tests/app/MciCommandLog.h"
+#include "tests/playback/MciCommandLog.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "tests/app/SilentAvi.h"
+#include "tests/export/SilentAvi.h"
 
 #include <algorithm>
 #include <fstream>
