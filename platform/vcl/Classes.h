@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The roots of the class library: objects, components with owners and names, exceptions, and the
 // small value types that events carry.
 //

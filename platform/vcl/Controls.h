@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Controls: the visual components. TControl has bounds, alignment, visibility, colour, font,
 // caption, a canvas over a persistent surface, mouse events and a message dispatch; TWinControl
 // adds a window handle, children, creation parameters, the non-client frame and focus.

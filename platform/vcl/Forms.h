@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Forms, the application object and the screen object.
 //
 // `Application` and `Screen` are the library's global objects; an ApplicationScope (one per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The non-client frame of child windows: its width by style, its drawing, the default hit
 // codes, and the mouse handling that moves and sizes a window by its caption and frame.
 #include "platform/vcl/Controls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spin edit: a line edit with up and down buttons.
 #pragma once
 

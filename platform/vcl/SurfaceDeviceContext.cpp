@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vcl/SurfaceDeviceContext.h"
 
 #include "platform/vcl/WidgetSet.h"

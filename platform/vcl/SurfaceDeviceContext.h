@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device context over a control's surface: drawing in client coordinates, the changed part
 // shown at the screen's pace. Internal to the library.
 #pragma once

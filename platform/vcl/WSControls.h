@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The native windows of the widget set: what each control of the class library stands on.
 //
 // Every control owns one window (a top-level window for a form); the window shows the control's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The widget set: what the class library needs of a desktop toolkit, behind an interface of its
 // own, as the Lazarus library keeps its widget sets behind its WS classes. The library reaches the
 // desktop only through it: its windows, menus, timers, dialogs and message boxes, its bell, its

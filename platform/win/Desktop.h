@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop that the Windows-style calls run on: its bell, its screen, and the user-interface
 // thread that windows live on. The toolkit's widget set is the desktop (vcl::WidgetSet);
 // ApplicationScope installs it for its lifetime. Without one the calls do nothing (a screen of 0 x

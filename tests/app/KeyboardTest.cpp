@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main form from the keyboard: Tab and Shift+Tab go round the ten movie controls in their tab
 // orders, and Space clicks the focused button.
 #include "platform/vcl/qt/QtWindow.h"

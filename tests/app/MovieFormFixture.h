@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main form shown on the offscreen platform, movies chosen through File > Open AVI, and what
 // a user sees of them: the readout, the controls and the display panel's pixels, compared with
 // FFmpeg's decoding of the same frame.

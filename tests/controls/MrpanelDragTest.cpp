@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dragging a TMRPanel with the real mouse: a movable panel moves by its client area and raises
 // OnMove, a sizeable one resizes by its frame and raises OnResize; a fixed, borderless panel
 // stays put and only sees mouse events.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image > Copy Image on the real form: the clipboard holds the frame as the BMP file Save Image
 // writes, and as a PNG of FFmpeg's pixels, palettized movies keeping their colour table.
 #include "tests/app/MovieFormFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image > Save Image on the real form: the menu's captions, the save dialog's title and name, the
 // saved bitmap against FFmpeg's decoding of the same frame (read back by our own reader and by
 // ImageMagick), the frame stretched to the file's frame size, and the errors of writing the file.

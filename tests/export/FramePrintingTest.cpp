@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image > Print Image and Print Image to Fit on the real form, printing to PDF files through the
 // real printer object: the hourglass for the whole command, the dialog's Cancel, the printer's own
 // errors in the standard error box, and a frame without pixels. Where the frame lands on the page

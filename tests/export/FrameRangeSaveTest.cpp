@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image > Save Images From thou To and Save All N Images on the real form: the names of the files,
 // each file byte for byte what Save Image writes for its frame and FFmpeg's frame, the ranges that
 // are refused, Cancel in the real progress window, and the failures that stop a range part way.

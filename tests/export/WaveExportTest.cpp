@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > Extract Wave Audio on the real form: the wave file of each kind of sound a movie carries,
 // compared with FFmpeg's own copy of the same stream and read back by ffprobe; the dialog, the
 // menu that follows the loaded movie's sound, the writer's messages, and the failures, which leave

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stepping through a movie on the real form: typing into the frame spin edit, the to-start and
 // to-end buttons, and pressing and holding the forward and backward buttons with real mouse
 // events, whose release is handled inside the stepping loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls as Qt's accessibility (and through it AT-SPI) sees them: each control's widget, or
 // the widget that stands for it (a spin edit's line edit, which has the focus), answers with the
 // role, name, states, actions and value that the control gives. The tree follows the controls:

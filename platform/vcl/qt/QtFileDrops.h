@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files dragged from the desktop onto a window that accepts them: the drag and drop of the
 // window's widget, turned into the WM_DROPFILES that the control's window is posted.
 #pragma once

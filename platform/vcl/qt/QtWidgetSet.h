@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt widget set: the class library on Qt 6 Widgets. It makes the Qt application from the
 // program's arguments (which Qt keeps for the whole run) and ends the process with a one-line
 // message when there is no display; Qt's own dialogs, message boxes and bell; Qt's event loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt widget set's native windows: a QWidget for each control, which shows the control's surface
 // and nothing else, and turns Qt's events into the control's window events; a spin edit's holds a
 // line edit and the spin buttons.

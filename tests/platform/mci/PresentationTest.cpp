@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures on the attached window: FFmpeg's frame at the destination, stretched to it, moved at
 // once by a new destination also while nothing plays.
 #include "platform/vcl/ExtCtrls.h"

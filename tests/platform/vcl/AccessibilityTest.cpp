@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What Qt's accessibility (and through it a screen reader) sees of the controls: roles and names
 // (a button by its hint, a spin edit by the label before it), the tree that follows the controls,
 // a press that clicks as the mouse does, a spin edit's value and range. The offscreen platform

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Alignment of child controls: order by alignment, the border width and bevels, hidden controls,
 // re-alignment on show, hide and resize, and the size messages that follow.
 #include "ToolkitFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: the standard error box for an exception that escapes a handler,
 // plain message boxes, the screen cursor, the message loop's end, and the messages a form
 // handles itself.

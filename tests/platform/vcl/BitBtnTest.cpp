@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bitmap button's looks: which glyph image shows when enabled and disabled, the greyed look
 // derived when there is no disabled image, the transparent colour, the Windows 3.1 outline and
 // the glyph placed right of the caption.

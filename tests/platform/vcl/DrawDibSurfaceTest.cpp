@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DrawDib on a real control: a palettized frame drawn into the control's device context outside
 // a paint cycle shows at the next pass of the event loop, stretched without smoothing, and a
 // foreground realisation of its palette reaches the top-level form as WM_PALETTECHANGED.

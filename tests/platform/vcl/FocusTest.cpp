@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OnEnter and OnExit: raised when the focus moves from one control of a form to another, not
 // when a menu opens or another window is activated, and never for a control being destroyed.
 #include "ToolkitFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The form file: components created by class name, stored properties assigned through their
 // setters before any window exists, handlers and fields bound by name, defaults left out when a
 // component is written, and errors that name their line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Forms: the outer size from the client size, the menu bar above the client area, placing in
 // the centre of the screen, the icon, and the paint event drawing over the background.
 #include "ToolkitFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Main menus on the form's real Qt menu bar: a top-level item's click when its menu opens, check
 // marks set from there, separators, enabled states, choosing an item and accelerators.
 #include "ToolkitFixture.h"

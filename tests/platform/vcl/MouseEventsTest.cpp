@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mouse events on real widgets: the button, the shift state with the buttons held, positions in
 // client coordinates inside a frame, and a click only for a left release over the client area.
 #include "ToolkitFixture.h"

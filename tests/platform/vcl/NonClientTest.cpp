@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame that window styles give a child window: widths, default hit codes, dragging by the
 // caption and by the sizing frame, and a window made again with new creation parameters.
 #include "ToolkitFixture.h"

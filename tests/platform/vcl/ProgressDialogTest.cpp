@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window on Qt's real widgets: modal over the form, seen by assistive technology as a
 // dialog with a Cancel button, cancelled from the mouse and the keyboard, and the count and time
 // left it shows.

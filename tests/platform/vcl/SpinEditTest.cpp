@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spin edit's value rules: limits only when MaxValue != MinValue, reading the text without
 // changing it, no limiting while typing, limiting when the focus leaves, and the spin buttons.
 #include "ToolkitFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A control's canvas is a persistent surface: drawing into its device context outside a paint
 // cycle shows without erasing, at the next pass of the event loop or, when it comes faster than
 // the screen refreshes, once a frame; only invalidation repaints.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A form for each test, shown on the offscreen platform when the test needs real events.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small packed DIBs for the drawing tests.
 #pragma once
 

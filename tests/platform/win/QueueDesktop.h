@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop the platform tests run on, without a toolkit: no bell, a screen of 640 x 480, and
 // posted calls kept in a queue until the test runs it from its own thread.
 #pragma once
