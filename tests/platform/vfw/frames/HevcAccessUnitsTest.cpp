@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // H.265 chunks that carry the stream's parameter sets and SEI again after their slices, as a
 // damaged or oddly written file may: every frame is still the picture FFmpeg decodes from the
 // movie without them, reader after reader, on frame threads (whose copying of the decoder's state
