@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line, read before the toolkit starts: an optional movie to open once the
 // window shows, --help and --version, and Qt's own options, which go on to Qt untouched.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: reading its layout, program start and end, the File, View and About commands,
 // the open command and the two other ways a movie reaches it: the command line and a drop.
 #include "app/Unit1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TExtractWnd: the program's one main window and all of its state.
 //
 // The layout comes from the text form file Unit1.dfm compiled into the program; its components

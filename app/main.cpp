@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stillpick: one main window for looking at AVI movies frame by frame. The command line may name a
 // movie to open once the window shows; the program reads no settings.
 #include "app/CommandLine.h"

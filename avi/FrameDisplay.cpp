@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing the current frame into the display panel, and the palette messages.
 #include "app/Unit1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Positioning on a frame and the frame readout.
 #include "app/Unit1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The movie state: opening a file into the form's fields and releasing it again.
 #include "app/Unit1.h"
 #include "platform/win/winuser.h"

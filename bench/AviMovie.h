@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our side of every benchmark: a movie's video stream opened through AVIFile, and its frame
 // reader. Both own their AVIFile objects and release them when destroyed; used from one thread.
 #pragma once

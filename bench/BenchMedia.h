@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark's movies: made by FFmpeg's command-line tool from its synthetic sources into a
 // cache directory, and reused while their recipe stays the same.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One benchmark of the run: our side and the peers' side, measured apart so that the process's
 // peak memory after every benchmark's runOurs() belongs to the AVIFile layer alone.
 #pragma once

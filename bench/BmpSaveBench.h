@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving a frame as a BMP file: the program's SaveFrameBitmap (a DrawDib context and a frame reader
 // of its own, the frame drawn into the frame bitmap, the file written whole) against decoding the
 // same frame alone with a fresh frame reader, in this process. The ratio says what share of the

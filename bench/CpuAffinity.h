@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CPUs a benchmark runs on: those this thread may use, and a guard that narrows them. Threads
 // and processes started meanwhile inherit the narrowed set, so that both sides of a comparison
 // get the same CPUs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FFmpeg's command-line tool decoding a movie to bgr24 and throwing the pixels away: the
 // reference for extraction and forward decoding, process start-up included in its wall time.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FFmpeg's libraries in this process: the peers that open and seek as FFmpeg itself does.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a movie: AVIFileOpen + AVIFileGetStream + AVIStreamInfo against libavformat's
 // avformat_open_input + avformat_find_stream_info, in this process, warm page cache.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comparing pictures: ours (a packed DIB) with FFmpeg's (packed top-down bgr24 rows).
 #pragma once
 

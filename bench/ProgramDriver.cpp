@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/ProgramDriver.h"
 
 #include "bench/Timing.h"
 #include "platform/vcl/qt/QtWidgetSet.h"
+#include "platform/vcl/qt/QtWindow.h"
 #include "tests/support/OffscreenPlatform.h"
 #include "tests/support/ReadoutFrame.h"
 
@@ -71,7 +73,7 @@ Program::Program(const std::string& path) {
 }
 
 HoldRun Program::hold(TABitbtn& button, int releaseAt) {
-    QWidget* const widget = button.widget();
+    QWidget* const widget = vcl::qt::widgetOf(button);
     const QPoint centre = widget->rect().center();
     const int pressedAt = readoutFrame(*m_form);
     bool released = false;

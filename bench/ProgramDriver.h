@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program in this process for the benchmarks that drive it: Qt's offscreen platform, the
 // toolkit's application object, and the main form with a movie opened through its open command.
 // User-interface thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program holds: the main form (offscreen Qt) opens a movie through its open command,
 // jumps to its last frame through the frame spin edit, and closes; the process's resident memory
 // is read before the open, after the jump and after the form with its movie is gone, then once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random access: a fresh frame reader for each of a fixed set of random frames (what a jump costs
 // when nothing decoded before helps), mean and worst, against FFmpeg's
 // frame-accurate extraction (libavformat seek + decode in this process, and `ffmpeg -ss` with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving a range of frames as BMP files: the program's SaveFrameRange (the Save Images command
 // after its dialog: one frame reader decoding in order, the files written on writer threads, the
 // progress window on Qt's offscreen platform) beside

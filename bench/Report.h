@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark's output: one line per comparison with both figures, how many times the peer's
 // speed ours reaches, and the target beside it. It reports; it never fails a run.
 #pragma once

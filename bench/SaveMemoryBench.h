@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What saving a frame costs in memory beside what the program holds with the movie open: the main
 // form (offscreen Qt) opens a movie through its open command and goes to a frame through the frame
 // spin edit; the resident memory then is what the movie holds opened. The Save Image routine

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running a reference tool and timing it from spawn to exit. The arguments go straight to the
 // new process (no shell), its standard output goes to a file (by default nowhere), its standard
 // error stays the benchmark's, so a failing tool says why.

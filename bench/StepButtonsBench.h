@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Holding the main form's step buttons: a mouse press on the forward button runs the program's
 // press-and-hold loop (ProcessMessages, GoToFrame, DisplayPaint) from frame 0 until the release,
 // delivered once the readout reaches frame 298, ends it on 299; the backward button runs from 299

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stepping: the frame reader over frames 0..299 forwards, against FFmpeg's decoding and conversion
 // to bgr24 with its start-up subtracted, both with one thread per CPU this process may use (run
 // the benchmark under taskset to choose them), and for long GOPs against FFmpeg's decoding alone

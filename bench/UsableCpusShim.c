@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Preloaded into the OpenCV peer: the CPUs it counts are those its affinity mask lets it use, as
  * FFmpeg's own tools count them, so that its decoder starts as many threads as ours. OpenCV sizes
  * its FFmpeg decoder from the CPUs online. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wave export of a 2-hour 44.1 kHz stereo track: the program's writer (TAVIWRITE: Create,
 // CopyStream, Close, after the movie is opened as the program opens it) beside
 // `ffmpeg -threads 1 -i movie -vn -c:a copy out.wav`, both on the same CPU (ours pinned with

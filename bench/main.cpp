@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // stillpick_bench: the AVIFile layer beside FFmpeg and OpenCV, in one run. See README.md.
 #include "bench/AviMovie.h"
 #include "bench/BenchMedia.h"

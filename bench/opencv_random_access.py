@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """OpenCV's random access, timed inside this process: for each frame number, seek with
 CAP_PROP_POS_FRAMES and read() the frame, as a program built on OpenCV steps to a frame.
 

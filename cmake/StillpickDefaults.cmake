@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compiler settings shared by every target of the project. Applied per target, so that a project
 # which adds this one as a subdirectory keeps its own settings.
 

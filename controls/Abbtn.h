@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TABitbtn: the VCL bitmap button with its Align property published, so that a row of buttons
 // lines up from an edge of its parent like panels do. Everything else is TBitBtn's.
 #pragma once

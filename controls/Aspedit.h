@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TASpinEdit: the VCL spin edit with its Align property published. Everything else is
 // TSpinEdit's.
 #pragma once

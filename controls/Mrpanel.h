@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TMRPanel: the program's panel. A VCL panel that the user can drag by its client area when
 // Moveable, with four frames chosen by CBorderStyle when its window is made, and events raised
 // after the panel has handled a size change, a move, a paint, a hit test or dropped files.

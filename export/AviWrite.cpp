@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wave writer: opening the target, copying the audio stream into it, closing it.
 #include "export/AviWrite.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TAVIWRITE: writes one audio stream into a new file through AVIFile (a RIFF WAVE file when the
 // name ends in ".wav"), and the arithmetic the wave export decides with.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Threads that write frame bitmaps to their files, for saving a range of frames: fed through a
 // queue of a few jobs, so that memory stays flat however long the range, each file written whole
 // by the bitmap's own SaveToFile.

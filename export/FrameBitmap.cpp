@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/FrameBitmap.h"
 
 #include "platform/vcl/Dialogs.h"

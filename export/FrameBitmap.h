@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame bitmap: one frame of a video stream decoded afresh and drawn at the file's frame size
 // into an off-screen bitmap, by a DrawDib context and a frame reader of its own. Saving, copying
 // and printing the current frame all render through it, and saving a range of frames renders each

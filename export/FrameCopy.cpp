@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image > Copy Image: the current frame on the desktop's clipboard, rendered as Save Image renders
 // it.
 #include "app/Unit1.h"

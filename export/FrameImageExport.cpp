@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Image menu's captions and saving the current frame as a bitmap file.
 #include "app/Unit1.h"
 #include "export/FrameBitmap.h"

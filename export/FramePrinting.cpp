@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing the current frame, as seen on screen or fitted to the page.
 #include "app/Unit1.h"
 #include "export/FrameBitmap.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image > Save Images From thou To and Save All N Images: every frame of the range as a numbered
 // bitmap file.
 #include "app/Unit1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/FrameRangeSave.h"
 
 #include "export/BitmapWriters.h"

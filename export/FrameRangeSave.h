@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving a range of frames as numbered bitmap files, each byte for byte what saving that frame
 // alone writes.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The size a frame bitmap is printed at, in printer device pixels: pure arithmetic, in 32 bits so
 // that a printer of high resolution does not wrap it.
 #pragma once

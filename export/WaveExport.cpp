@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the movie's first audio stream to a wave file.
 #include "app/Unit1.h"
 #include "export/AviWrite.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame spin edit and the to-start, to-end, forward and backward buttons.
 #include "app/Unit1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback of a frame range through the MCI "AVIVideo" device, its readout and notification.
 //
 // The device plays on its own and answers only through MM_MCINOTIFY posted to the form, so a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build tool: turns the main form's text form file into C++ source.
 //
 //   EmbedForm <form.dfm> <source dir> <output.cpp> <variable>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The movies of the sync benchmark, made by FFmpeg's command-line tool (see Pattern.h for what
 // they show and sound like), in the codecs and sound formats whose playback it compares.
 #pragma once

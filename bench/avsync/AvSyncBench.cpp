@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // stillpick_avsync_bench: what a user sees and hears when the program plays a movie, beside
 // mpv on the same X server, CPUs and sound server, from one independent recording of the screen
 // and the sound server's output. See bench/README.md.

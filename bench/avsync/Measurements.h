@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measurements of a run: each play recorded and analysed as it happens (a line each on
 // standard output), kept by the table row it belongs to, and the table printed at the end: one
 // row per case, the program beside mpv.

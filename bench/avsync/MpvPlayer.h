@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mpv as the peer: one process for a whole case, idle with its window between plays, driven
 // through its JSON IPC socket. Each play loads the movie at the range's start (`start`, with an
 // exact seek) and ends at its end (`end`) or loops it (`ab-loop-a`, `ab-loop-b`); the window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the test movies show and sound like, and where the recording looks for it. Every frame is
 // dark (FFmpeg's moving test picture at a fifth of its brightness) with the frame's number in a
 // band of 16 blocks, once as it is (white for a 1 bit) and once inverted; the

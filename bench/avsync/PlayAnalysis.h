@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a user saw and heard of one play, from a recording (Recording.h): when the first picture
 // and the first sound came after the Play click, how far each beep was from its flash, which
 // frames were never seen or stayed too long, and at every loop seam how long the last picture

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A player the benchmark drives as a user would: the real program through its window, or mpv.
 // Both run pinned to the same CPUs, on the same X server and sound server.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One ffmpeg process recording an area of the X screen (x11grab, 60 captures a second) and the
 // null sink's monitor together, so that every capture and every sound sample carry a time of the
 // same clock (the system's real-time clock, in which `realTimeNow` also reads). The pictures are

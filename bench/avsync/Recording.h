@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A recording as the analysis reads it: every capture of the screen area with its time, the
 // frame number it shows (when the band can be read) and whether it is a flash; the sound as the
 // loudness of each sample (the larger of the two channels, as a share of full scale) in blocks,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program (build/app/stillpick) with one movie, opened from its command line on the
 // end-to-end tests' private X server, pinned to the given CPUs, playing through its own Play,
 // Loop and Stop buttons with the range typed into its "Play From:" and "Play To:" boxes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mpv playing the same range as the device: x11 output on an Xvfb server of its own, PulseAudio
 // output to the benchmark's server, pinned to the same CPUs with the same decoder threads. A Lua
 // script inside mpv samples its A/V difference and drop counters and times its first picture and

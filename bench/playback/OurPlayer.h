@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "AVIVideo" device playing a range of a movie into a window of 960 x 540 on Qt's offscreen
 // platform, through the sound server the environment names, with the process's threads (and so the
 // device's, which inherit it) pinned to the given CPUs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // stillpick_playback_bench: the "AVIVideo" device playing a range beside mpv playing the same
 // range, on the same CPUs, into the same kind of sound server. See bench/README.md.
 #include "bench/BenchMedia.h"

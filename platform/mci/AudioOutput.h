@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound of a play request and the clock that paces its pictures.
 //
 // An output plays one range at a time: `start` begins it with the clock at zero, `position` is how

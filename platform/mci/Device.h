@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "AVIVideo" device: plays ranges of one movie in real time into a window, with its sound.
 //
 // One worker thread per open device plays the latest play request; a newer request replaces one

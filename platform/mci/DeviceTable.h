@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open devices by id. Ids are narrow handles of the platform's handle table (the open record
 // keeps them in 16 bits): an id names one device, and a closed device's id names none afterwards.
 // Any thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playback device's own view of its file: opened through AVIFile with objects of its own (file,
 // streams, a frame reader for the window's layout); the file's parse is shared with whoever else
 // has it open, and nothing that changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Not part of the MCI interface: what the benchmarks read of an open "AVIVideo" device to see how
 // its pictures kept time with the sound. Any thread.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the playback device's pictures go: the window it was attached to, at the destination
 // rectangle. The device's worker hands each picture over as it falls due and never waits for it to
 // be drawn; whatever draws does so on its own thread.

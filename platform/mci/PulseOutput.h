@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio output on the desktop's sound server, through PulseAudio's asynchronous API (which
 // PipeWire serves too). Each range plays in a stream of its own, created by `start` and dropped by
 // `stop`; the stream's own clock (the sound heard, the server's latency taken into account) is the

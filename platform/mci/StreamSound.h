@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound of a range of frames, decoded from the movie's first audio stream: libavcodec for the
 // stream's format (found from its wave format tag through FFmpeg's RIFF table, the sub-format's for
 // WAVE_FORMAT_EXTENSIBLE), libswresample to interleaved 32-bit float with the stream's own rate and

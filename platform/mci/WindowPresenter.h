@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The presenter that draws into a window of the toolkit: pictures are converted on the thread that
 // hands them over and drawn, stretched to the destination, into the window's device context on the
 // user-interface thread, through calls posted to the application's event loop. One picture waits

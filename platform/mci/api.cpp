@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mciSendCommand: checks the command's flags and record, finds the device and forwards. No C++
 // exception leaves it.
 #include "platform/mci/DeviceTable.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MCI command interface: mciSendCommand, its command numbers, flags, parameter records and
 // result codes, with the published values, and the digital-video extensions the "AVIVideo" device
 // answers.

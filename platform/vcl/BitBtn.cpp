@@ -1,8 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vcl/Buttons.h"
 
-#include <QEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QPainter>
 
 namespace vcl {
@@ -79,7 +78,7 @@ void TBitBtn::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 
 void TBitBtn::MouseMove(TShiftState shift, int x, int y) {
     if (m_pressed) {
-        const bool inside = QRect(0, 0, ClientWidth(), ClientHeight()).contains(x, y);
+        const bool inside = x >= 0 && y >= 0 && x < ClientWidth() && y < ClientHeight();
         if (inside != m_mouseInside) {
             m_mouseInside = inside;
             Repaint();
@@ -88,43 +87,33 @@ void TBitBtn::MouseMove(TShiftState shift, int x, int y) {
     TWinControl::MouseMove(shift, x, y);
 }
 
+void TBitBtn::focusChanged(bool focused) {
+    if (!focused)
+        m_spaceDown = false;
+    Invalidate();
+}
+
 // Space presses the focused button and its release clicks it; the focus leaving first, or
 // Escape meanwhile, lets it go without a click.
-bool TBitBtn::widgetEvent(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::FocusIn:
-        Invalidate();
-        return false;
-    case QEvent::FocusOut:
+bool TBitBtn::keyInput(const KeyInput& key) {
+    if (key.key == KeyCode::Escape && key.press && m_spaceDown) {
         m_spaceDown = false;
-        Invalidate();
-        return false;
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool press = event->type() == QEvent::KeyPress;
-        if (key->key() == Qt::Key_Escape && press && m_spaceDown) {
-            m_spaceDown = false;
-            Repaint();
-            return true;
-        }
-        if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier)
-            return false;
-        if (key->isAutoRepeat())
-            return true;
-        if (press) {
-            m_spaceDown = true;
-            Repaint();
-        } else if (m_spaceDown) {
-            m_spaceDown = false;
-            Repaint();
-            Click();
-        }
+        Repaint();
         return true;
     }
-    default:
+    if (key.key != KeyCode::Space || key.modified)
         return false;
+    if (key.autoRepeat)
+        return true;
+    if (key.press) {
+        m_spaceDown = true;
+        Repaint();
+    } else if (m_spaceDown) {
+        m_spaceDown = false;
+        Repaint();
+        Click();
     }
+    return true;
 }
 
 QImage TBitBtn::glyphImage(int index) const {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bitmap button.
 #pragma once
 
@@ -81,7 +82,8 @@ protected:
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
-    bool widgetEvent(QEvent* event) override;
+    bool keyInput(const KeyInput& input) override;
+    void focusChanged(bool focused) override;
 
 private:
     QImage glyphImage(int index) const;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's clipboard, as the library's Clipboard object: what a program copies there other
 // programs can paste.
 //

@@ -1,29 +1,26 @@
-#include "platform/vcl/ControlWidget.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ScreenPacing.h"
+#include "platform/vcl/SurfaceDeviceContext.h"
+#include "platform/vcl/WidgetSet.h"
 
-#include <QGuiApplication>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 
 namespace vcl {
 
-using detail::ControlWidget;
-
-TControl::TControl(TComponent* owner)
+TControl::TControl(TComponent* owner, WindowKind kind)
     : TComponent(owner)
-    , m_widget(std::make_unique<ControlWidget>(*this))
+    , m_window(widgetSet().createWindow(kind, *this, *this))
     , m_dc(std::make_unique<detail::SurfaceDeviceContext>(*this))
     , m_canvas(std::make_unique<TCanvas>(m_dc.get())) {
     m_font.OnChange = [this](TObject*) {
         m_parentFont = false;
         m_canvas->Font()->Assign(m_font);
-        m_widget->setFont(m_font.toQFont());
+        m_window->setFont(m_font);
         FontChanged();
     };
-    m_widget->hide();
 }
 
 TControl::~TControl() {
@@ -31,11 +28,7 @@ TControl::~TControl() {
         m_parent->removeControl(this);
     if (detail::ScreenPacing* pacing = detail::screenPacing())
         pacing->forget(*this);
-    m_widget.reset();
-}
-
-QWidget* TControl::widget() const {
-    return m_widget.get();
+    m_window.reset();
 }
 
 void TControl::SetParentComponent(TComponent* parent) {
@@ -52,19 +45,19 @@ void TControl::SetParent(TWinControl* parent) {
         m_parent->removeControl(this);
     m_parent = nullptr;
     if (!parent) {
-        m_widget->hide();
-        m_widget->setParent(nullptr);
+        m_window->setVisible(false);
+        m_window->setParent(nullptr);
         return;
     }
     parent->insertControl(this);
     m_parent = parent;
-    m_widget->setParent(parent->widget());
+    m_window->setParent(parent->m_window.get());
     if (m_parentFont)
         parentFontChanged();
     if (m_parentColor)
         parentColorChanged();
     applyGeometry();
-    m_widget->setVisible(m_visible);
+    m_window->setVisible(m_visible);
     if (auto* self = dynamic_cast<TWinControl*>(this); self && parent->HandleAllocated())
         self->createHandleTree();
     parent->AlignControls(this);
@@ -97,16 +90,17 @@ void TControl::boundsChanged(bool, bool sized) {
 void TControl::applyGeometry() {
     if (!m_parent)
         return;
-    const QPoint origin = m_parent->clientOffset();
-    m_widget->setGeometry(origin.x() + m_left, origin.y() + m_top, m_width, m_height);
+    const TPoint origin = m_parent->clientOffset();
+    m_window->setGeometry({origin.X + m_left, origin.Y + m_top, origin.X + m_left + m_width,
+                           origin.Y + m_top + m_height});
 }
 
 int TControl::ClientWidth() const {
-    return std::max(0, m_width - nonClientExtent().width());
+    return std::max(0, m_width - nonClientExtent().cx);
 }
 
 int TControl::ClientHeight() const {
-    return std::max(0, m_height - nonClientExtent().height());
+    return std::max(0, m_height - nonClientExtent().cy);
 }
 
 void TControl::SetClientWidth(int width) {
@@ -118,8 +112,7 @@ void TControl::SetClientHeight(int height) {
 }
 
 TPoint TControl::ClientOrigin() const {
-    const QPoint p = m_widget->mapToGlobal(clientOffset());
-    return {p.x(), p.y()};
+    return m_window->toScreen(clientOffset());
 }
 
 TPoint TControl::ClientToScreen(TPoint client) const {
@@ -140,7 +133,7 @@ void TControl::SetVisible(bool visible) {
         return;
     m_visible = visible;
     if (m_parent)
-        m_widget->setVisible(visible);
+        m_window->setVisible(visible);
     VisibleChanged();
     if (m_parent)
         m_parent->AlignControls(this);
@@ -150,7 +143,7 @@ void TControl::SetEnabled(bool enabled) {
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
-    m_widget->setEnabled(enabled);
+    m_window->setEnabled(enabled);
     EnabledChanged();
 }
 
@@ -215,7 +208,7 @@ void TControl::SetCursor(TCursor cursor) {
 
 void TControl::SetHint(const std::string& hint) {
     m_hint = hint;
-    m_widget->setToolTip(m_showHint ? QString::fromStdString(hint) : QString());
+    m_window->setToolTip(m_showHint ? hint : std::string());
 }
 
 void TControl::SetShowHint(bool showHint) {
@@ -236,12 +229,12 @@ void TControl::showChanged(const TRect& windowArea) {
 }
 
 void TControl::showNow(const TRect& windowArea) {
-    m_widget->update(windowArea.Left, windowArea.Top, windowArea.width(), windowArea.height());
+    m_window->invalidate(windowArea);
 }
 
 void TControl::Update() {
-    if (m_needsPaint && m_widget->isVisible())
-        m_widget->repaint();
+    if (m_needsPaint && m_window->showing())
+        m_window->repaintNow();
 }
 
 void TControl::Repaint() {
@@ -268,8 +261,7 @@ void TControl::resizeSurface() {
 }
 
 void TControl::setSurfaceTransparent(bool transparent) {
-    m_widget->setAttribute(Qt::WA_OpaquePaintEvent, !transparent);
-    m_widget->setAttribute(Qt::WA_NoSystemBackground, !transparent);
+    m_window->setTransparent(transparent);
     m_surface = QImage();
     resizeSurface();
 }
@@ -286,6 +278,19 @@ void TControl::runPaintCycle() {
         paintNonClient(painter);
     }
     Perform(WM_PAINT, 0, 0);
+}
+
+void TControl::accessibleNameChanged() {
+    m_window->announceName();
+}
+
+void TControl::accessibleValueChanged() {
+    m_window->announceValue();
+}
+
+void TControl::windowPainting() {
+    if (m_needsPaint)
+        runPaintCycle();
 }
 
 void TControl::surfaceDrawn(const QRect& windowRect) {
@@ -414,8 +419,8 @@ HWND TControl::windowHandle() const {
     return m_parent ? m_parent->windowHandle() : HWND_NONE;
 }
 
-LONG TControl::hitTestAt(QPoint windowPos) {
-    return QRect(QPoint(), QSize(m_width, m_height)).contains(windowPos) ? HTCLIENT : HTNOWHERE;
+LONG TControl::hitTestAt(TPoint p) {
+    return p.X >= 0 && p.Y >= 0 && p.X < m_width && p.Y < m_height ? HTCLIENT : HTNOWHERE;
 }
 
 void TControl::Click() {

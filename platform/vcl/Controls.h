@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Controls: the visual components. TControl has bounds, alignment, visibility, colour, font,
 // caption, a canvas over a persistent surface, mouse events and a message dispatch; TWinControl
 // adds a window handle, children, creation parameters, the non-client frame and focus.
 //
-// Each control owns one QWidget (created with the control, shown inside its parent's widget).
-// Window handles (HWND) are allocated when first needed: Handle(), showing the form, or
-// parenting into a control that has one. Bounds are the control's own: Left/Top in the parent's
-// client coordinates, Width/Height the outer size; the toolkit places the widgets, Qt layouts are
-// not used. Everything here runs on the user-interface thread.
+// Each control owns one native window of the widget set (WSControls.h), made with the control and
+// shown inside its parent's. Window handles (HWND) are allocated when first needed: Handle(),
+// showing the form, or parenting into a control that has one. Bounds are the control's own:
+// Left/Top in the parent's client coordinates, Width/Height the outer size; the toolkit places the
+// native windows itself. Everything here runs on the user-interface thread.
 //
 // Drawing: the surface is an image of the control's size. Drawing through Canvas()->Handle()
 // outside a paint cycle goes into the surface and is shown without erasing, at the next pass of
@@ -21,11 +22,10 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/Properties.h"
+#include "platform/vcl/WSControls.h"
 #include "platform/win/WindowRegistry.h"
 #include "platform/win/winuser.h"
 
-#include <QPoint>
-#include <QRect>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,19 +34,13 @@
 #include <utility>
 #include <vector>
 
-class QEvent;
-class QMouseEvent;
-class QWidget;
-
 namespace vcl {
 
 class TControl;
 class TWinControl;
 namespace detail {
-class ControlWidget;
 class ScreenPacing;
 class SurfaceDeviceContext;
-QWidget* accessibleWidget(const TControl& control);
 } // namespace detail
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
@@ -96,9 +90,10 @@ struct TCreateParams {
     HWND WndParent = HWND_NONE;
 };
 
-class TControl : public TComponent {
+class TControl : public TComponent, private WSWindowEvents {
 public:
-    explicit TControl(TComponent* owner);
+    explicit TControl(TComponent* owner)
+        : TControl(owner, WindowKind::Child) {}
     ~TControl() override;
 
     const ComponentClass& metaClass() const override;
@@ -212,12 +207,14 @@ public:
     TMouseMoveEvent OnMouseMove;
     TNotifyEvent OnResize;
 
-    // The control's widget; for the toolkit and for tests that need real Qt events.
-    QWidget* widget() const;
+    // The control's native window; for the toolkit's widget set.
+    WSWindow& nativeWindow() const { return *m_window; }
     // The surface of the whole window, frame included.
     const QImage& surface() const { return m_surface; }
 
 protected:
+    TControl(TComponent* owner, WindowKind kind);
+
     virtual void WMSize(TWMSize& message);
     virtual void WMMove(TWMMove& message);
     virtual void WMPaint(TWMPaint& message);
@@ -249,9 +246,9 @@ protected:
     virtual void VisibleChanged() {}
 
     // Offset of the client area within the window, and the frame around it.
-    virtual QPoint clientOffset() const { return {}; }
+    virtual TPoint clientOffset() const { return {}; }
     // Width and height that the window has beyond its client area.
-    virtual QSize nonClientExtent() const { return {}; }
+    virtual TSize nonClientExtent() const { return {}; }
     // Draws the non-client frame into the surface at the start of a paint cycle.
     virtual void paintNonClient(QPainter&) {}
     // Whether the surface has an alpha channel that lets the parent show through.
@@ -260,18 +257,25 @@ protected:
     virtual void applyGeometry();
     // After SetBounds changed the bounds; windowed controls raise WM_MOVE and WM_SIZE.
     virtual void boundsChanged(bool moved, bool sized);
-    // Handles a Qt event of the control's widget before the toolkit's own translation;
-    // returns true when it is consumed.
-    virtual bool widgetEvent(QEvent*) { return false; }
     // The hit code of a mouse position in window coordinates (HTCLIENT for the client area).
-    virtual LONG hitTestAt(QPoint windowPos);
+    virtual LONG hitTestAt(TPoint windowPos);
     void setSurfaceTransparent(bool transparent);
+
+    // What the native window reports; controls that handle more of it override these.
+    bool keyInput(const KeyInput&) override { return false; }
+    void focusChanged(bool) override {}
+    bool tabPressed(bool) override { return false; }
+    void closeRequested() override {}
+    void clientResized(int, int) override {}
+    void windowMoved(int, int) override {}
+    void activated(bool) override {}
+    void editTextChanged() override {}
+    void spinStepped(int) override {}
 
     bool m_mouseInside = false;
 
 private:
     friend class TWinControl;
-    friend class detail::ControlWidget;
     friend class detail::SurfaceDeviceContext;
     friend class detail::ScreenPacing;
 
@@ -286,10 +290,12 @@ private:
     // Shows that part of the window at the screen's pace (ScreenPacing), or at once.
     void showChanged(const TRect& windowArea);
     void showNow(const TRect& windowArea);
-    void mousePressed(QMouseEvent* event);
-    void mouseReleased(QMouseEvent* event);
-    void mouseMoved(QMouseEvent* event);
-    void mouseDoubleClicked(QMouseEvent* event);
+    void windowPainting() override;
+    void mousePressed(const MouseInput& input) override;
+    void mouseReleased(const MouseInput& input) override;
+    void mouseMoved(const MouseInput& input) override;
+    void mouseDoubleClicked(const MouseInput& input) override;
+    void mouseInside(bool inside) override { m_mouseInside = inside; }
     // A press and a release of a mouse button in the client area, at client coordinates.
     void clientButtonDown(TMouseButton button, TShiftState shift, int x, int y);
     void clientButtonUp(TMouseButton button, TShiftState shift, bool lastButton, int x, int y);
@@ -317,7 +323,7 @@ private:
     TCursor m_dragCursor = crDrag;
     TDragMode m_dragMode = dmManual;
 
-    std::unique_ptr<detail::ControlWidget> m_widget;
+    std::unique_ptr<WSWindow> m_window;
     QImage m_surface;
     bool m_needsPaint = true;
     bool m_inPaintCycle = false;
@@ -327,7 +333,7 @@ private:
     // Mouse tracking: a press in the client area, or a drag of the window by its caption or
     // frame (the hit code says which).
     LONG m_dragHit = HTNOWHERE;
-    QPoint m_dragStartGlobal;
+    TPoint m_dragStartGlobal;
     TRect m_dragStartBounds;
     bool m_clientPressed = false;
 };
@@ -340,7 +346,8 @@ public:
 
 class TWinControl : public TControl {
 public:
-    explicit TWinControl(TComponent* owner);
+    explicit TWinControl(TComponent* owner)
+        : TWinControl(owner, WindowKind::Child) {}
     ~TWinControl() override;
 
     const ComponentClass& metaClass() const override;
@@ -403,6 +410,8 @@ public:
     TKeyPressEvent OnKeyPress;
 
 protected:
+    TWinControl(TComponent* owner, WindowKind kind);
+
     virtual void CreateParams(TCreateParams& params);
     virtual void CreateWnd();
     virtual void DestroyWnd();
@@ -413,15 +422,13 @@ protected:
     void WMSize(TWMSize& message) override;
     void DefaultHandler(TMessage& message) override;
 
-    QPoint clientOffset() const override;
-    QSize nonClientExtent() const override;
+    TPoint clientOffset() const override;
+    TSize nonClientExtent() const override;
     void paintNonClient(QPainter& painter) override;
     void boundsChanged(bool moved, bool sized) override;
-    LONG hitTestAt(QPoint windowPos) override;
+    LONG hitTestAt(TPoint windowPos) override;
     // Width of the frame that the window's styles give.
     int frameWidth() const;
-    // The widget that receives keyboard focus for this control.
-    virtual QWidget* focusWidget() const;
     // The focus came to this control from another control of its form, or left it for one;
     // raise OnEnter and OnExit.
     virtual void DoEnter();
@@ -434,7 +441,6 @@ protected:
 private:
     friend class TControl;
     friend class TForm;
-    friend QWidget* detail::accessibleWidget(const TControl& control);
     class WindowEntry final : public win::Window {
     public:
         explicit WindowEntry(TWinControl& control)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sending a document to a queue of the CUPS printing system (the server in CUPS_SERVER or the
 // system's), checking each step of the job.
 #pragma once

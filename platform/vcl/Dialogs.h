@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open, save and print dialog components and the plain message boxes, run by the widget set.
 //
 // Filters use the "Name|pattern[;pattern]|..." form; patterns match regardless of case, so

@@ -1,14 +1,7 @@
-#include "platform/vcl/ControlWidget.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
-#include "platform/vcl/qt/QtMenuItem.h"
-
-#include <QCloseEvent>
-#include <QGuiApplication>
-#include <QMenuBar>
-#include <QPainter>
-#include <QPixmap>
-#include <QScreen>
+#include "platform/vcl/WidgetSet.h"
 
 namespace vcl {
 
@@ -18,8 +11,7 @@ constexpr int kMenuHeight = 19;
 } // namespace
 
 TForm::TForm(TComponent* owner)
-    : TWinControl(owner) {
-    widget()->setWindowFlag(Qt::Window);
+    : TWinControl(owner, WindowKind::TopLevel) {
     SetBounds(0, 0, 435, 300);
 }
 
@@ -62,12 +54,12 @@ void TForm::SetBorderStyle(TFormBorderStyle style) {
     const int cw = ClientWidth();
     const int ch = ClientHeight();
     m_borderStyle = style;
-    const QSize extent = nonClientExtent();
-    SetBounds(Left(), Top(), cw + extent.width(), ch + extent.height());
+    const TSize extent = nonClientExtent();
+    SetBounds(Left(), Top(), cw + extent.cx, ch + extent.cy);
     RecreateWnd();
 }
 
-QSize TForm::nonClientExtent() const {
+TSize TForm::nonClientExtent() const {
     int frame = 0;
     switch (m_borderStyle) {
     case TFormBorderStyle::bsSizeable:
@@ -88,25 +80,18 @@ QSize TForm::nonClientExtent() const {
 }
 
 int TForm::menuBarHeight() const {
-    auto* bar = widget()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
-    return m_menu && bar ? bar->sizeHint().height() : 0;
+    return m_menu ? nativeWindow().menuBarHeight() : 0;
 }
 
-QPoint TForm::clientOffset() const {
+TPoint TForm::clientOffset() const {
     return {0, menuBarHeight()};
 }
 
 void TForm::applyGeometry() {
     if (m_syncingGeometry)
         return;
-    QWidget* w = widget();
-    const int bar = menuBarHeight();
-    if (auto* menuBar = w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
-        menuBar->setGeometry(0, 0, ClientWidth(), bar);
     m_syncingGeometry = true;
-    w->resize(ClientWidth(), ClientHeight() + bar);
-    if (m_placed || m_position == poDesigned)
-        w->move(Left(), Top());
+    nativeWindow().setGeometry({Left(), Top(), Left() + ClientWidth(), Top() + ClientHeight()});
     m_syncingGeometry = false;
     placeChildren();
 }
@@ -118,31 +103,30 @@ void TForm::SetMenu(TMainMenu* menu) {
     const int ch = ClientHeight();
     if (m_menu)
         m_menu->attach(nullptr);
-    delete widget()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    nativeWindow().removeMenuBar();
     m_menu = menu;
     if (m_menu) {
-        auto* bar = new QMenuBar(widget());
-        bar->setNativeMenuBar(false);
-        bar->show();
+        nativeWindow().setMenuBar({});
         m_menu->attach(this);
     }
-    const QSize extent = nonClientExtent();
-    SetBounds(Left(), Top(), cw + extent.width(), ch + extent.height());
+    const TSize extent = nonClientExtent();
+    SetBounds(Left(), Top(), cw + extent.cx, ch + extent.cy);
     applyGeometry();
     Invalidate();
 }
 
 void TForm::menuChanged() {
-    if (auto* bar = widget()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly)) {
-        bar->clear();
-        for (int i = 0; m_menu && i < m_menu->Items()->Count(); ++i)
-            bar->addAction(qt::actionOf(m_menu->Items()->Items(i)->native()));
+    if (m_menu) {
+        std::vector<WSMenuItem*> items;
+        for (int i = 0; i < m_menu->Items()->Count(); ++i)
+            items.push_back(&m_menu->Items()->Items(i)->native());
+        nativeWindow().setMenuBar(items);
     }
     applyGeometry();
 }
 
 void TForm::TextChanged() {
-    widget()->setWindowTitle(QString::fromStdString(Caption()));
+    nativeWindow().setTitle(Caption());
 }
 
 void TForm::Paint() {
@@ -158,54 +142,49 @@ void TForm::placeOnScreen() {
         return;
     m_placed = true;
     if (m_position == poScreenCenter) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
-        SetBounds(area.left() + (area.width() - Width()) / 2,
-                  area.top() + (area.height() - Height()) / 2, Width(), Height());
+        const win::Desktop::Screen screen = widgetSet().screen();
+        SetBounds(screen.availableLeft + (screen.availableWidth - Width()) / 2,
+                  screen.availableTop + (screen.availableHeight - Height()) / 2, Width(), Height());
     }
-    widget()->move(Left(), Top());
+    applyGeometry();
 }
 
 void TForm::Show() {
     SetVisible(true);
-    widget()->raise();
-    widget()->activateWindow();
+    nativeWindow().activate();
 }
 
 void TForm::SetVisible(bool visible) {
     if (!visible) {
         TWinControl::SetVisible(false);
-        widget()->hide();
+        nativeWindow().setVisible(false);
         return;
     }
     TWinControl::SetVisible(true);
     createHandleTree();
-    if (!m_icon.Empty())
-        widget()->setWindowIcon(QPixmap::fromImage(m_icon.image()));
+    nativeWindow().setIcon(m_icon);
     applyGeometry();
     placeOnScreen();
-    widget()->show();
+    nativeWindow().setVisible(true);
 }
 
 TWinControl* TForm::ActiveControl() const {
-    if (auto* w = dynamic_cast<detail::ControlWidget*>(m_activeWidget.data()))
-        return dynamic_cast<TWinControl*>(&w->control());
-    return nullptr;
+    return m_activeControl;
 }
 
 void TForm::focusMovedTo(TWinControl* control) {
     TWinControl* previous = ActiveControl();
     if (control == previous)
         return;
-    m_activeWidget = control->widget();
+    m_activeControl = control;
     if (previous)
         guarded([&] { previous->DoExit(); });
     guarded([&] { control->DoEnter(); });
 }
 
 void TForm::forgetActiveControl(const TWinControl* control) {
-    if (ActiveControl() == control)
-        m_activeWidget = nullptr;
+    if (m_activeControl == control)
+        m_activeControl = nullptr;
 }
 
 void TForm::Close() {
@@ -223,49 +202,36 @@ void TForm::Close() {
         SetVisible(false);
 }
 
-bool TForm::widgetEvent(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Close:
-        // The form decides: Close() hides it or ends the application.
-        event->ignore();
-        Close();
-        return true;
-    case QEvent::Resize: {
-        if (m_syncingGeometry)
-            return false;
-        const QSize size = widget()->size();
-        const int cw = size.width();
-        const int ch = size.height() - menuBarHeight();
-        if (cw != ClientWidth() || ch != ClientHeight()) {
-            const QSize extent = nonClientExtent();
-            m_syncingGeometry = true;
-            SetBounds(Left(), Top(), cw + extent.width(), ch + extent.height());
-            m_syncingGeometry = false;
-            if (auto* bar = widget()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
-                bar->setGeometry(0, 0, cw, menuBarHeight());
-        }
-        return false;
-    }
-    case QEvent::Move:
-        if (!m_syncingGeometry && widget()->isVisible()) {
-            m_syncingGeometry = true;
-            SetBounds(widget()->x(), widget()->y(), Width(), Height());
-            m_syncingGeometry = false;
-        }
-        return false;
-    case QEvent::WindowActivate:
+bool TForm::tabPressed(bool forward) {
+    return SelectNext(ActiveControl(), forward, true);
+}
+
+void TForm::clientResized(int width, int height) {
+    if (m_syncingGeometry || (width == ClientWidth() && height == ClientHeight()))
+        return;
+    const TSize extent = nonClientExtent();
+    m_syncingGeometry = true;
+    SetBounds(Left(), Top(), width + extent.cx, height + extent.cy);
+    m_syncingGeometry = false;
+}
+
+void TForm::windowMoved(int left, int top) {
+    if (m_syncingGeometry)
+        return;
+    m_syncingGeometry = true;
+    SetBounds(left, top, Width(), Height());
+    m_syncingGeometry = false;
+}
+
+void TForm::activated(bool active) {
+    if (active) {
         // The active window realises its palette first.
         if (HandleAllocated())
             Perform(WM_QUERYNEWPALETTE, 0, 0);
         if (OnActivate)
             OnActivate(this);
-        return false;
-    case QEvent::WindowDeactivate:
-        if (OnDeactivate)
-            OnDeactivate(this);
-        return false;
-    default:
-        return false;
+    } else if (OnDeactivate) {
+        OnDeactivate(this);
     }
 }
 

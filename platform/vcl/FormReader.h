@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing components in the text form format:
 //
 //   object Name: TClass

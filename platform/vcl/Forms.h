@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Forms, the application object and the screen object.
 //
 // `Application` and `Screen` are the library's global objects; an ApplicationScope (one per
@@ -8,8 +9,6 @@
 
 #include "platform/vcl/Controls.h"
 
-#include <QPointer>
-#include <QWidget>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -96,13 +95,18 @@ public:
 protected:
     void CreateParams(TCreateParams& params) override;
     void Paint() override;
-    QPoint clientOffset() const override;
-    QSize nonClientExtent() const override;
+    TPoint clientOffset() const override;
+    TSize nonClientExtent() const override;
     void paintNonClient(QPainter&) override {}
     void applyGeometry() override;
-    bool widgetEvent(QEvent* event) override;
-    LONG hitTestAt(QPoint) override { return HTCLIENT; }
+    LONG hitTestAt(TPoint) override { return HTCLIENT; }
     void TextChanged() override;
+
+    bool tabPressed(bool forward) override;
+    void closeRequested() override { Close(); }
+    void clientResized(int width, int height) override;
+    void windowMoved(int left, int top) override;
+    void activated(bool active) override;
 
 private:
     void placeOnScreen();
@@ -111,7 +115,7 @@ private:
     TPosition m_position = poDesigned;
     TIcon m_icon;
     TMainMenu* m_menu = nullptr;
-    QPointer<QWidget> m_activeWidget;
+    TWinControl* m_activeControl = nullptr;
     int m_textHeight = 16;
     bool m_destroyRaised = false;
     bool m_placed = false;

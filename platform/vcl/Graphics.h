@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colours, fonts, brushes, pens, canvases, bitmaps and icons.
 //
 // A TCanvas draws into one device context (a control's surface, a bitmap's image, a printer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hourglass for the whole run of a command: the application-wide cursor is crHourGlass while
 // the object lives and crDefault once it goes, also when the command ends with an error.
 #pragma once

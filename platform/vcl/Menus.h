@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Main menus and menu items, on the form's menu bar.
 //
 // A menu item owns its item of the widget set (with a menu of its own once it has items); the

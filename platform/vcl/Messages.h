@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window message records: the 12-byte 16-bit layouts that message handlers receive.
 //
 // `TMessage` is the general record; the others are views of the same 12 bytes for one message.

@@ -1,9 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The non-client frame of child windows: its width by style, its drawing, the default hit
 // codes, and the mouse handling that moves and sizes a window by its caption and frame.
-#include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/Controls.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace vcl {
@@ -13,38 +12,31 @@ namespace {
 // Corners of a sizing frame reach this far along the edges.
 constexpr int kCornerSize = 16;
 
-TMouseButton toButton(Qt::MouseButton button) {
-    switch (button) {
-    case Qt::RightButton:
-        return mbRight;
-    case Qt::MiddleButton:
-        return mbMiddle;
-    default:
-        return mbLeft;
-    }
-}
-
 bool isSizingCode(LONG hit) {
     return hit >= HTLEFT && hit <= HTBOTTOMRIGHT;
 }
 
-Qt::CursorShape cursorFor(LONG hit) {
+TCursor cursorFor(LONG hit) {
     switch (hit) {
     case HTLEFT:
     case HTRIGHT:
-        return Qt::SizeHorCursor;
+        return crSizeWE;
     case HTTOP:
     case HTBOTTOM:
-        return Qt::SizeVerCursor;
+        return crSizeNS;
     case HTTOPLEFT:
     case HTBOTTOMRIGHT:
-        return Qt::SizeFDiagCursor;
+        return crSizeNWSE;
     case HTTOPRIGHT:
     case HTBOTTOMLEFT:
-        return Qt::SizeBDiagCursor;
+        return crSizeNESW;
     default:
-        return Qt::ArrowCursor;
+        return crArrow;
     }
+}
+
+bool noButtonHeld(TShiftState shift) {
+    return (shift & (ssLeft | ssRight | ssMiddle)) == 0;
 }
 
 } // namespace
@@ -64,12 +56,12 @@ int TWinControl::frameWidth() const {
     return width;
 }
 
-QPoint TWinControl::clientOffset() const {
+TPoint TWinControl::clientOffset() const {
     const int fw = frameWidth();
     return {fw, fw};
 }
 
-QSize TWinControl::nonClientExtent() const {
+TSize TWinControl::nonClientExtent() const {
     const int fw = frameWidth();
     return {2 * fw, 2 * fw};
 }
@@ -112,26 +104,27 @@ void TWinControl::paintNonClient(QPainter& painter) {
     }
 }
 
-LONG TWinControl::hitTestAt(QPoint p) {
-    const QRect window(0, 0, Width(), Height());
-    if (!window.contains(p))
+LONG TWinControl::hitTestAt(TPoint point) {
+    const int x = point.X;
+    const int y = point.Y;
+    const int w = Width();
+    const int h = Height();
+    if (x < 0 || y < 0 || x >= w || y >= h)
         return HTNOWHERE;
     const int fw = frameWidth();
-    if (window.adjusted(fw, fw, -fw, -fw).contains(p))
+    if (x >= fw && y >= fw && x < w - fw && y < h - fw)
         return HTCLIENT;
     if (!(m_style & WS_THICKFRAME))
         return HTBORDER;
-    const int w = Width();
-    const int h = Height();
-    const bool left = p.x() < kCornerSize;
-    const bool right = p.x() >= w - kCornerSize;
-    const bool top = p.y() < kCornerSize;
-    const bool bottom = p.y() >= h - kCornerSize;
-    if (p.x() < fw)
+    const bool left = x < kCornerSize;
+    const bool right = x >= w - kCornerSize;
+    const bool top = y < kCornerSize;
+    const bool bottom = y >= h - kCornerSize;
+    if (x < fw)
         return top ? HTTOPLEFT : bottom ? HTBOTTOMLEFT : HTLEFT;
-    if (p.x() >= w - fw)
+    if (x >= w - fw)
         return top ? HTTOPRIGHT : bottom ? HTBOTTOMRIGHT : HTRIGHT;
-    if (p.y() < fw)
+    if (y < fw)
         return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
     return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
 }
@@ -139,45 +132,42 @@ LONG TWinControl::hitTestAt(QPoint p) {
 void TWinControl::DefaultHandler(TMessage& message) {
     if (message.Msg == WM_NCHITTEST) {
         const auto view = messageView<TWMNCHitTest>(message);
-        message.Result = hitTestAt(widget()->mapFromGlobal(QPoint(view.XPos, view.YPos)));
+        message.Result = hitTestAt(nativeWindow().fromScreen({view.XPos, view.YPos}));
         return;
     }
     TControl::DefaultHandler(message);
 }
 
-void TControl::mousePressed(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
-    const QPoint global = event->globalPosition().toPoint();
+void TControl::mousePressed(const MouseInput& input) {
+    const TPoint pos = input.position;
+    const TPoint global = input.screen;
     LONG hit = HTCLIENT;
     if (dynamic_cast<TWinControl*>(this))
-        hit = Perform(WM_NCHITTEST, 0, MAKELONG(global.x(), global.y()));
+        hit = Perform(WM_NCHITTEST, 0, MAKELONG(global.X, global.Y));
     else
         hit = hitTestAt(pos);
 
     if (hit == HTCLIENT) {
-        const QPoint client = pos - clientOffset();
-        clientButtonDown(toButton(event->button()),
-                         detail::shiftState(event->modifiers(), event->buttons()), client.x(),
-                         client.y());
+        const TPoint offset = clientOffset();
+        clientButtonDown(input.button, input.shift, pos.X - offset.X, pos.Y - offset.Y);
         return;
     }
-    if (event->button() == Qt::LeftButton && (hit == HTCAPTION || isSizingCode(hit))) {
+    if (input.button == mbLeft && (hit == HTCAPTION || isSizingCode(hit))) {
         m_dragHit = hit;
         m_dragStartGlobal = global;
         m_dragStartBounds = BoundsRect();
     }
 }
 
-void TControl::mouseReleased(QMouseEvent* event) {
+void TControl::mouseReleased(const MouseInput& input) {
     if (m_dragHit != HTNOWHERE) {
-        if (event->button() == Qt::LeftButton)
+        if (input.button == mbLeft)
             m_dragHit = HTNOWHERE;
         return;
     }
-    const QPoint client = event->position().toPoint() - clientOffset();
-    clientButtonUp(toButton(event->button()),
-                   detail::shiftState(event->modifiers(), event->buttons()),
-                   event->buttons() == Qt::NoButton, client.x(), client.y());
+    const TPoint offset = clientOffset();
+    clientButtonUp(input.button, input.shift, noButtonHeld(input.shift),
+                   input.position.X - offset.X, input.position.Y - offset.Y);
 }
 
 void TControl::clientButtonDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -236,46 +226,43 @@ void TControl::WMLButtonUp(TMessage& message) {
     message.Result = 0;
 }
 
-void TControl::mouseMoved(QMouseEvent* event) {
-    const QPoint global = event->globalPosition().toPoint();
+void TControl::mouseMoved(const MouseInput& input) {
+    const TPoint global = input.screen;
     if (m_dragHit != HTNOWHERE) {
-        const QPoint d = global - m_dragStartGlobal;
+        const int dx = global.X - m_dragStartGlobal.X;
+        const int dy = global.Y - m_dragStartGlobal.Y;
         const TRect b = m_dragStartBounds;
-        const int minimum = nonClientExtent().width();
+        const int minimum = nonClientExtent().cx;
         int left = b.Left, top = b.Top, right = b.Right, bottom = b.Bottom;
         if (m_dragHit == HTCAPTION) {
-            SetBounds(left + d.x(), top + d.y(), b.width(), b.height());
+            SetBounds(left + dx, top + dy, b.width(), b.height());
             return;
         }
         if (m_dragHit == HTLEFT || m_dragHit == HTTOPLEFT || m_dragHit == HTBOTTOMLEFT)
-            left = std::min(left + d.x(), right - minimum);
+            left = std::min(left + dx, right - minimum);
         if (m_dragHit == HTRIGHT || m_dragHit == HTTOPRIGHT || m_dragHit == HTBOTTOMRIGHT)
-            right = std::max(right + d.x(), left + minimum);
+            right = std::max(right + dx, left + minimum);
         if (m_dragHit == HTTOP || m_dragHit == HTTOPLEFT || m_dragHit == HTTOPRIGHT)
-            top = std::min(top + d.y(), bottom - minimum);
+            top = std::min(top + dy, bottom - minimum);
         if (m_dragHit == HTBOTTOM || m_dragHit == HTBOTTOMLEFT || m_dragHit == HTBOTTOMRIGHT)
-            bottom = std::max(bottom + d.y(), top + minimum);
+            bottom = std::max(bottom + dy, top + minimum);
         SetBounds(left, top, right - left, bottom - top);
         return;
     }
-    const QPoint pos = event->position().toPoint();
-    if (event->buttons() == Qt::NoButton) {
+    if (noButtonHeld(input.shift)) {
         LONG hit = HTCLIENT;
         if (dynamic_cast<TWinControl*>(this))
-            hit = Perform(WM_NCHITTEST, 0, MAKELONG(global.x(), global.y()));
-        if (hit == HTCLIENT && m_cursor == crDefault)
-            m_widget->unsetCursor();
-        else
-            m_widget->setCursor(hit == HTCLIENT ? detail::cursorShape(m_cursor) : cursorFor(hit));
+            hit = Perform(WM_NCHITTEST, 0, MAKELONG(global.X, global.Y));
+        m_window->setCursor(hit == HTCLIENT ? m_cursor : cursorFor(hit));
     }
-    const QPoint client = pos - clientOffset();
-    MouseMove(detail::shiftState(event->modifiers(), event->buttons()), client.x(), client.y());
+    const TPoint offset = clientOffset();
+    MouseMove(input.shift, input.position.X - offset.X, input.position.Y - offset.Y);
 }
 
-void TControl::mouseDoubleClicked(QMouseEvent* event) {
+void TControl::mouseDoubleClicked(const MouseInput& input) {
     // The second press of a double click is a press too, as the message sequence has it.
-    mousePressed(event);
-    if (m_clientPressed && event->button() == Qt::LeftButton)
+    mousePressed(input);
+    if (m_clientPressed && input.button == mbLeft)
         DblClick();
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One print job of the printer object: its pages drawn by a PDF writer of its own into memory and,
 // when it ends, the document put in the place of the chosen PDF file or sent to the chosen CUPS
 // queue, a failure told with where it went and why.

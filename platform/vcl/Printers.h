@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer object: the printer and settings the print dialog chose, and one print job at a
 // time on it.
 //

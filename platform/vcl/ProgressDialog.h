@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A modal window for a long job that runs on the user-interface thread: how many of its steps are
 // done, the time it has left, and a Cancel button.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Published properties and the class registry: what a form file may store for a component.
 //
 // Each component class describes itself by a `ComponentClass`: its name, a factory that creates

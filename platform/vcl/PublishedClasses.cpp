@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The published properties of the library's component classes, and their registration.
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/Dialogs.h"

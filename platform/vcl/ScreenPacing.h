@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Showing changed pixels at the pace of the screen. Internal to the library.
 //
 // A control whose surface changed (drawn outside a paint cycle, or invalidated) asks for it to be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spin edit: a line edit with up and down buttons.
 #pragma once
 
@@ -5,13 +6,7 @@
 
 #include <cstdint>
 
-class QLineEdit;
-
 namespace vcl {
-
-namespace detail {
-class SpinButtons;
-}
 
 // A spin edit. MinValue/MaxValue/Increment are 32-bit; writing MinValue or MaxValue only stores
 // it. The limit rule applies only when MaxValue != MinValue. Value() parses the text (decimal,
@@ -48,9 +43,6 @@ public:
 
     TNotifyEvent OnChange;
 
-    // The line edit inside; for tests that type into it.
-    QLineEdit* lineEdit() const { return m_edit; }
-
     // Named by the label before it (LabelBefore), or by its hint; its value is Value() within
     // MinValue and MaxValue (the whole 32-bit range when they are equal, as nothing is limited).
     AccessibleRole accessibleRole() const override { return AccessibleRole::SpinBox; }
@@ -71,14 +63,15 @@ protected:
     void TextChanged() override;
     void Paint() override;
     void applyGeometry() override;
-    QWidget* focusWidget() const override;
     void DoExit() override;
+    void editTextChanged() override;
+    void spinStepped(int direction) override;
 
 private:
-    friend class detail::SpinButtons;
+    // The edit and the buttons of the spin edit's window.
+    WSSpinEdit& edit() const;
     std::int32_t limited(std::int64_t value) const;
     void step(std::int64_t delta);
-    void editTextChanged();
     void applyPalette();
 
     std::int32_t m_minValue = 0;
@@ -87,8 +80,6 @@ private:
     bool m_readOnly = false;
     bool m_editorEnabled = true;
     bool m_syncingText = false;
-    QLineEdit* m_edit = nullptr;
-    detail::SpinButtons* m_buttons = nullptr;
 };
 
 } // namespace vcl

@@ -1,12 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The widget set: what the class library needs of a desktop toolkit, behind an interface of its
 // own, as the Lazarus library keeps its widget sets behind its WS classes. The library reaches the
-// desktop only through it: its dialogs and message boxes, its bell, its message loop. The program
+// desktop only through it: its windows, menus, timers, dialogs and message boxes, its bell, its
+// message loop, its screen and what assistive technology hears. The program
 // runs on the Qt widget set (platform/vcl/qt); tests may run on one of their own.
 //
 // One widget set serves the whole process: an ApplicationScope installs it for its lifetime.
 // User-interface thread only.
 #pragma once
 
+#include "platform/vcl/WSControls.h"
 #include "platform/win/Desktop.h"
 
 #include <chrono>
@@ -82,6 +85,9 @@ public:
 
 class WidgetSet : public win::Desktop {
 public:
+    // The native window of `control` (which outlives it), reporting to `events`.
+    virtual std::unique_ptr<WSWindow> createWindow(WindowKind kind, WSWindowEvents& events,
+                                                   TControl& control) = 0;
     // A timer that calls `onTimer` (which the timer may not outlive).
     virtual std::unique_ptr<WSTimer> createTimer(std::function<void()> onTimer,
                                                  bool singleShot = false) = 0;

@@ -1,19 +1,19 @@
-#include "platform/vcl/ControlWidget.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vcl/Controls.h"
-#include "platform/vcl/FileDropTarget.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/SurfaceDeviceContext.h"
 
 #include <QScopedValueRollback>
-#include <QWidget>
 #include <algorithm>
 
 namespace vcl {
 
-TWinControl::TWinControl(TComponent* owner)
-    : TControl(owner) {}
+TWinControl::TWinControl(TComponent* owner, WindowKind kind)
+    : TControl(owner, kind) {}
 
 TWinControl::~TWinControl() {
-    // Qt moves the focus away while it destroys the widgets; this control must not hear of it.
+    // The desktop moves the focus away while it destroys the windows; this control must not hear
+    // of it.
     for (TWinControl* p = Parent(); p; p = p->Parent())
         if (auto* form = dynamic_cast<TForm*>(p))
             form->forgetActiveControl(this);
@@ -82,7 +82,7 @@ void TWinControl::CreateWnd() {
     m_exStyle = params.ExStyle;
     m_handle = win::registerWindow(m_entry);
     // A window made again takes dropped files only when its creation parameters say so.
-    detail::acceptFileDrops(*this, (m_exStyle & WS_EX_ACCEPTFILES) != 0);
+    nativeWindow().acceptFileDrops((m_exStyle & WS_EX_ACCEPTFILES) != 0);
     // The frame may differ from the last window's: children move with the client area.
     applyGeometry();
     placeChildren();
@@ -135,7 +135,7 @@ win::DeviceContext* TWinControl::WindowEntry::deviceContext() {
 void TWinControl::WindowEntry::acceptFiles(bool accept) {
     m_control.m_exStyle =
         accept ? m_control.m_exStyle | WS_EX_ACCEPTFILES : m_control.m_exStyle & ~WS_EX_ACCEPTFILES;
-    detail::acceptFileDrops(m_control, accept);
+    m_control.nativeWindow().acceptFileDrops(accept);
 }
 
 void TWinControl::SetBorderWidth(int width) {
@@ -152,7 +152,7 @@ void TWinControl::SetTabOrder(int order) {
 
 void TWinControl::SetTabStop(bool tabStop) {
     m_tabStop = tabStop;
-    widget()->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    nativeWindow().setFocusPolicy(tabStop ? FocusPolicy::TabAndClick : FocusPolicy::Click);
 }
 
 void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) const {
@@ -197,7 +197,7 @@ bool TWinControl::SelectNext(TWinControl* current, bool goForward, bool checkTab
     if (!next)
         return false;
     // As a move by Tab, so that an edit selects its text on the way in.
-    next->focusWidget()->setFocus(goForward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    next->nativeWindow().setFocus(goForward ? FocusReason::Tab : FocusReason::Backtab);
     return true;
 }
 
@@ -216,12 +216,8 @@ void TWinControl::SetParentCtl3D(bool parentCtl3D) {
         m_ctl3D = Parent()->m_ctl3D;
 }
 
-QWidget* TWinControl::focusWidget() const {
-    return widget();
-}
-
 bool TWinControl::Focused() const {
-    return focusWidget()->hasFocus();
+    return nativeWindow().hasFocus();
 }
 
 bool TWinControl::CanFocus() const {
@@ -232,7 +228,7 @@ bool TWinControl::CanFocus() const {
 }
 
 void TWinControl::SetFocus() {
-    focusWidget()->setFocus(Qt::OtherFocusReason);
+    nativeWindow().setFocus(FocusReason::Other);
 }
 
 void TWinControl::DoEnter() {

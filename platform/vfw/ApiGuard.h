@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rule of the C-style surfaces (AVIFile, the frame reader, DrawDib): no C++ exception leaves
 // them. Each call runs its work through one of these guards. Any thread.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed headers of an AVI file ('avih' and 'strh'), as plain values. Parsing accepts short
 // chunks (missing fields are 0); serialising writes the full published sizes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where each stream's samples lie in an AVI file: built from 'idx1', from the OpenDML indexes
 // ('indx' super indexes and 'ix##' standard indexes) or by scanning the 'movi' lists.
 //

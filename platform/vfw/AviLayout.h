@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ids of an AVI file's lists and chunks, and the layout of its OpenDML indexes, as the
 // reader and the writer both know them.
 #pragma once

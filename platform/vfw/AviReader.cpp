@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vfw/AviReader.h"
 
 #include "platform/vfw/AviLayout.h"

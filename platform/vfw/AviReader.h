@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AVI file handler's reader: parses a RIFF AVI file (AVI 1.0 and OpenDML) into FileData.
 #pragma once
 

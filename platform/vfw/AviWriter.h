@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AVI file handler's writer: streams written as an AVI 1.0 file ('hdrl' with 'avih' and a
 // 'strl' per stream, 'movi', 'idx1'), which becomes an OpenDML file once it passes 1 GiB.
 //

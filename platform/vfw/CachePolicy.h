@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the frame reader's cache keeps: what pays for itself. For long GOPs, a run for a step back
 // keeps the pictures it decodes on its way, within a budget shared with the decoder's own, so
 // that stepping backwards decodes each GOP a few times at most; stepping forward keeps the last

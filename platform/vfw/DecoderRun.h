@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One run of the decoder through a stream: from a planned start, chunks sent in order (those whose
 // pictures it neither shows nor keeps left out where the analyser says no other picture refers to
 // them), each picture that comes out placed at its frame and kept as the cache policy says, until

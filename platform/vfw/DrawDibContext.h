@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A DrawDib context: draws packed DIBs into device contexts, stretched without smoothing, and
 // keeps the palette of the last 8-bit frame.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing the file handler: a name ending in ".wav" (in any case) is a WAVE file, every other
 // name an AVI file.
 #pragma once

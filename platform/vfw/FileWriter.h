@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file opened for writing, as the base of the AVI and WAVE writers: it keeps the streams'
 // headers, formats and counts, and hands their data to the writer, which lays out the file.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame reader's memory of decoded pictures, by frame number, least recently used first out.
 //
 // Bounded by bytes: a budget of a sixteenth of the machine's memory, at least 256 MiB and at most

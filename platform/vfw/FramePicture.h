@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame N's picture as the frame reader hands it out: a packed DIB (BITMAPINFOHEADER, colour
 // table, rows) in the layout the reader was opened for, converted once, straight into that
 // layout. Never changed once made, it is shared: the AVIFile surface hands out its bytes until its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame reader behind AVIStreamGetFrame: frame N of a video stream as a packed DIB.
 //
 // Frame N is the stream's Nth index entry; a dropped frame (an empty chunk, or a chunk whose

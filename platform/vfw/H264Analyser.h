@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analyser of H.264 streams: IDR pictures are the real key frames, closing their GOPs; the
 // picture order counts of a stretch from one IDR picture to the next tell where each of its
 // pictures is shown; and a run leaves out the pictures with nal_ref_idc 0 that it neither shows

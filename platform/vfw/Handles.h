@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The handles of the AVIFile surface (PAVIFILE, PAVISTREAM, PGETFRAME): numbers from the
 // platform's handle table, carried in the pointer types the calls take, each standing for counted
 // references to one live object.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The object behind a PAVIFILE: an open AVI or WAVE file, as its file handler presents it.
 //
 // Implementations never throw. A file opened for writing is completed on disk when the object

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The object behind a PAVISTREAM: one stream of an open AVI or WAVE file.
 //
 // Positions are samples: frames for video, blocks of dwSampleSize bytes for fixed-size audio.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The object behind a PGETFRAME: a frame reader that decodes the pictures of one video stream.
 //
 // Used from one thread at a time. The reader shares its stream, so the stream stays open while

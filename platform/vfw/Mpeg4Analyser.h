@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analyser of MPEG-4 Part 2 streams: I-VOPs are the real key frames; not-coded VOPs that VfW
 // encoders write stand for dropped frames; the B-VOPs after a key frame are its leading pictures;
 // a B-VOP is shown in the slot before its own and a reference in the slot before the next

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memory for the pictures a frame reader hands out, handed out again once a picture is let go.
 // A reader that steps or plays makes a picture for every frame, and fresh memory for each would
 // cost a page fault for every 4 KiB of it (about 8000 per 4K frame). Keeps a few blocks that came

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analyser of a stream whose chunks KeyFrameProbe reads: real key frames and leading
 // pictures from the bitstream (for H.265 no more), and chunks whose data holds no picture at all.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file opened for reading: its information and its streams. What its file handler's parser made
 // of it (FileData) is never changed and is shared by every open of the same file; each open has
 // streams of its own over it. Streams live on while anything holds them, also after the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stream of a file opened for reading (AVI or WAVE): its header as the file gives it, corrected
 // where the file's numbers cannot be right, its format and the index of its samples.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handing memory freed by a closed movie back to the system. Any thread.
 //
 // glibc gives each thread that allocates an arena of its own: libavcodec's frame and slice threads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a run of the decoder that delivers a frame starts: at the last key frame at or before it
 // that the bitstream confirms, or a GOP earlier for the leading pictures of an open GOP. Used
 // from the frame reader's thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures that the frame readers of one stream have shown last, so that another reader of
 // the same stream asked for the same frame in the same layout takes the picture made rather than
 // decoding it again: saving, copying and printing the frame on screen open a reader of their own

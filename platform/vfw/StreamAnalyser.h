@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a video stream's own bitstream tells the frame reader beyond its index, one class for each
 // codec family (this one for streams whose bitstream is not read, KeyFrameProbe's families in
 // ProbedAnalyser and the two that reorder pictures in Mpeg4Analyser and H264Analyser): which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A video stream's chunks as the frame reader reads them: their sizes and data, the format in
 // effect at each (palette changes applied) and the key frames its index flags. Owned by one frame
 // reader and used from its thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for stream formats, shared by the streams of files read and written.
 #pragma once
 

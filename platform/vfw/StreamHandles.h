@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stream objects behind the handles of the AVIFile surface, for the parts of the library that sit
 // beside it (the frame reader) and work on the object rather than through the C-style calls.
 // Thread-safe, like the registry behind it.

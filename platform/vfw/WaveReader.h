@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The WAVE file handler's reader: a RIFF WAVE file presented as a file with one 'auds' stream.
 #pragma once
 

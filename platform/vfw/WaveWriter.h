@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The WAVE file handler's writer: one 'auds' stream written as a RIFF WAVE file ('fmt ', for
 // compressed sound 'fact', and 'data'). The header goes out with the first data; the sizes are
 // completed when the writer is destroyed, that is when the file and its stream have both been

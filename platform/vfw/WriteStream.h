@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stream of a file opened for writing: a view of one of its writer's streams. Keeps the
 // writer (and so the file) open while it lives.
 #pragma once

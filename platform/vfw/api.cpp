@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AVIFile surface: argument checks, output parameters cleared before anything can fail,
 // handles looked up in the handle table, and the call forwarded to the file or stream object.
 // No exception leaves these functions.

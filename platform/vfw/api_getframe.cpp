@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AVIStreamGetFrameOpen, AVIStreamGetFrame, AVIStreamGetFrameClose: the surface over FrameReader.
 // No exception leaves these functions.
 #include "platform/vfw/ApiGuard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AVIFile: reading and writing AVI and WAVE files by streams.
 //
 // The calls keep the published names, arguments and result codes. File names are UTF-8 and are

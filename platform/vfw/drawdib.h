@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DrawDib: drawing packed DIBs into device contexts, with their palettes.
 //
 // A DrawDib context keeps the last frame it prepared (DDF_DONTDRAW) in a buffer of its own, so

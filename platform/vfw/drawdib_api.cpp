@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DrawDib calls: HDRAWDIB handles, from the platform's handle table, over DrawDib contexts.
 // No exception leaves these functions.
 #include "platform/vfw/ApiGuard.h"

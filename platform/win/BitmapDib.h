@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bitmap object's picture as GDI hands it round (HBITMAP), and its conversion to an
 // uncompressed device-independent bitmap: what saving a bitmap file and printing a bitmap share.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows bitmap (BMP) files: a BITMAPFILEHEADER, the DIB's header and colour table, its rows.
 #pragma once
 

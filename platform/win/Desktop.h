@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop that the Windows-style calls run on: its bell, its screen, and the user-interface
 // thread that windows live on. The toolkit's widget set is the desktop (vcl::WidgetSet);
 // ApplicationScope installs it for its lifetime. Without one the calls do nothing (a screen of 0 x
@@ -28,6 +29,11 @@ public:
         int heightMillimetres = 0;
         int bitsPerPixel = 24;
         double refreshRate = 60; // per second
+        // What windows may take of it (less the desktop's own panels).
+        int availableLeft = 0;
+        int availableTop = 0;
+        int availableWidth = 0;
+        int availableHeight = 0;
     };
     virtual Screen screen() const = 0;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A DIB's header as files carry it, in a stream's format or a palette change: a BITMAPINFOHEADER
 // followed by its colour table, its bit-field masks or a codec's extra data. Every number is
 // checked against the block it comes in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Packed DIBs as Qt images: the one conversion that DrawDib, StretchDIBits and the playback
 // device's window share.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DIBs the platform makes (the frame reader's pictures, a bitmap's DIB, BMP files): an
 // uncompressed BITMAPINFOHEADER of 40 bytes, its colour table, and rows padded to 32 bits.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Converting the pixels of DIBs: rows of any DIB that DibView reads into the few pixel formats
 // that the platform's pictures and surfaces use, and colours back to palette indices.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A device-independent bitmap's pixels as the platform reads them: where its rows and colours are
 // and how its pixels are coded, parsed from a packed DIB's header and checked once, so that
 // nothing that reads the pixels takes the header apart again.

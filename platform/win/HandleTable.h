@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one table behind every handle the platform hands out: AVIFile files and streams, frame
 // readers, DrawDib contexts and MCI devices. A handle is a number that names one object for the
 // object's whole life as a handle, and then nothing.

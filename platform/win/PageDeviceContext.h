@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device context of a printer page: drawing goes onto the current page of a paged paint
 // device (a Qt printer, a PDF writer) while a print job holds it open.
 //

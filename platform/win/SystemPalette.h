@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system palette of the emulated 8-bit display: the 256 colours that windows realising their
 // palettes compete for.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of live windows behind HWND values, and the delivery of messages to them.
 //
 // A window registers itself when its handle is created and unregisters before it goes away.

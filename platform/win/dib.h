@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device-independent bitmap records: the layouts of BMP files and of packed DIBs
 // (a BITMAPINFOHEADER, its colour table and the pixel rows in one block), and the rules every
 // reader and maker of them shares. The rest of the bitmap module: DibHeader.h (formats as files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device contexts and palettes: the drawing targets behind HDC and HPALETTE.
 //
 // A device context stands for one drawing target (an image, a control's persistent surface, a

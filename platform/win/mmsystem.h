@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Multimedia records: the wave formats that AVI and WAVE files carry.
 #pragma once
 

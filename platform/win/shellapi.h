@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files dropped on a window from the desktop. A window that accepts them (DragAcceptFiles) is
 // posted WM_DROPFILES with an HDROP in its wParam once the drop is over; its handler reads the
 // names with DragQueryFile and then lets them go with DragFinish. User-interface thread only.

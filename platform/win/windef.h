@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Basic Windows-style types shared by every layer of the platform.
 //
 // Records that the program stores or passes by size keep their 16-bit layouts (RECT has four

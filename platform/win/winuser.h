@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window messages, styles, hit-test codes and the few USER calls the program makes.
 //
 // Window handles are small integers that the toolkit maps to its controls. SendMessage runs the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main form as the program creates it: its layout, initial states, menus, the View and
 // About commands and the open command's dialog.
 #include "app/Unit1.h"

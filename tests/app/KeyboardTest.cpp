@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main form from the keyboard: Tab and Shift+Tab go round the ten movie controls in their tab
 // orders, and Space clicks the focused button.
+#include "platform/vcl/qt/QtWindow.h"
 #include "tests/app/MovieFormFixture.h"
 #include "tests/support/ReadoutFrame.h"
 
@@ -38,7 +40,7 @@ TEST_F(Keyboard, TabGoesRoundTheButtonsThenTheSpinEditsAndShiftTabBack) {
     // A spin edit reached by Tab has its text selected, so that typing replaces it.
     form->FrameEdit->SetValue(12);
     ASSERT_EQ(press(Qt::Key_Backtab), "FrameEdit");
-    EXPECT_EQ(form->FrameEdit->lineEdit()->selectedText(), "12");
+    EXPECT_EQ(vcl::qt::lineEditOf(*form->FrameEdit)->selectedText(), "12");
 }
 
 TEST_F(Keyboard, SpaceOnEndAndStartGoesToTheLastAndTheFirstFrame) {
@@ -49,7 +51,7 @@ TEST_F(Keyboard, SpaceOnEndAndStartGoesToTheLastAndTheFirstFrame) {
     };
     for (const Case c : {Case{form->EndBtn, everydayFrames - 1}, Case{form->StartBtn, 0}}) {
         focus(c.button);
-        QTest::keyClick(c.button->widget(), Qt::Key_Space);
+        QTest::keyClick(vcl::qt::widgetOf(*c.button), Qt::Key_Space);
         pump();
         EXPECT_EQ(testsupport::readoutFrame(readout()), c.frame) << c.button->Name();
     }

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main form shown on the offscreen platform, movies chosen through File > Open AVI, and what
 // a user sees of them: the readout, the controls and the display panel's pixels, compared with
 // FFmpeg's decoding of the same frame.
 #pragma once
 
 #include "app/Unit1.h"
+#include "platform/vcl/qt/QtWindow.h"
 #include "tests/support/FfmpegReference.h"
 #include "tests/support/FreeComponent.h"
 #include "tests/support/ShowChanges.h"
@@ -77,8 +79,8 @@ protected:
         form.reset(new TExtractWnd(nullptr));
         form->AfterConstruction();
         form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->widget()));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form->widget()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(vcl::qt::widgetOf(*form)));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(vcl::qt::widgetOf(*form)));
         pump();
     }
 
@@ -96,7 +98,7 @@ protected:
     }
     // A left click with the mouse in the middle of `control`.
     static void click(vcl::TControl* control) {
-        QTest::mouseClick(control->widget(), Qt::LeftButton, {}, middle(control));
+        QTest::mouseClick(vcl::qt::widgetOf(*control), Qt::LeftButton, {}, middle(control));
     }
 
     // Types `text` over the text of `edit`; the focus stays in the spin edit.
@@ -104,9 +106,9 @@ protected:
         focus(edit);
         edit->SelectAll();
         if (text.empty())
-            QTest::keyClick(edit->lineEdit(), Qt::Key_Backspace);
+            QTest::keyClick(vcl::qt::lineEditOf(*edit), Qt::Key_Backspace);
         else
-            QTest::keyClicks(edit->lineEdit(), QString::fromStdString(text));
+            QTest::keyClicks(vcl::qt::lineEditOf(*edit), QString::fromStdString(text));
     }
     void typeFrame(const std::string& text) { typeInto(form->FrameEdit, text); }
     void focus(vcl::TWinControl* control) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A movie named from outside the program, on its command line or by a drop of files on its window,
 // opens as one chosen in the open dialog does: the same messages, the same reload of the earlier
 // movie when it cannot be used, the same first frame. Of several files dropped the first opens,

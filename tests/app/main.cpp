@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object for the whole run, titled as the program titles it, and the silent
 // playback clock.
 #include "platform/vcl/Forms.h"

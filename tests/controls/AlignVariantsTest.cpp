@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TABitbtn and TASpinEdit read from a form file: the published Align lines buttons up like
 // panels, and a spin edit without it stays where it was stored.
 #include "controls/Abbtn.h"

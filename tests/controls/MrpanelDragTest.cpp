@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dragging a TMRPanel with the real mouse: a movable panel moves by its client area and raises
 // OnMove, a sizeable one resizes by its frame and raises OnResize; a fixed, borderless panel
 // stays put and only sees mouse events.
 #include "controls/Mrpanel.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/qt/QtWindow.h"
 #include "tests/support/FreeComponent.h"
 
 #include <QTest>
@@ -35,14 +37,14 @@ protected:
             ++mouseDowns;
         };
         m_form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_form->widget()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(vcl::qt::widgetOf(*m_form)));
         Application->ProcessMessages();
     }
 
     // Presses at `from` (window coordinates of the panel), moves by `by` and releases.
     void drag(QPoint from, QPoint by) {
         moves = resizes = mouseDowns = 0;
-        QWidget* w = panel->widget();
+        QWidget* w = vcl::qt::widgetOf(*panel);
         QTest::mousePress(w, Qt::LeftButton, {}, from);
         QTest::mouseMove(w, from + by);
         QTest::mouseRelease(w, Qt::LeftButton, {}, from + by);

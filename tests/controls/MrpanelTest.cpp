@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TMRPanel on a shown form: its hit-test rules, its frames, the recreation of its window, the
 // order of its events and its published properties.
 #include "controls/Mrpanel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object for the whole test run: components need it to exist.
 #include "controls/Abbtn.h"
 #include "controls/Aspedit.h"

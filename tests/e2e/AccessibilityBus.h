@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private accessibility bus for one test, and the screen reader's view of a program on it: a
 // D-Bus session bus of the test's own with AT-SPI's bus launcher on it, and atspi_probe.py, which
 // reads the program's accessible tree, does actions and listens for events through pyatspi. The

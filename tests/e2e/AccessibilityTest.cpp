@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program as a screen reader sees it through AT-SPI, on an accessibility bus of the
 // test's own: every control with its role and name, Play and a stepping button pressed through
 // AT-SPI, the readout announced once it stands still (not at every change while a movie plays),

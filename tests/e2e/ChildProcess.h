@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A child process that the test owns: started with extra environment variables and extra open
 // file descriptors, killed when its owner goes out of scope without having waited for it.
 #pragma once

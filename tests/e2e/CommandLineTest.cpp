@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program's command line: --help and --version answer without a display, a command line
 // it cannot use is refused with exit code 2, a missing or unreachable display ends it with exit
 // code 1 in one line instead of Qt's abort, and a movie named on it opens once the window shows.

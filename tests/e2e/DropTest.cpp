@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files dragged from another program onto the real program's window, through the X server's drag
 // and drop: the window takes them wherever they land, its panels and spin edits taking none
 // themselves, and the first of them opens as if chosen in the open dialog.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program started under a file-size limit, as `ulimit -f` sets one: a frame saved and a
 // sound exported past the limit are told in a message box, leave no file behind, and the program
 // goes on.

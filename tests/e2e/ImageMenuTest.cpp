@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program's Image menu beyond Save Image: Copy Image read back from the X clipboard by
 // xclip, Save Images 10 thou 19 typed into the real spin edits and save dialog, and Save All behind
 // the real progress window, cancelled with Escape, stopped by a disk that fills part way, and seen

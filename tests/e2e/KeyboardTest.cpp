@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program from the keyboard and with clicks of a human's length: Tab goes round the ten
 // movie controls and Shift+Tab back, Space clicks the focused button, a short click on
 // fast-forward moves one frame and a held one many.

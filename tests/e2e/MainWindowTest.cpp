@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program under a private X server: its main window as a user sees it, driven from the
 // keyboard, and its exit code.
 #include "tests/e2e/ProgramWindow.h"

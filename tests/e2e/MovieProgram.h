@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture of the end-to-end tests with a movie: the real program with an uncompressed movie of
 // 160 x 121 opened through its own open dialog, the places of the controls and of the frame in
 // the client area, and the frames on the screen compared with FFmpeg's, pixel for pixel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end-to-end fixture of the stepping, keyboard and memory tests: the real program with their
 // movie, 15 frames of 160 x 121, uncompressed, opened through its own open dialog.
 #pragma once

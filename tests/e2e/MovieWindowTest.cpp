@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program with a movie: opened through its own open dialog, then stepped with the
 // buttons and the frame spin edit. Each frame on the screen must be FFmpeg's frame, pixel for
 // pixel, centred in the display panel, and the readout strip must follow it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the same movie again and again through the real open dialog, with a step after each
 // open: the program's resident memory stays flat.
 #include "tests/e2e/MovieWindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program playing a range: while it plays, the readout strip shows the device's position
 // in its playing form (" FRAME=" where the still readout has " FRAME:") with rising numbers, and
 // the panel shows the moving picture, FFmpeg's frames; at the end the still readout and picture of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compiled into each executable that links e2esupport, with that executable's definitions.
 #include "tests/e2e/ProgramUnderTest.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture of the end-to-end tests: the real program started on a private X server with folders
 // of its own, its main window found and focused, and the means to look at it and drive it as a
 // user would.

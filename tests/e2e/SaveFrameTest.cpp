@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program saves the frame on screen: a movie opened through its open dialog, then Image >
 // Save Image and a file name typed into the real save dialog. The file must hold FFmpeg's frame.
 #include "tests/e2e/ProgramWindow.h"

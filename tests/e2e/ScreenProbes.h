@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a screenshot the way the tests judge it: the program's colours, the bands of equal
 // colour down a column, and whether a colour shows anywhere in an area.
 #pragma once

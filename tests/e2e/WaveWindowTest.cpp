@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program writes a movie's sound: the movie opened through its open dialog, then
 // File > Extract Wave Audio and a path typed into the real save dialog. The wave file must hold
 // what FFmpeg's own copy of the stream holds.

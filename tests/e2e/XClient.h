@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test's own connection to the X server: finding top-level windows by title, taking
 // screenshots and typing through the XTest extension, like a user at the keyboard.
 #pragma once

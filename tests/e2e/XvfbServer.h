@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private X server for one test: Xvfb on a display number it picks itself, 1280 x 1024 in
 // 24-bit colour, no window manager. The server ends with this object.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a screen reader sees of the running program, through AT-SPI (pyatspi).
 
     atspi_probe.py OUT tree

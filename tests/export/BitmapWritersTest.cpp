@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The writer threads of a range save, without the form: every job queued is written whole and
 // told finished, the queue holds no more than its capacity, written bitmaps come back for the next
 // frames, and a failure keeps the earliest frame's file and reason and drops what waits. Run under

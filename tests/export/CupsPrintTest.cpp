@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing through a real CUPS queue: a cupsd of the test's own with a cups-pdf printer. The PDF
 // that cups-pdf makes of a job (through CUPS's filters and Ghostscript) shows the frame spanning
 // the printable width, centred on the printable height; a job the queue refuses, or that finds the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A CUPS server of the tests' own: cupsd with a private configuration directory, listening on the
 // loopback interface, with one PDF queue on the cups-pdf backend.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printed size and place of a frame, for every example of the two modes, and sizes past 16
 // bits that a printer of high resolution asks for.
 #include "export/PageGeometry.h"

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Both print commands through the real printer object into PDF files of 300 dots per inch on
 // Letter paper with quarter-inch margins (a printable area of 2400 x 3150 pixels), in both
 // orientations: Poppler's rendering of the page shows FFmpeg's frame where the geometry puts it.
 #include "platform/vcl/Printers.h"
-#include "tests/app/PdfPrinting.h"
+#include "tests/export/PdfPrinting.h"
 #include "tests/export/PrintedPage.h"
 #include "tests/support/TestNames.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printed pages as Poppler sees them: a PDF page rasterised by pdftoppm, where its ink is, and
 // whether the frame printed there has FFmpeg's colours.
 #pragma once

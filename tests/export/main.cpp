@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object for the whole run, on an offscreen screen 640 pixels wide (the screen
 // that printing as seen measures against) and with a printing system of the tests' own: libcups
 // reads CUPS_SERVER once, before the printer object first asks it, so the address of the CUPS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the fuzz targets share: the input written to a file of the process's own, and numbers drawn
 // from the input's bytes, so that a finding replays.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a seed of the fuzzer to the path it is given: the small OpenDML file of the file tests,
 // in three RIFF segments with 'indx' super indexes, 'ix00' standard indexes and an 'idx1'.
 #include "tests/platform/vfw/files/TestFiles.h"

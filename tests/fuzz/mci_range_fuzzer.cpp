@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: what the playback device sets up to play a range. The input is written to a
 // file and opened as the device opens its movie; ranges drawn from the input's bytes are checked
 // against the clock as a play request is, and for each range taken its sound is decoded from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the input is written to a file named .wav (when it says WAVE) or .avi, opened
 // through AVIFile, and every stream's information, formats, samples, searches and times are
 // read; every video frame is decoded forwards, then backwards from the end, and then frames are

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when one of FILES does not compile with nothing but ROOT on the include path: the toolkit's
 # headers stand on its widget-set interface alone, and what includes them needs no Qt either.
 #

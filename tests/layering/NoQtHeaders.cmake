@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source file in the program's own folders includes a Qt header: the program reaches
 # Qt only through the toolkit (platform/vcl, platform/win), so it reads against the library it was
 # written for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Debian package CPack makes: the installed tree and nothing else, a dependency on the package
 // of every shared library the program needs, nothing that lintian holds an error, and an install
 // and a removal by dpkg that leave nothing behind. dpkg works in a private root with a copy of this

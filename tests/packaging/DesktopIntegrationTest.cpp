@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installed desktop entry as the desktop's own tools use it: after `cmake --install`, xdg-mime
 // finds Stillpick for AVI movies, alone or picked among other programs, and `gio launch` of the
 // entry with a movie starts the installed program with that movie open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program installs under its prefix: the one list that the installed tree and the Debian
 // package are both held to, and the reading of what they hold.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as installed into the DESTDIR, not the one in the build tree: started under a
 // private X server, it shows its main window, which a dock matches to the desktop entry by its
 // window class, and it ends with exit code 0 when the window is closed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tree `cmake --install` makes in a DESTDIR: exactly the program, its desktop entry, its icon,
 // its metainfo, its manual page and its documents, each accepted by the desktop's own validator;
 // the entry and the metainfo both tell the AVI types the program opens, and every picture of the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The packaging tests' fixture, made afresh: WHAT=install installs the build tree BUILD_DIR under
 # the prefix /usr into the DESTDIR OUT; WHAT=package makes its Debian package in OUT.
 file(REMOVE_RECURSE ${OUT})

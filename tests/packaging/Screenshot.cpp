@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the README's and the metainfo's picture: the real program under a private X server, a
 // movie opened through its own open dialog and stepped to a frame with a busy readout, the main
 // window saved as the screen shows it, menu bar included. Run by the `screenshot` target; not a

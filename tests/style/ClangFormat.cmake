@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a C++ source of the repository differs from what the repository's .clang-format
 # makes of it, and names the files.
 #

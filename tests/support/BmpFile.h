@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows bitmap files as the tests read them, independently of the toolkit that writes them:
 // the headers as stored, the colour table and the pixels as top-down rows.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames and facts as FFmpeg's command-line tools see them: the reference our decoding is
 // compared with.
 #pragma once

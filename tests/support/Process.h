@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running a reference tool: the program and its arguments go straight to the new process, with
 // no shell in between, so paths and filter strings need no quoting.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame number in the main form's readout " FRAME:n TIME: m:s", for the form's tests and the
 // step buttons benchmark.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A soft limit of the process's resources (RLIMIT_FSIZE, RLIMIT_AS, ...) for as long as the object
 // lives. SIGXFSZ is ignored meanwhile, as the program ignores it, so that a write past a file-size
 // limit fails with EFBIG instead of ending the process.

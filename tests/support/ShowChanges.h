@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Letting the toolkit's event loop run until what changed is on the screen: a change shows at the
 // next pass, or within a frame of the screen (60 Hz) when something showed less than a frame
 // before it.

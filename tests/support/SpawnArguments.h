@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The argument and environment lists posix_spawn takes: pointers to the strings of `strings`,
 // which must outlive them, and a closing null. Header-only, so that the fixtures that start
 // servers and the benchmarks use it without linking the test support library.

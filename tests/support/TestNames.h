@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names of parameterised GoogleTest cases made from how their parameter prints (PrintTo or
 // operator<<), so that the cases read the same in test lists, in CTest and in failure reports.
 #pragma once

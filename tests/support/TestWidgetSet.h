@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The widget set the toolkit's tests run on: Qt's, on the offscreen platform, with the modal
 // dialogs answered by the RecordingResponder that lives (Qt's real dialogs while none does) and
 // the bell recorded by the RecordedBeeps that lives (the desktop's bell otherwise).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wave files as FFmpeg's command-line tools write and read them: the reference our wave export is
 // compared with, and a reader of a wave file's chunks that looks at the file, not at our code.
 #pragma once

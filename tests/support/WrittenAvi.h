@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AVI files with streams no FFmpeg command makes (no usable stream, no frames, a video format no
 // decoder knows), written through AVIFile's writer.
 #pragma once

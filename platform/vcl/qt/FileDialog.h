@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file dialog of the Qt widget set: Qt's own dialog (not the desktop's native one), so that a
 // user or a test can type a path into the file-name box and press Enter. Patterns match regardless
 // of case, so "*.AVI" lists movie.avi; a wildcard file name ("*.BMP") shows in the name box and

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vcl/qt/ProgressWindow.h"
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/qt/QtWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -47,7 +49,7 @@ public:
     QtProgressWindow(const std::string& caption, int total) {
         QWidget* parent = QApplication::activeWindow();
         if (!parent && Application && Application->MainForm())
-            parent = Application->MainForm()->widget();
+            parent = widgetOf(*Application->MainForm());
         m_dialog = std::make_unique<ProgressDialog>(parent);
         ProgressDialog& dialog = *m_dialog;
         dialog.setWindowTitle(QString::fromStdString(caption));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt widget set's progress window: a modal dialog with the count, a bar, the time left and a
 // Cancel button that has the focus.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt widget set's menu item: a Qt action, with a Qt menu of its own once it has items. Qt
 // toggles a checkable action when it is chosen; the check mark is the program's, so the item
 // puts it back.

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vcl/qt/QtWidgetSet.h"
 
-#include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Printers.h"
 #include "platform/vcl/qt/FileDialog.h"
 #include "platform/vcl/qt/ProgressWindow.h"
 #include "platform/vcl/qt/QtMenuItem.h"
+#include "platform/vcl/qt/QtWindow.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -98,10 +99,10 @@ std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
 QtWidgetSet::QtWidgetSet(int& argc, char** argv) {
     if (!QApplication::instance())
         m_application = startQt(argc, argv);
-    QAccessible::installFactory(detail::accessibleInterface);
+    QAccessible::installFactory(accessibleInterface);
     m_focusWatch = std::make_unique<QObject>();
     QObject::connect(qApp, &QApplication::focusChanged, m_focusWatch.get(),
-                     [](QWidget*, QWidget* now) { detail::focusChanged(now); });
+                     [](QWidget*, QWidget* now) { focusChanged(now); });
     m_posted = std::make_unique<QObject>();
 }
 
@@ -109,7 +110,7 @@ QtWidgetSet::~QtWidgetSet() {
     setScreenCursor(crDefault);
     m_posted.reset();
     m_focusWatch.reset();
-    QAccessible::removeFactory(detail::accessibleInterface);
+    QAccessible::removeFactory(accessibleInterface);
     m_application.reset();
 }
 
@@ -121,12 +122,17 @@ win::Desktop::Screen QtWidgetSet::screen() const {
     const QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary)
         return {};
+    const QRect available = primary->availableGeometry();
     return {primary->geometry().width(),
             primary->geometry().height(),
             static_cast<int>(primary->physicalSize().width()),
             static_cast<int>(primary->physicalSize().height()),
             std::max(24, primary->depth()),
-            primary->refreshRate() >= 1 ? primary->refreshRate() : 60};
+            primary->refreshRate() >= 1 ? primary->refreshRate() : 60,
+            available.left(),
+            available.top(),
+            available.width(),
+            available.height()};
 }
 
 void QtWidgetSet::post(std::function<void()> call) {
@@ -158,6 +164,11 @@ std::unique_ptr<WSTimer> QtWidgetSet::createTimer(std::function<void()> onTimer,
     return std::make_unique<QtTimer>(std::move(onTimer), singleShot);
 }
 
+std::unique_ptr<WSWindow> QtWidgetSet::createWindow(WindowKind kind, WSWindowEvents& events,
+                                                    TControl& control) {
+    return qt::createWindow(kind, events, control);
+}
+
 std::unique_ptr<WSMenuItem> QtWidgetSet::createMenuItem(std::function<void()> chosen,
                                                         std::function<void()> opening) {
     return std::make_unique<QtMenuItem>(std::move(chosen), std::move(opening));
@@ -172,9 +183,9 @@ void QtWidgetSet::setScreenCursor(int cursor) {
         if (overriding)
             QGuiApplication::restoreOverrideCursor();
     } else if (overriding) {
-        QGuiApplication::changeOverrideCursor(detail::cursorShape(cursor));
+        QGuiApplication::changeOverrideCursor(cursorShape(cursor));
     } else {
-        QGuiApplication::setOverrideCursor(detail::cursorShape(cursor));
+        QGuiApplication::setOverrideCursor(cursorShape(cursor));
     }
 }
 
@@ -233,8 +244,8 @@ int QtWidgetSet::messageBox(const MessageBoxRequest& request) {
     }
     QWidget* parent = QApplication::activeWindow();
     TForm* main = Application ? Application->MainForm() : nullptr;
-    if (!parent && main && main->widget()->isVisible())
-        parent = main->widget();
+    if (!parent && main && widgetOf(*main)->isVisible())
+        parent = widgetOf(*main);
     QMessageBox box(icon, QString::fromStdString(request.caption),
                     QString::fromStdString(request.text), QMessageBox::Ok, parent);
     box.exec();

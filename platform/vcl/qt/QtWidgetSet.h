@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt widget set: the class library on Qt 6 Widgets. It makes the Qt application from the
 // program's arguments (which Qt keeps for the whole run) and ends the process with a one-line
 // message when there is no display; Qt's own dialogs, message boxes and bell; Qt's event loop.
@@ -24,6 +25,8 @@ public:
     void post(std::function<void()> call) override;
 
     std::unique_ptr<WSTimer> createTimer(std::function<void()> onTimer, bool singleShot) override;
+    std::unique_ptr<WSWindow> createWindow(WindowKind kind, WSWindowEvents& events,
+                                           TControl& control) override;
     std::unique_ptr<WSMenuItem> createMenuItem(std::function<void()> chosen,
                                                std::function<void()> opening) override;
     void setScreenCursor(int cursor) override;

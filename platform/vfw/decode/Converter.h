@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Converts decoded frames to the output layout, as FFmpeg's command-line tool does: bicubic
 // scaling flags, the frame's own colour matrix and range. Shared by a decoder's pictures and used
 // on the frame reader's thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoders behind the frame reader: each turns the chunks of one video stream into pictures
 // in the reader's output layout.
 //

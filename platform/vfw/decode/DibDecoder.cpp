@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vfw/decode/DibDecoder.h"
 
 #include "platform/vfw/decode/DibFormat.h"

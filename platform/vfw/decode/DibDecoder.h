@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Uncompressed DIBs: 1-, 4- and 8-bit palettized, 16-bit (5-5-5 or bit fields), 24-bit, 32-bit
 // (BGRX or bit fields), and 8-bit grey FourCCs; stored bottom-up or top-down.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the decoders make of a video stream's DIB format beyond its layout (which the bitmap module,
 // platform/win/DibHeader.h, reads): grey FourCCs and palettized formats.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every compressed format other than RLE, decoded by libavcodec (chosen from the stream's FourCC
 // through FFmpeg's own tag tables, as its AVI demuxer chooses) and converted by libswscale as
 // FFmpeg's own tools convert to BGR.

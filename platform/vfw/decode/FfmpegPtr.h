@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ownership of FFmpeg's objects: unique_ptr aliases with their deleters. No raw FFmpeg pointer
 // lives outside one of these.
 #pragma once

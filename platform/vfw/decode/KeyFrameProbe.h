@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a chunk's bitstream says about itself, where the index's key-frame flags cannot be
 // trusted: MPEG-4 Part 2 VOP types (packed B-frames included), H.264 IDR pictures and H.265
 // random-access pictures; and which

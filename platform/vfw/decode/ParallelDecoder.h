@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several pictures of a stream whose pictures are each coded on their own, decoded at once by
 // decoders of their own, for codecs that have no frame threads (MJPEG, DV): the chunk sent to the
 // decoder that is free longest, its pictures handed out in the order the chunks came.

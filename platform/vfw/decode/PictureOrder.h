@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where H.264 pictures are shown and which ones no other picture refers to, from their slice
 // headers: libavcodec's parser gives each picture's order count, the NAL header its nal_ref_idc.
 // A stretch from an IDR picture up to the next is shown in the order of its counts: nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memory for the pictures libavcodec decodes into, handed out again once a picture is let go.
 //
 // The frame cache keeps decoded pictures for as long as its budget allows, so libavcodec's own

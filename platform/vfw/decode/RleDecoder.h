@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RLE8 and RLE4 DIBs. A frame paints over the previous picture: pixels that a frame skips (with a
 // delta or an early end) keep their value, so a run starts at a key frame.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The caller's vector registers, as the decoders find them.
 //
 // The decoders' code (ours, built for the x86-64 baseline, and FFmpeg's SSE kernels) uses the

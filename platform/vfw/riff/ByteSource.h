@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random-access bytes that the readers parse: an open file or a block in memory.
 //
 // A source is immutable once made and may be read from several threads at once (streams of one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Little-endian fields of RIFF structures, read from and written into byte buffers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Walking the chunks of a RIFF file: one level of a list at a time, bounded by the list and by
 // the end of the file, whatever the sizes in the file claim.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file being written: appends at its end and patches what was written before (sizes that are
 // known only at the end). Nothing is buffered, so a failed write is seen by the call that made it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sync benchmark's analysis on recordings made by FFmpeg from a test movie: the recorded area
 // cut out, shown 60 times a second, with the sound as it is or moved, and a range looped
 // once. The flashes, beeps, frames and seam must be found where FFmpeg put them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drop tests' drag source: a window titled "Drag source" at the top left corner of the screen.
 // A press of the left button in it starts a drag of the files named on the command line, offered
 // as a file manager offers them (their URLs and their paths as text, to copy or to move, copying

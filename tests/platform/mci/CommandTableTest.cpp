@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mciSendCommand's answers: every command with what makes it fail, one row each, and what a
 // refused command leaves behind (nothing).
 #include "platform/vfw/drawdib.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Movies whose headers carry numbers no recorder writes (a frame of years, a sound of billions of
 // samples a second, a start past the end): the device opens them or says why not, plays or
 // refuses each range, and stops; nothing ends the process.

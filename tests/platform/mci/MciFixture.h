@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the playback device's tests share: a window of their own that keeps every picture drawn
 // into it and every MM_MCINOTIFY it receives, the MCI commands as the program sends them, and
 // waiting on the event loop for a condition.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playback device's tests run inside the toolkit's application scope on the offscreen
 // platform, with the silent output unless a test chooses the sound server.
 #include "platform/vcl/Forms.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playing ranges: what plays, how long it takes, where it ends, and the notifications of the
 // requests, with the silent clock.
 #include "tests/platform/mci/MciFixture.h"

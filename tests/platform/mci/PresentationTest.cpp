@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures on the attached window: FFmpeg's frame at the destination, stretched to it, moved at
 // once by a new destination also while nothing plays.
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/qt/QtWindow.h"
 #include "tests/platform/mci/MciFixture.h"
 
 #include <QTest>
@@ -78,7 +80,7 @@ TEST(MciToolkitWindow, PicturesReachAPanelsSurface) {
     display->SetBounds(0, 0, 200, 120);
     display->SetParent(form);
     form->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->widget()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(vcl::qt::widgetOf(*form)));
     TestWindow callback;
     MCIDEVICEID device = 0;
     ASSERT_EQ(openDevice(pictureMovie(), device), MMSYSERR_NOERROR);

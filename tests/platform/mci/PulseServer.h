@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A PulseAudio server of the test's own: no configuration of the machine's, a private runtime
 // directory and socket, one null sink whose monitor the test records. Nothing is assumed to run
 // already; the server ends with the object, or earlier by `kill`, and `start` runs a new one on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real sound: a PulseAudio server of the test's own with a null sink, whose monitor is recorded
 // while the device plays a range of the 1 kHz tone movie.
 #include "platform/mci/PlaybackTiming.h"

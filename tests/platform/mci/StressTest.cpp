@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random sequences of the commands a program sends (open, window, place, play, stop, status,
 // close) over several movies, with and without sound streams: no command holds its caller up,
 // and every play request that asked for a notification is answered exactly once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What Qt's accessibility (and through it a screen reader) sees of the controls: roles and names
 // (a button by its hint, a spin edit by the label before it), the tree that follows the controls,
 // a press that clicks as the mouse does, a spin edit's value and range. The offscreen platform
@@ -7,6 +8,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Spin.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/qt/QtWindow.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -66,12 +68,12 @@ TEST_F(AccessibilityTest, ControlsHaveTheRolesAndNamesOfWhatTheyStandFor) {
     };
     form->SetCaption("Main");
     const Case cases[] = {
-        {form->widget(), QAccessible::Window, "Main"},
-        {panel->widget(), QAccessible::Grouping, ""},
-        {above->widget(), QAccessible::StaticText, "Play From:"},
+        {vcl::qt::widgetOf(*form), QAccessible::Window, "Main"},
+        {vcl::qt::widgetOf(*panel), QAccessible::Grouping, ""},
+        {vcl::qt::widgetOf(*above), QAccessible::StaticText, "Play From:"},
         // The spin edit is seen where it takes the focus, in its line edit.
-        {spin->lineEdit(), QAccessible::SpinBox, "Play From:"},
-        {button->widget(), QAccessible::Button, "Step forward"},
+        {vcl::qt::lineEditOf(*spin), QAccessible::SpinBox, "Play From:"},
+        {vcl::qt::widgetOf(*button), QAccessible::Button, "Step forward"},
     };
     for (const Case& c : cases) {
         QAccessibleInterface* item = of(c.widget);
@@ -81,30 +83,30 @@ TEST_F(AccessibilityTest, ControlsHaveTheRolesAndNamesOfWhatTheyStandFor) {
     }
     // A button with a caption is named by it and described by its hint.
     button->SetCaption("&Next");
-    EXPECT_EQ(of(button->widget())->text(QAccessible::Name), "Next");
-    EXPECT_EQ(of(button->widget())->text(QAccessible::Description), "Step forward");
+    EXPECT_EQ(of(vcl::qt::widgetOf(*button))->text(QAccessible::Name), "Next");
+    EXPECT_EQ(of(vcl::qt::widgetOf(*button))->text(QAccessible::Description), "Step forward");
     // Without a label above it, the label on its left names a control.
     spin->SetBounds(260, 40, 80, 26);
-    EXPECT_EQ(of(spin->lineEdit())->text(QAccessible::Name), "Step:");
+    EXPECT_EQ(of(vcl::qt::lineEditOf(*spin))->text(QAccessible::Name), "Step:");
 }
 
 TEST_F(AccessibilityTest, TheTreeFollowsTheControls) {
-    QAccessibleInterface* group = of(panel->widget());
+    QAccessibleInterface* group = of(vcl::qt::widgetOf(*panel));
     std::vector<QObject*> children;
     for (int i = 0; i < group->childCount(); ++i)
         children.push_back(group->child(i)->object());
-    const std::vector<QObject*> expected = {above->widget(),
-                                            left->widget(),
-                                            panel->Controls(2)->widget(),
-                                            panel->Controls(3)->widget(),
-                                            spin->lineEdit(),
-                                            button->widget()};
+    const std::vector<QObject*> expected = {vcl::qt::widgetOf(*above),
+                                            vcl::qt::widgetOf(*left),
+                                            vcl::qt::widgetOf(*panel->Controls(2)),
+                                            vcl::qt::widgetOf(*panel->Controls(3)),
+                                            vcl::qt::lineEditOf(*spin),
+                                            vcl::qt::widgetOf(*button)};
     EXPECT_EQ(children, expected);
-    QAccessibleInterface* edit = of(spin->lineEdit());
+    QAccessibleInterface* edit = of(vcl::qt::lineEditOf(*spin));
     EXPECT_EQ(edit->parent(), group);
     EXPECT_EQ(edit->childCount(), 0);
     EXPECT_EQ(group->indexOfChild(edit), 4);
-    EXPECT_EQ(group->parent(), of(form->widget()));
+    EXPECT_EQ(group->parent(), of(vcl::qt::widgetOf(*form)));
 }
 
 TEST_F(AccessibilityTest, PressClicksTheButtonAsTheMouseDoes) {
@@ -121,7 +123,7 @@ TEST_F(AccessibilityTest, PressClicksTheButtonAsTheMouseDoes) {
     button->OnClick = [&](TObject*) {
         heard.push_back("click");
     };
-    QAccessibleActionInterface* actions = of(button->widget())->actionInterface();
+    QAccessibleActionInterface* actions = of(vcl::qt::widgetOf(*button))->actionInterface();
     ASSERT_TRUE(actions);
     ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
@@ -142,7 +144,7 @@ TEST_F(AccessibilityTest, ASpinEditHasItsValueAndRange) {
     spin->SetMinValue(0);
     spin->SetMaxValue(99);
     spin->SetValue(7);
-    QAccessibleInterface* item = of(spin->lineEdit());
+    QAccessibleInterface* item = of(vcl::qt::lineEditOf(*spin));
     QAccessibleValueInterface* value = item->valueInterface();
     ASSERT_TRUE(value);
     EXPECT_EQ(value->currentValue(), 7);

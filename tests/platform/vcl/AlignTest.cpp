@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Alignment of child controls: order by alignment, the border width and bevels, hidden controls,
 // re-alignment on show, hide and resize, and the size messages that follow.
 #include "ToolkitFixture.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/qt/QtWindow.h"
 
 using namespace vcl;
 
@@ -216,10 +218,10 @@ TEST_F(AlignTest, AControlHiddenBeforeItsParentIsShownTakesNoRoom) {
     host->SetAlign(alClient);
     showForm();
     EXPECT_EQ(boundsOf(*client), Rect(3, 3, 397, 297));
-    EXPECT_FALSE(hidden->widget()->isVisible());
+    EXPECT_FALSE(vcl::qt::widgetOf(*hidden)->isVisible());
     hidden->Show();
     EXPECT_EQ(boundsOf(*client), Rect(3, 33, 397, 297));
-    EXPECT_TRUE(hidden->widget()->isVisible());
+    EXPECT_TRUE(vcl::qt::widgetOf(*hidden)->isVisible());
 }
 
 TEST_F(AlignTest, ResizingTheParentRealignsAndSendsSizeOnlyToChangedChildren) {
@@ -257,7 +259,7 @@ TEST_F(AlignTest, ResizingTheFormRealignsItsClientArea) {
     TPanel* client = child(alClient, 10, 10);
     host->SetAlign(alClient);
     showForm();
-    form->widget()->resize(320, 200 + form->menuBarHeight());
+    vcl::qt::widgetOf(*form)->resize(320, 200 + form->menuBarHeight());
     pump();
     EXPECT_EQ(form->ClientWidth(), 320);
     EXPECT_EQ(form->ClientHeight(), 200);

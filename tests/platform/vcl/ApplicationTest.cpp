@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: the standard error box for an exception that escapes a handler,
 // plain message boxes, the screen cursor, the message loop's end, and the messages a form
 // handles itself.
 #include "ToolkitFixture.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/qt/QtWindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -38,7 +40,7 @@ TEST_F(ApplicationTest, AnExceptionEscapingAHandlerIsShownInTheStandardErrorBox)
           Case{"Already ends with a full stop.", "Already ends with a full stop."}, Case{"", ""}}) {
         message = c.message;
         responder.boxes.clear();
-        QTest::mouseClick(panel->widget(), Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseClick(vcl::qt::widgetOf(*panel), Qt::LeftButton, {}, QPoint(10, 10));
         ASSERT_EQ(responder.boxes.size(), 1u) << c.message;
         EXPECT_EQ(responder.boxes[0].text, c.shown);
         EXPECT_EQ(responder.boxes[0].caption, "Toolkit Test");
@@ -136,7 +138,7 @@ protected:
 TEST_F(ApplicationTest, AFormGetsPostedBroadcastAndActivationMessages) {
     auto* messages = new MessageForm(form);
     messages->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(messages->widget()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(vcl::qt::widgetOf(*messages)));
     pump();
     EXPECT_NE(std::find(messages->handled.begin(), messages->handled.end(), WM_QUERYNEWPALETTE),
               messages->handled.end());
@@ -255,7 +257,7 @@ TEST_F(ApplicationTest, ClosingTheMainFormEndsWithCodeZeroAndItsDestroyRunsAfter
             };
             QTimer::singleShot(0, [main, way] {
                 if (way == Way::closeBox)
-                    main->widget()->close(); // what the window manager's close box sends
+                    vcl::qt::widgetOf(*main)->close(); // what the window manager's close box sends
                 else
                     main->Close();
             });

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bitmap button's looks: which glyph image shows when enabled and disabled, the greyed look
 // derived when there is no disabled image, the transparent colour, the Windows 3.1 outline and
 // the glyph placed right of the caption.
 #include "ToolkitFixture.h"
 #include "platform/vcl/Buttons.h"
+#include "platform/vcl/qt/QtWindow.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -143,7 +145,7 @@ TEST_F(BitBtnTest, SpaceClicksTheFocusedButton) {
     button->SetFocus();
     pump();
     ASSERT_TRUE(button->Focused());
-    QWidget* w = button->widget();
+    QWidget* w = vcl::qt::widgetOf(*button);
 
     QTest::keyPress(w, Qt::Key_Space);
     EXPECT_TRUE(button->Down());
@@ -201,8 +203,9 @@ TEST_F(BitBtnTest, AMouseDownHandlerCanLoopOnProcessMessagesUntilTheRelease) {
     button->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
         events.push_back("down");
         held = true;
-        QTimer::singleShot(
-            50, [&] { QTest::mouseRelease(button->widget(), Qt::LeftButton, {}, QPoint(10, 10)); });
+        QTimer::singleShot(50, [&] {
+            QTest::mouseRelease(vcl::qt::widgetOf(*button), Qt::LeftButton, {}, QPoint(10, 10));
+        });
         while (held && steps < 100000) {
             ++steps;
             EXPECT_TRUE(button->Down());
@@ -217,7 +220,7 @@ TEST_F(BitBtnTest, AMouseDownHandlerCanLoopOnProcessMessagesUntilTheRelease) {
     button->OnClick = [&](TObject*) {
         events.push_back("click");
     };
-    QTest::mousePress(button->widget(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mousePress(vcl::qt::widgetOf(*button), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(events, (std::vector<std::string>{"down", "click", "up", "loop ended"}));
     EXPECT_GT(steps, 1);
     EXPECT_FALSE(button->Down());

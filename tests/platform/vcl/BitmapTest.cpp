@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bitmap object's files and DIBs: 8-bit with the palette's colour table when it holds every
 // pixel's colour, 24-bit otherwise, rows padded, read back by the tests' own reader; the file
 // written whole or not at all; StretchDIBits onto a picture; the printer object's own errors.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open, save and print dialog components: the "Name|pattern" filter, patterns that match
 // regardless of case in the Qt widget set's real file dialog, FileName, Title and DefaultExt, and
 // the answers a responder gives in place of the real dialogs.

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DrawDib on a real control: a palettized frame drawn into the control's device context outside
 // a paint cycle shows at the next pass of the event loop, stretched without smoothing, and a
 // foreground realisation of its palette reaches the top-level form as WM_PALETTECHANGED.
 #include "ToolkitFixture.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/qt/QtWindow.h"
 #include "platform/vfw/drawdib.h"
 
 #include <QScreen>
@@ -41,7 +43,7 @@ TEST(DrawDibSurface, AFrameDrawnIntoAControlShowsAndItsPaletteReachesTheForm) {
     display->SetBounds(0, 0, 200, 100);
     display->SetParent(form);
     form->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->widget()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(vcl::qt::widgetOf(*form)));
     testsupport::showChanges();
 
     const std::array<RGBQUAD, 4> table{RGBQUAD{0, 0, 255, 0}, RGBQUAD{0, 255, 0, 0},
@@ -53,9 +55,9 @@ TEST(DrawDibSurface, AFrameDrawnIntoAControlShowsAndItsPaletteReachesTheForm) {
                             reinterpret_cast<LPBITMAPINFOHEADER>(dib.data()), nullptr, 0, 0, -1, -1,
                             0));
     testsupport::showChanges();
-    QWidget* top = form->widget();
+    QWidget* top = vcl::qt::widgetOf(*form);
     const auto shown = [&](int x, int y) {
-        const QPoint p = display->widget()->mapTo(top, QPoint(x, y));
+        const QPoint p = vcl::qt::widgetOf(*display)->mapTo(top, QPoint(x, y));
         return top->screen()
             ->grabWindow(top->winId(), p.x(), p.y(), 1, 1)
             .toImage()

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OnEnter and OnExit: raised when the focus moves from one control of a form to another, not
 // when a menu opens or another window is activated, and never for a control being destroyed.
 #include "ToolkitFixture.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Spin.h"
+#include "platform/vcl/qt/QtWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -54,9 +56,9 @@ TEST_F(FocusTest, MovingBetweenControlsExitsTheOldAndEntersTheNew) {
     ASSERT_EQ(form->ActiveControl(), edits[0]);
     edits[2]->SetFocus();
     pump();
-    QTest::keyClick(edits[2]->lineEdit(), Qt::Key_Tab);
+    QTest::keyClick(vcl::qt::lineEditOf(*edits[2]), Qt::Key_Tab);
     pump();
-    QTest::mouseClick(button->widget(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(vcl::qt::widgetOf(*button), Qt::LeftButton, {}, QPoint(10, 10));
     pump();
     EXPECT_EQ(events,
               (std::vector<std::string>{"exit Edit0", "enter Edit2", "exit Edit2", "enter Button"}))
@@ -144,17 +146,17 @@ TEST_F(FocusTest, TabGoesRoundEveryControlByTheTabOrdersOfItsParents) {
 TEST_F(FocusTest, AMenuOrAnotherWindowIsNoMoveBetweenControls) {
     QMenu popup;
     popup.addAction("Item");
-    popup.popup(form->widget()->mapToGlobal(QPoint(20, 20)));
+    popup.popup(vcl::qt::widgetOf(*form)->mapToGlobal(QPoint(20, 20)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
     pump();
     popup.close();
     pump();
     auto* other = new TForm(form);
     other->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(other->widget()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(vcl::qt::widgetOf(*other)));
     other->Hide();
-    form->widget()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form->widget()));
+    vcl::qt::widgetOf(*form)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(vcl::qt::widgetOf(*form)));
     pump();
     EXPECT_TRUE(events.empty()) << events.front();
     EXPECT_EQ(form->ActiveControl(), edits[0]);

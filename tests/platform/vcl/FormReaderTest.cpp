@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The form file: components created by class name, stored properties assigned through their
 // setters before any window exists, handlers and fields bound by name, defaults left out when a
 // component is written, and errors that name their line.
@@ -6,6 +7,7 @@
 #include "ToolkitFixture.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/qt/QtWindow.h"
 
 using namespace vcl;
 
@@ -138,7 +140,7 @@ TEST_F(FormReaderTest, AssignsEveryPropertyBeforeAnyWindowAndAlignsAtTheEnd) {
 TEST_F(FormReaderTest, BindsHandlersByNameAndWritesTheNameBack) {
     ReadComponent(*form, formText, bindings);
     showForm();
-    QTest::mouseClick(strip->widget(), Qt::LeftButton, {}, QPoint(150, 20));
+    QTest::mouseClick(vcl::qt::widgetOf(*strip), Qt::LeftButton, {}, QPoint(150, 20));
     EXPECT_EQ(clicked, std::vector<TObject*>{strip});
     const std::string written = WriteComponent(*strip);
     EXPECT_NE(written.find("OnClick = StripClick"), std::string::npos) << written;

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Forms: the outer size from the client size, the menu bar above the client area, placing in
 // the centre of the screen, the icon, and the paint event drawing over the background.
 #include "ToolkitFixture.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/qt/QtWindow.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -38,7 +40,7 @@ TEST_F(FormTest, OuterSizeIsTheClientSizeWithFrameCaptionAndMenu) {
     form->SetBorderStyle(TFormBorderStyle::bsSizeable);
     showForm();
     // The client area is below the real menu bar.
-    EXPECT_EQ(form->widget()->height(), 300 + form->menuBarHeight());
+    EXPECT_EQ(vcl::qt::widgetOf(*form)->height(), 300 + form->menuBarHeight());
     EXPECT_GT(form->menuBarHeight(), 0);
     EXPECT_EQ(form->ClientWidth(), 419);
     EXPECT_EQ(form->ClientHeight(), 300);
@@ -49,11 +51,11 @@ TEST_F(FormTest, ScreenCenterPlacesTheFormWhenItIsFirstShown) {
     centred->SetBounds(5, 5, 427, 346);
     centred->SetPosition(poScreenCenter);
     centred->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(centred->widget()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(vcl::qt::widgetOf(*centred)));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(centred->Left(), area.left() + (area.width() - 427) / 2);
     EXPECT_EQ(centred->Top(), area.top() + (area.height() - 346) / 2);
-    EXPECT_EQ(centred->widget()->pos(), QPoint(centred->Left(), centred->Top()));
+    EXPECT_EQ(vcl::qt::widgetOf(*centred)->pos(), QPoint(centred->Left(), centred->Top()));
 
     auto* designed = new TForm(form);
     designed->SetBounds(30, 40, 200, 100);
@@ -68,8 +70,8 @@ TEST_F(FormTest, TheIconAndTheCaptionGoToTheWindow) {
     form->Icon()->setImage(icon);
     form->SetCaption("Stillpick 1");
     showForm();
-    EXPECT_EQ(form->widget()->windowTitle(), "Stillpick 1");
-    EXPECT_TRUE(form->widget()->windowIcon().availableSizes().contains(QSize(32, 32)));
+    EXPECT_EQ(vcl::qt::widgetOf(*form)->windowTitle(), "Stillpick 1");
+    EXPECT_TRUE(vcl::qt::widgetOf(*form)->windowIcon().availableSizes().contains(QSize(32, 32)));
 }
 
 TEST_F(FormTest, ThePaintEventDrawsOverTheBackground) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Labels: automatic size from the text in the label's font, a fixed size without it, the text
 // placed by Alignment, the parent's colour as background and accelerator marks not shown.
 #include "ToolkitFixture.h"

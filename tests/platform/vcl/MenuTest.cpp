@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Main menus on the form's real Qt menu bar: a top-level item's click when its menu opens, check
 // marks set from there, separators, enabled states, choosing an item and accelerators.
 #include "ToolkitFixture.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/qt/QtMenuItem.h"
+#include "platform/vcl/qt/QtWindow.h"
 #include "tests/support/TestWidgetSet.h"
 
 #include <QAction>
@@ -29,7 +31,7 @@ protected:
         dimmed->SetEnabled(false);
         form->SetMenu(menu);
         showForm();
-        bar = form->widget()->findChild<QMenuBar*>();
+        bar = vcl::qt::widgetOf(*form)->findChild<QMenuBar*>();
         ASSERT_NE(bar, nullptr);
     }
 
@@ -158,7 +160,7 @@ TEST_F(MenuTest, TheAcceleratorLetterOpensTheMenuFromTheKeyboard) {
     file->OnClick = [&](TObject*) {
         ++opened;
     };
-    QTest::keyClick(form->widget(), Qt::Key_F, Qt::AltModifier);
+    QTest::keyClick(vcl::qt::widgetOf(*form), Qt::Key_F, Qt::AltModifier);
     pump();
     EXPECT_EQ(opened, 1);
     ASSERT_TRUE(qt::menuOf(file->native())->isVisible());

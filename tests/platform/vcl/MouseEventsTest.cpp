@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mouse events on real widgets: the button, the shift state with the buttons held, positions in
 // client coordinates inside a frame, and a click only for a left release over the client area.
 #include "ToolkitFixture.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/qt/QtWindow.h"
 
 using namespace vcl;
 
@@ -79,13 +81,13 @@ TEST_F(MouseEventsTest, ButtonShiftAndClientPositionOfEachPressAndRelease) {
     };
     for (const Case& c : cases) {
         events.clear();
-        QTest::mouseClick(panel->widget(), c.qtButton, c.modifiers, c.at);
+        QTest::mouseClick(vcl::qt::widgetOf(*panel), c.qtButton, c.modifiers, c.at);
         EXPECT_EQ(events, c.expected) << c.at.x() << "," << c.at.y();
     }
 }
 
 TEST_F(MouseEventsTest, AReleaseOutsideTheClientAreaIsNoClick) {
-    QWidget* w = panel->widget();
+    QWidget* w = vcl::qt::widgetOf(*panel);
     QTest::mousePress(w, Qt::LeftButton, {}, QPoint(50, 30));
     QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(150, 30));
     ASSERT_EQ(events.size(), 2u);

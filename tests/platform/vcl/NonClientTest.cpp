@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame that window styles give a child window: widths, default hit codes, dragging by the
 // caption and by the sizing frame, and a window made again with new creation parameters.
 #include "ToolkitFixture.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/qt/QtWindow.h"
 
 using namespace vcl;
 
@@ -50,7 +52,7 @@ protected:
     }
 
     LONG hitAt(QPoint windowPos) {
-        const QPoint screen = panel->widget()->mapToGlobal(windowPos);
+        const QPoint screen = vcl::qt::widgetOf(*panel)->mapToGlobal(windowPos);
         return SendMessage(panel->Handle(), WM_NCHITTEST, 0, MAKELONG(screen.x(), screen.y()));
     }
 
@@ -107,7 +109,7 @@ TEST_F(NonClientTest, FrameWidthsAndDefaultHitCodesFollowTheStyle) {
         EXPECT_EQ(panel->ClientWidth(), 120 - 2 * c.frame) << c.name;
         EXPECT_EQ(panel->ClientHeight(), 80 - 2 * c.frame) << c.name;
         const TPoint origin = panel->ClientOrigin();
-        const QPoint window = panel->widget()->mapToGlobal(QPoint(0, 0));
+        const QPoint window = vcl::qt::widgetOf(*panel)->mapToGlobal(QPoint(0, 0));
         EXPECT_EQ(origin.X - window.x(), c.frame) << c.name;
         for (const Probe& p : c.probes)
             EXPECT_EQ(hitAt(p.at), p.hit) << c.name << " at " << p.at.x() << "," << p.at.y();
@@ -117,7 +119,7 @@ TEST_F(NonClientTest, FrameWidthsAndDefaultHitCodesFollowTheStyle) {
 TEST_F(NonClientTest, TheFrameIsDrawnAroundTheClientArea) {
     restyle(WS_BORDER, 0);
     showForm();
-    const QImage shot = panel->widget()->grab().toImage();
+    const QImage shot = vcl::qt::widgetOf(*panel)->grab().toImage();
     EXPECT_EQ(shot.pixelColor(0, 40), QColor(Qt::black));
     EXPECT_EQ(shot.pixelColor(60, 79), QColor(Qt::black));
     EXPECT_EQ(shot.pixelColor(1, 40), QColor(Qt::white));
@@ -145,7 +147,7 @@ TEST_F(NonClientTest, EachFrameIsDrawnInItsRingsOfColour) {
     for (const Case& c : cases) {
         restyle(c.style, c.exStyle);
         pump();
-        const QImage shot = panel->widget()->grab().toImage();
+        const QImage shot = vcl::qt::widgetOf(*panel)->grab().toImage();
         for (std::size_t i = 0; i < c.rings.size(); ++i) {
             const int at = static_cast<int>(i);
             // The ring on the left side and on the bottom side.
@@ -183,7 +185,7 @@ TEST_F(NonClientTest, DraggingByTheCaptionMovesTheWindowWithinItsParent) {
     panel->clientIsCaption = true;
     showForm();
     panel->moves = panel->sizes = 0;
-    QWidget* w = panel->widget();
+    QWidget* w = vcl::qt::widgetOf(*panel);
     QTest::mousePress(w, Qt::LeftButton, {}, QPoint(20, 20));
     QTest::mouseMove(w, QPoint(45, 30));
     QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(20, 20));
@@ -206,7 +208,7 @@ TEST_F(NonClientTest, DraggingTheSizingFrameResizesTheWindow) {
                           Case{{1, 40}, {11, 40}, Rect(60, 30, 200, 120)},
                           Case{{139, 89}, {149, 99}, Rect(60, 30, 210, 130)}}) {
         panel->sizes = 0;
-        QWidget* w = panel->widget();
+        QWidget* w = vcl::qt::widgetOf(*panel);
         QTest::mousePress(w, Qt::LeftButton, {}, c.press);
         QTest::mouseMove(w, c.move);
         QTest::mouseRelease(w, Qt::LeftButton, {}, c.move);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The emulated system palette on real forms: a foreground realisation that changes it tells
 // every top-level window, child controls not; a background one, or one that changes nothing,
 // tells no one, so a window that repaints on the message cannot start a loop.

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window on Qt's real widgets: modal over the form, seen by assistive technology as a
 // dialog with a Cancel button, cancelled from the mouse and the keyboard, and the count and time
 // left it shows.
 #include "platform/vcl/ProgressDialog.h"
 
 #include "ToolkitFixture.h"
+#include "platform/vcl/qt/QtWindow.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -52,7 +54,7 @@ protected:
 
 TEST_F(ProgressDialogTest, IsModalAndSeenAsADialogWithACancelButton) {
     EXPECT_EQ(QApplication::activeModalWidget(), window);
-    EXPECT_EQ(window->parentWidget(), form->widget()) << "placed over the form";
+    EXPECT_EQ(window->parentWidget(), vcl::qt::widgetOf(*form)) << "placed over the form";
 
     QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(window);
     ASSERT_NE(dialog, nullptr);

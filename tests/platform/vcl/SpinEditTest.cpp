@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spin edit's value rules: limits only when MaxValue != MinValue, reading the text without
 // changing it, no limiting while typing, limiting when the focus leaves, and the spin buttons.
 #include "ToolkitFixture.h"
 #include "platform/vcl/Spin.h"
+#include "platform/vcl/qt/QtWindow.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -28,7 +30,8 @@ protected:
     }
 
     QWidget* spinButtons() const {
-        for (QWidget* w : spin->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        for (QWidget* w :
+             vcl::qt::widgetOf(*spin)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (!qobject_cast<QLineEdit*>(w))
                 return w;
         return nullptr;
@@ -66,7 +69,7 @@ TEST_F(SpinEditTest, WritingTheValueTheTextAlreadyShowsRaisesNoChange) {
     };
     for (const Case& c : {Case{"42", 42, {}}, Case{"99", 150, {}}, Case{"+42", 42, {"42"}},
                           Case{"042", 42, {"42"}}, Case{"abc", 0, {"0"}}}) {
-        spin->lineEdit()->setText(c.text);
+        vcl::qt::lineEditOf(*spin)->setText(c.text);
         changes.clear();
         spin->SetValue(c.written);
         EXPECT_EQ(changes, c.changes) << c.text << " <- " << c.written;
@@ -95,7 +98,7 @@ TEST_F(SpinEditTest, TheEditorShowsTheControlsColourWhetherItsOwnOrTheParents) {
     const QPoint inside(3, 3);
     auto shown = [&] {
         pump();
-        return spin->lineEdit()->grab().toImage().pixelColor(inside);
+        return vcl::qt::lineEditOf(*spin)->grab().toImage().pixelColor(inside);
     };
     spin->SetColor(clYellow);
     EXPECT_EQ(shown(), toQColor(clYellow));
@@ -104,7 +107,7 @@ TEST_F(SpinEditTest, TheEditorShowsTheControlsColourWhetherItsOwnOrTheParents) {
     EXPECT_EQ(shown(), toQColor(clAqua));
     form->SetColor(clLime);
     EXPECT_EQ(shown(), toQColor(clLime));
-    EXPECT_EQ(spin->lineEdit()->palette().color(QPalette::Base), toQColor(clLime));
+    EXPECT_EQ(vcl::qt::lineEditOf(*spin)->palette().color(QPalette::Base), toQColor(clLime));
 }
 
 TEST_F(SpinEditTest, WritingTheBoundsOnlyStoresThem) {
@@ -128,7 +131,7 @@ TEST_F(SpinEditTest, ReadingParsesTheTextOrGivesMinValueAndNeverChangesIt) {
          {Case{"150", 150}, Case{"+12", 12}, Case{"-7", -7}, Case{"abc", -4}, Case{"", -4},
           Case{"12a", -4}, Case{" 5", -4}, Case{"-", -4}, Case{"2147483647", INT_MAX},
           Case{"2147483648", -4}, Case{"+-5", -4}, Case{"-2147483648", INT_MIN}, Case{"--5", -4}}) {
-        spin->lineEdit()->setText(c.text);
+        vcl::qt::lineEditOf(*spin)->setText(c.text);
         changes.clear();
         EXPECT_EQ(spin->Value(), c.value) << c.text;
         EXPECT_EQ(spin->EditText(), c.text);
@@ -144,7 +147,7 @@ TEST_F(SpinEditTest, TypedTextIsLimitedOnlyWhenTheFocusLeaves) {
     ASSERT_TRUE(spin->Focused());
     spin->SelectAll();
     changes.clear();
-    QTest::keyClicks(spin->lineEdit(), "150");
+    QTest::keyClicks(vcl::qt::lineEditOf(*spin), "150");
     EXPECT_EQ(changes, (std::vector<std::string>{"1", "15", "150"}));
     EXPECT_EQ(spin->Value(), 150);
 
@@ -157,7 +160,7 @@ TEST_F(SpinEditTest, TypedTextIsLimitedOnlyWhenTheFocusLeaves) {
     spin->SetFocus();
     pump();
     spin->SelectAll();
-    QTest::keyClicks(spin->lineEdit(), "42");
+    QTest::keyClicks(vcl::qt::lineEditOf(*spin), "42");
     changes.clear();
     other->SetFocus();
     pump();
@@ -182,7 +185,7 @@ TEST_F(SpinEditTest, AMenuOrAnotherWindowTakesNoFocusFromTheForm) {
     const Case cases[] = {
         {"a menu opens",
          [&] {
-             popup.popup(form->widget()->mapToGlobal(QPoint(20, 20)));
+             popup.popup(vcl::qt::widgetOf(*form)->mapToGlobal(QPoint(20, 20)));
              ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
          },
          [&] {
@@ -191,12 +194,12 @@ TEST_F(SpinEditTest, AMenuOrAnotherWindowTakesNoFocusFromTheForm) {
         {"another window is activated",
          [&] {
              window->Show();
-             ASSERT_TRUE(QTest::qWaitForWindowActive(window->widget()));
+             ASSERT_TRUE(QTest::qWaitForWindowActive(vcl::qt::widgetOf(*window)));
          },
          [&] {
              window->Hide();
-             form->widget()->activateWindow();
-             ASSERT_TRUE(QTest::qWaitForWindowActive(form->widget()));
+             vcl::qt::widgetOf(*form)->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(vcl::qt::widgetOf(*form)));
          }},
     };
     for (const Case& c : cases) {
@@ -204,7 +207,7 @@ TEST_F(SpinEditTest, AMenuOrAnotherWindowTakesNoFocusFromTheForm) {
         pump();
         ASSERT_TRUE(spin->Focused()) << c.what;
         spin->SelectAll();
-        QTest::keyClicks(spin->lineEdit(), "150");
+        QTest::keyClicks(vcl::qt::lineEditOf(*spin), "150");
         changes.clear();
         c.away();
         pump();
@@ -223,7 +226,7 @@ TEST_F(SpinEditTest, EqualBoundsKeepATypedValueAfterTheFocusLeaves) {
     spin->SetFocus();
     pump();
     spin->SelectAll();
-    QTest::keyClicks(spin->lineEdit(), "150");
+    QTest::keyClicks(vcl::qt::lineEditOf(*spin), "150");
     other->SetFocus();
     pump();
     EXPECT_EQ(spin->EditText(), "150");
@@ -248,9 +251,9 @@ TEST_F(SpinEditTest, SpinButtonsAndArrowKeysStepThroughTheSetter) {
 
     spin->SetFocus();
     pump();
-    QTest::keyClick(spin->lineEdit(), Qt::Key_Down);
+    QTest::keyClick(vcl::qt::lineEditOf(*spin), Qt::Key_Down);
     EXPECT_EQ(spin->Value(), 89);
-    QTest::keyClick(spin->lineEdit(), Qt::Key_Up);
+    QTest::keyClick(vcl::qt::lineEditOf(*spin), Qt::Key_Up);
     EXPECT_EQ(spin->Value(), 94);
 
     spin->SetReadOnly(true);
@@ -260,8 +263,8 @@ TEST_F(SpinEditTest, SpinButtonsAndArrowKeysStepThroughTheSetter) {
         const testsupport::RecordedBeeps bell;
         QTest::mouseClick(buttons, Qt::LeftButton, {}, up);
         QTest::mouseClick(buttons, Qt::LeftButton, {}, down);
-        QTest::keyClick(spin->lineEdit(), Qt::Key_Up);
-        QTest::keyClicks(spin->lineEdit(), "1");
+        QTest::keyClick(vcl::qt::lineEditOf(*spin), Qt::Key_Up);
+        QTest::keyClicks(vcl::qt::lineEditOf(*spin), "1");
         beeps = bell.types;
     }
     EXPECT_EQ(spin->Value(), 94);
@@ -327,7 +330,7 @@ TEST_F(SpinEditTest, AValueThatWouldOverflowStopsAtTheThirtyTwoBitEnds) {
         showForm();
         spin->SetFocus();
         pump();
-        QTest::keyClick(spin->lineEdit(), c.up ? Qt::Key_Up : Qt::Key_Down);
+        QTest::keyClick(vcl::qt::lineEditOf(*spin), c.up ? Qt::Key_Up : Qt::Key_Down);
         EXPECT_EQ(spin->Value(), c.value) << c.start << (c.up ? " + " : " - ") << c.increment;
     }
 }

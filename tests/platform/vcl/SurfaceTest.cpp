@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A control's canvas is a persistent surface: drawing into its device context outside a paint
 // cycle shows without erasing, at the next pass of the event loop or, when it comes faster than
 // the screen refreshes, once a frame; only invalidation repaints.
 #include "ToolkitFixture.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/qt/QtWindow.h"
 
 #include <QScreen>
 #include <chrono>
@@ -36,8 +38,8 @@ protected:
 
     // What the window shows on screen (the offscreen platform's backing store).
     QColor shownAt(int x, int y) const {
-        QWidget* top = form->widget();
-        const QPoint p = panel->widget()->mapTo(top, QPoint(x, y));
+        QWidget* top = vcl::qt::widgetOf(*form);
+        const QPoint p = vcl::qt::widgetOf(*panel)->mapTo(top, QPoint(x, y));
         return top->screen()
             ->grabWindow(top->winId(), p.x(), p.y(), 1, 1)
             .toImage()
@@ -73,7 +75,7 @@ TEST_F(SurfaceTest, DrawingOutsideThePaintCycleShowsWithoutErasing) {
     EXPECT_EQ(panel->paints, paints);
 
     // An expose shows the surface again; only invalidation runs the paint cycle.
-    panel->widget()->update();
+    vcl::qt::widgetOf(*panel)->update();
     pump();
     EXPECT_EQ(shownAt(25, 25), QColor(Qt::blue));
     EXPECT_EQ(panel->paints, paints);
@@ -94,7 +96,7 @@ TEST_F(SurfaceTest, DrawingFasterThanTheScreenShowsOnceAFrame) {
             return false;
         }
     } counter;
-    panel->widget()->installEventFilter(&counter);
+    vcl::qt::widgetOf(*panel)->installEventFilter(&counter);
     const int paintCycles = panel->paints;
     HDC dc = panel->Canvas()->Handle();
     const auto start = std::chrono::steady_clock::now();
@@ -111,7 +113,7 @@ TEST_F(SurfaceTest, DrawingFasterThanTheScreenShowsOnceAFrame) {
     pump();
     EXPECT_EQ(shownAt(50, 40), QColor(drawn % 2 ? Qt::red : Qt::blue));
     EXPECT_EQ(panel->paints, paintCycles);
-    panel->widget()->removeEventFilter(&counter);
+    vcl::qt::widgetOf(*panel)->removeEventFilter(&counter);
 }
 
 TEST_F(SurfaceTest, RepaintRunsThePaintCycleAtOnce) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timer: ticks every Interval while enabled, none while disabled or at interval 0, a
 // restart on re-enabling, and an exception from its handler shown in the error box.
 #include "ToolkitFixture.h"

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A form for each test, shown on the offscreen platform when the test needs real events.
 #pragma once
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
+#include "platform/vcl/qt/QtWindow.h"
 #include "tests/support/ShowChanges.h"
 #include "tests/support/TestWidgetSet.h"
 
@@ -22,7 +24,7 @@ protected:
 
     void showForm() {
         form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->widget()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(vcl::qt::widgetOf(*form)));
         pump();
     }
     static void pump() { testsupport::showChanges(); }

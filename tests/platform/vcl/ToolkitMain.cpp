@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit tests run inside one application scope, on Qt's offscreen platform.
 #include "platform/vcl/Forms.h"
 #include "tests/support/OffscreenPlatform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BMP files as the bitmap module writes them, read back by FFmpeg: 24-bit and 8-bit pictures of
 // every row padding, and a sink that fails.
 #include "platform/win/BmpWriter.h"

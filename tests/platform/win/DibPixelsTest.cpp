@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Converting DIB rows: every depth and coding the platform reads, into every pixel format, stored
 // either way up; a part of a row; colours back to palette indices.
 #include "platform/win/DibPixels.h"

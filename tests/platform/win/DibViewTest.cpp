@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parsing packed DIBs: where the colour table, the masks and the rows are for every header the
 // platform reads, and the headers it refuses.
 #include "platform/win/DibView.h"

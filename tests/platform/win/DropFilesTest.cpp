@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The names of a drop as a WM_DROPFILES handler reads them: their number, each name's length, a
 // name cut to fit a short buffer, nothing past the last file or after DragFinish.
 #include "platform/win/shellapi.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop the platform tests run on, without a toolkit: no bell, a screen of 640 x 480, and
 // posted calls kept in a queue until the test runs it from its own thread.
 #pragma once
@@ -18,7 +19,7 @@ public:
     ~QueueDesktop() override;
 
     void beep(UINT) override {}
-    Screen screen() const override { return {640, 480, 169, 127, 24, 60}; }
+    Screen screen() const override { return {640, 480, 169, 127, 24, 60, 0, 0, 640, 480}; }
     void post(std::function<void()> call) override;
 
     // Runs the calls posted so far; when there are none, waits at most `timeout` for one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform tests run on a desktop of their own, without a toolkit.
 #include "tests/platform/win/QueueDesktop.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window handles and message delivery: SendMessage at once, PostMessage from any thread onto
 // the user-interface thread, broadcasts to top-level windows, stale handles.
 #include "platform/win/WindowRegistry.h"

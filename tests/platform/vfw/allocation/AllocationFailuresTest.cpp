@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame-reader calls when memory runs out. Failing allocations replace the global operator new,
 // which only an executable of its own may do (a sanitizer's runtime has one too).
 #include "platform/vfw/avifile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fault injection for the tests of this executable: its operator new can be told to fail on the
 // calling thread, as it does when memory runs out.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds, in WORK_DIR, a project of its own that uses this repository as the
 # README's "use vfw from another project" snippet says, with the snippet taken from README.md as it
 # stands: the repository in its folder `stillpick`, nothing set on the command line. The project

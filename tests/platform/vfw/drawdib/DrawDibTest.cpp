@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vfw/DrawDibContext.h"
 #include "platform/win/HandleTable.h"
-#include "tests/platform/vfw/drawdib/DibTestImages.h"
+#include "tests/platform/win/DibTestImages.h"
 
 #include <QPainter>
 #include <cmath>
@@ -9,6 +10,9 @@
 
 namespace vfw::test {
 namespace {
+
+using wintest::header;
+using wintest::packedDib;
 
 constexpr QRgb background = 0xFF102030;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Movies written by FFmpeg, read through AVIFile and compared with what FFmpeg's own tools see:
 // the headers as ffprobe reports them, every video chunk as FFmpeg demuxes it, every audio byte,
 // and the key frames. Each movie is read as written (FFmpeg writes 'idx1', and OpenDML indexes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every call of the AVIFile surface given a handle that names nothing it may use: null, made up,
 // stale (released, with a newer object of its kind opened after it, where a reused address
 // would have aliased it) and foreign (a live handle of another kind). Each call answers its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A frame reader that its caller never closes is a leak the sanitizer build reports at the
 // process's end, with where the reader was made, rather than one the handle registry hides.
 #include "platform/vfw/avifile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged and hostile files built byte by byte: opening fails with an AVIFile error, or the
 // damaged part is skipped and every frame whose data is complete stays readable.
 #include "tests/platform/vfw/files/TestFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OpenDML files built byte by byte: a RIFF 'AVI ' segment and 'AVIX' segments, each with its own
 // 'movi' and 'ix00' standard index, found through the stream's 'indx' super index. Frame k is 24
 // bytes of the value k + 1; frame 1 is marked as not a key frame.

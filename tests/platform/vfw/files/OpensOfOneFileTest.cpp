@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file opened again while it is open shares what the first open parsed, index and all, each open
 // with streams of its own; a file changed or replaced meanwhile is parsed afresh.
 #include "platform/vfw/FileHandlers.h"

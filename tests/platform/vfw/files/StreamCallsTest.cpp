@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stream calls on files built byte by byte: handles, sample times, key-frame and format
 // searches, palette changes, and reads of fixed-size audio samples.
 #include "platform/vfw/StreamHandles.h"

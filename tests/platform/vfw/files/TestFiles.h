@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the file tests: temporary folders, whole files as bytes, RIFF files built chunk by
 // chunk, and handles that release themselves.
 #pragma once

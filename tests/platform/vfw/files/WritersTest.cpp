@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing through AVIFile: WAVE and AVI files that read back identically through our layer and
 // cleanly through FFmpeg, created or emptied by OF_CREATE, and failures that are reported.
 #include "tests/platform/vfw/files/TestFiles.h"

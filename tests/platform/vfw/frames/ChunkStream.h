@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Video streams for testing the frame reader: the first video stream of a movie as AVIFile opens
 // it, a movie written through AVIFile from prepared chunks, and a stream over prepared chunks,
 // built by hand or copied from a real one and then damaged on purpose.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A movie FFmpeg wrote, its index hidden and one chunk header in the middle of 'movi' damaged:
 // the scan searches on past the damage as FFmpeg's demuxer does, so every intact frame stays,
 // in order, and decodes to FFmpeg's picture of the same damaged file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pixels of the frame reader's packed DIBs in the layout FFmpeg's references use.
 #pragma once
 

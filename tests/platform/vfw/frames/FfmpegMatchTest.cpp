@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame N as FFmpeg decodes it, for every decoder path, asked for in random order and backwards.
 #include "platform/vfw/FrameReader.h"
 #include "tests/platform/vfw/frames/ChunkStream.h"

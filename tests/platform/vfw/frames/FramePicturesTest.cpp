@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures in the layout a reader is opened for, as the playback device takes them: 32-bit rows
 // from the top, every pixel opaque, in the colours of the default layout (FFmpeg's), for every
 // decoder path; pictures that stay as they were made while the reader goes on, after it is

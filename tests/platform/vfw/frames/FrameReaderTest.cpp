@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame reader's own behaviour: RLE against FFmpeg's decoder, dropped frames, palette changes,
 // row order, the cache's cost, lying key-frame flags, requested formats and bad input.
 #include "platform/vfw/FrameReader.h"

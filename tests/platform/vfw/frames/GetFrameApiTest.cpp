@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AVIStreamGetFrame calls over a movie opened through AVIFile.
 #include "platform/vfw/avifile.h"
 #include "tests/platform/vfw/frames/DibPixels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // H.264 pictures that no other picture refers to (x264's B-pyramid leaves half of them so) are not
 // decoded when a jump neither shows nor keeps them; every frame still shows what FFmpeg decodes,
 // after a jump with a fresh reader and on every step from there, in start-code streams and in

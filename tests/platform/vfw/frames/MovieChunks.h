@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The video chunks of a movie FFmpeg wrote, found and damaged in its bytes: as a disk, a cable or
 // a recorder that stopped short leaves them.
 #pragma once

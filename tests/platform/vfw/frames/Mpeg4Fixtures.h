@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MPEG-4 Part 2 movies the tests build from FFmpeg's, taking bitstreams apart and putting them
 // together independently of the reader's own parsing: start codes, the VOL header's time
 // resolution, VOP times, the tiny VOPs marked "not coded" that encoders write where no picture

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dropped frames as Xvid and other VfW MPEG-4 encoders write them: not an empty chunk but a tiny
 // VOP marked "not coded", for which FFmpeg's decoder outputs no picture. Each is a frame that
 // shows the picture before it, unlike the not-coded placeholders of packed B-frames. Movies are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a check as a process started by taskset on fewer CPUs would: on a thread of its own whose
 // affinity mask holds the first CPUs of this one's. Decoders opened on that thread take their
 // thread count from it.

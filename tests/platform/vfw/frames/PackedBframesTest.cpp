@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MPEG-4 with packed B-frames, as DivX and Xvid wrote it: each reference VOP shares a chunk with
 // the first B-VOP after it, and a tiny "not coded" VOP fills the slot where the reference is
 // shown. The key-frame flag of a chunk that holds an I-VOP and a B-VOP covers a picture that

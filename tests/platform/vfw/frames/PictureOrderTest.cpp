@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where H.264 pictures are shown, from their slice headers, against the order FFmpeg shows them
 // in (its frames' packet positions); and the stretches whose order is not known.
 #include "platform/vfw/decode/PictureOrder.h"

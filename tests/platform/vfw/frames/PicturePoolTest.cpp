@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoder's picture pool: pictures decoded into buffers that came back are the pictures
 // decoded into new ones, no more than a few buffers wait for reuse, and pictures outlive the
 // decoder. Then the frame reader under a budget that makes its cache let go of pictures all the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Movies FFmpeg wrote, one video chunk's data then zeroed or cut short byte by byte: a frame whose
 // picture no decoder makes comes back nil, never as a neighbour's picture, and every other frame
 // is the picture FFmpeg decodes for it from the damaged movie, in its own place (where its chunk

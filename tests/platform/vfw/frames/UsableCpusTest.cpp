@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoders' thread count follows the CPUs the process may run on, not the machine's.
 #include "platform/vfw/decode/UsableCpus.h"
 

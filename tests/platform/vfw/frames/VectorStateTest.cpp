@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame reader clears the upper halves of the AVX registers its caller left in use before the
 // SSE-encoded decoders run; seen through XINUSE, the processor's own record of the state in use.
 #include "platform/vfw/decode/VectorState.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An AVI movie of any length with nothing but silence: 16-bit stereo PCM at 44.1 kHz in chunks of
 // one second. The sound is never written: it is a hole of the sparse file, so even hours of it
 // take no room on disk and no time to make. Past 1 GiB the chunks go on in OpenDML 'AVIX'

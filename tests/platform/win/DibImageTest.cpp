@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/win/DibImage.h"
 
-#include "tests/platform/vfw/drawdib/DibTestImages.h"
+#include "tests/platform/win/DibTestImages.h"
 #include "tests/support/TestNames.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace vfw::test {
+namespace wintest {
 namespace {
 
 const std::vector<RGBQUAD> table4 = {
@@ -198,4 +199,4 @@ TEST(DrawDibIntoImage, RefusesWhatDoesNotFitAndLeavesTheImage) {
 }
 
 } // namespace
-} // namespace vfw::test
+} // namespace wintest

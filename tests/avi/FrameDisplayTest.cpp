@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame in the display panel: where it is placed at normal size (half the panel less half the
 // frame, never left of or above the panel), stretched over the panel in fit mode, redrawn after
 // palette messages, and not drawn at all without a movie or without an image.

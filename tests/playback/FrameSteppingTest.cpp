@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stepping through a movie on the real form: typing into the frame spin edit, the to-start and
 // to-end buttons, and pressing and holding the forward and backward buttons with real mouse
 // events, whose release is handled inside the stepping loop.
+#include "platform/vcl/qt/QtWindow.h"
 #include "tests/app/MovieFormFixture.h"
 #include "tests/support/ReadoutFrame.h"
 #include "tests/support/WrittenAvi.h"
@@ -37,7 +39,7 @@ protected:
 
     // A press whose release is already waiting when the stepping loop starts.
     static void quickClick(TControl* button, Qt::MouseButton which) {
-        QWidget* widget = button->widget();
+        QWidget* widget = vcl::qt::widgetOf(*button);
         const QPoint at = middle(button);
         QTimer::singleShot(0, widget, [=] { QTest::mouseRelease(widget, which, {}, at); });
         QTest::mousePress(widget, which, {}, at);
@@ -47,7 +49,7 @@ protected:
     // `releaseNow(passes)` is true, asked on every pass of the event loop. Returns the frame the
     // readout showed when the release came.
     int hold(TControl* button, Qt::MouseButton which, const std::function<bool(int)>& releaseNow) {
-        QWidget* widget = button->widget();
+        QWidget* widget = vcl::qt::widgetOf(*button);
         const QPoint at = middle(button);
         QTimer poll;
         poll.setInterval(0);
@@ -147,9 +149,10 @@ TEST_F(FrameStepping, TheLoopWaitsForTheDelayIdle) {
     const nanoseconds cpuStart = threadCpuTime();
     // Released shortly before the delay ends: the loop has only waited meanwhile.
     QTimer::singleShot(delay - 100ms, [&] {
-        QTest::mouseRelease(form->FFBtn->widget(), Qt::LeftButton, {}, middle(form->FFBtn));
+        QTest::mouseRelease(vcl::qt::widgetOf(*form->FFBtn), Qt::LeftButton, {},
+                            middle(form->FFBtn));
     });
-    QTest::mousePress(form->FFBtn->widget(), Qt::LeftButton, {}, middle(form->FFBtn));
+    QTest::mousePress(vcl::qt::widgetOf(*form->FFBtn), Qt::LeftButton, {}, middle(form->FFBtn));
     const nanoseconds cpu = threadCpuTime() - cpuStart;
     const auto wall = steady_clock::now() - wallStart;
     EXPECT_TRUE(atFrame(1));
@@ -196,7 +199,7 @@ TEST_F(FrameStepping, TheSpinEditStepsFromItsOwnValueNotFromTheCurrentFrame) {
     click(form->EndBtn);
     ASSERT_TRUE(atFrame(59));
     focus(form->FrameEdit);
-    QTest::keyClick(form->FrameEdit->lineEdit(), Qt::Key_Up);
+    QTest::keyClick(vcl::qt::lineEditOf(*form->FrameEdit), Qt::Key_Up);
     EXPECT_EQ(form->FrameEdit->EditText(), "11");
     EXPECT_TRUE(atFrame(11));
 }
@@ -268,7 +271,7 @@ TEST_F(FrameStepping, HoldingEndsWhenAFailedOpenDisablesTheButton) {
         releasedByHand = true;
         form->FFBtnMouseUp(form->FFBtn, mbLeft, {}, 0, 0);
     });
-    QTest::mousePress(form->FFBtn->widget(), Qt::LeftButton, {}, middle(form->FFBtn));
+    QTest::mousePress(vcl::qt::widgetOf(*form->FFBtn), Qt::LeftButton, {}, middle(form->FFBtn));
     EXPECT_FALSE(releasedByHand) << "the loop went on after its button was disabled";
     EXPECT_FALSE(form->FFBtn->Enabled());
     EXPECT_EQ(takeMessages().size(), 1U);
@@ -282,7 +285,8 @@ TEST_F(FrameStepping, HoldingEndsWhenTheProgramEnds) {
             open(everydayMovie());
             QTimer::singleShot(20, [] { Application->Terminate(0); });
             QTimer::singleShot(10000, [] { std::_Exit(3); });
-            QTest::mousePress(form->FFBtn->widget(), Qt::LeftButton, {}, middle(form->FFBtn));
+            QTest::mousePress(vcl::qt::widgetOf(*form->FFBtn), Qt::LeftButton, {},
+                              middle(form->FFBtn));
             std::_Exit(readoutFrame() > 0 ? 0 : 2);
         },
         testing::ExitedWithCode(0), "");

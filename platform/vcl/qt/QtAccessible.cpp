@@ -1,24 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls as Qt's accessibility (and through it AT-SPI) sees them: each control's widget, or
 // the widget that stands for it (a spin edit's line edit, which has the focus), answers with the
 // role, name, states, actions and value that the control gives. The tree follows the controls:
 // a spin edit's inner widgets are not children of their own.
-#include "platform/vcl/ControlWidget.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/qt/QtWindow.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QTimer>
 #include <limits>
 
-namespace vcl::detail {
-
-QWidget* accessibleWidget(const TControl& control) {
-    if (const auto* windowed = dynamic_cast<const TWinControl*>(&control))
-        return windowed->focusWidget();
-    return control.widget();
-}
+namespace vcl::qt {
 
 namespace {
+
+QWidget* accessibleWidget(const TControl& control) {
+    return windowOf(control).focusTarget();
+}
 
 constexpr std::chrono::milliseconds nameStillFor(500);
 
@@ -57,9 +56,9 @@ TControl* controlOf(QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
-    auto* own = dynamic_cast<ControlWidget*>(widget);
+    auto* own = dynamic_cast<QtWindow*>(widget);
     if (!own)
-        own = dynamic_cast<ControlWidget*>(widget->parentWidget());
+        own = dynamic_cast<QtWindow*>(widget->parentWidget());
     if (own && accessibleWidget(own->control()) == widget)
         return &own->control();
     return nullptr;
@@ -158,7 +157,7 @@ private:
             auto* child = qobject_cast<QWidget*>(object);
             if (!child || child->isWindow())
                 continue;
-            if (auto* own = dynamic_cast<ControlWidget*>(child))
+            if (auto* own = dynamic_cast<QtWindow*>(child))
                 child = accessibleWidget(own->control());
             out.push_back(child);
         }
@@ -180,7 +179,7 @@ QAccessibleInterface* accessibleInterface(const QString&, QObject* object) {
     return control ? new ControlAccessible(static_cast<QWidget*>(object), *control) : nullptr;
 }
 
-void ControlWidget::announceNameWhenStill() {
+void QtWindow::announceName() {
     if (!QAccessible::isActive())
         return;
     m_nameChangedAt = std::chrono::steady_clock::now();
@@ -193,7 +192,7 @@ void ControlWidget::announceNameWhenStill() {
         m_nameStill->start(nameStillFor);
 }
 
-void ControlWidget::announceNameIfStill() {
+void QtWindow::announceNameIfStill() {
     const auto still = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - m_nameChangedAt);
     if (still < nameStillFor) {
@@ -204,7 +203,7 @@ void ControlWidget::announceNameIfStill() {
     QAccessible::updateAccessibility(&event);
 }
 
-void ControlWidget::announceValue() {
+void QtWindow::announceValue() {
     if (!QAccessible::isActive())
         return;
     const auto value = m_control.accessibleValue();
@@ -214,16 +213,4 @@ void ControlWidget::announceValue() {
     QAccessible::updateAccessibility(&event);
 }
 
-} // namespace vcl::detail
-
-namespace vcl {
-
-void TControl::accessibleNameChanged() {
-    m_widget->announceNameWhenStill();
-}
-
-void TControl::accessibleValueChanged() {
-    m_widget->announceValue();
-}
-
-} // namespace vcl
+} // namespace vcl::qt

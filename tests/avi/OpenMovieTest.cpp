@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > Open AVI on the real form: what each kind of file loads, the messages for files that
 // cannot be used, the reload of the earlier file after a failure, file names used whole, and the
 // release of the earlier file.

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playing a range through the real "AVIVideo" device (silent clock) on the real form: the MCI
 // commands the program sends over a movie's life and their records, the range the play request
 // carries, the readout while it plays, how a play ends (its own end, Stop, a loop's repetition, a
 // file opened meanwhile), the device that cannot be opened, and files without video.
-#include "tests/app/MciCommandLog.h"
 #include "tests/app/MovieFormFixture.h"
+#include "tests/playback/MciCommandLog.h"
 
 #include <QTest>
 #include <algorithm>

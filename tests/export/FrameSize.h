@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copies of FFmpeg's movies whose headers claim another frame size than their frames have.
 #pragma once
 

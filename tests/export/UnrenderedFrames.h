@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Movies whose frame cannot be rendered into a frame bitmap, each made in a folder of the test's
 // own: frames of 0 x 0 pixels, a video format no decoder reads, and a movie cut short on disk after
 // it was opened, when the frame's data is no longer there.
 #pragma once
 
-#include "tests/app/FrameSize.h"
+#include "tests/export/FrameSize.h"
 #include "tests/support/FfmpegReference.h"
 
 #include <filesystem>

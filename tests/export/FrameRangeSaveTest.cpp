@@ -1,11 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image > Save Images From thou To and Save All N Images on the real form: the names of the files,
 // each file byte for byte what Save Image writes for its frame and FFmpeg's frame, the ranges that
 // are refused, Cancel in the real progress window, and the failures that stop a range part way.
 #include "export/FrameRangeSave.h"
 
-#include "tests/app/FrameSize.h"
+#include "platform/vcl/qt/QtWindow.h"
 #include "tests/app/MovieFormFixture.h"
-#include "tests/app/UnrenderedFrames.h"
+#include "tests/export/FrameSize.h"
+#include "tests/export/UnrenderedFrames.h"
 #include "tests/support/BmpFile.h"
 #include "tests/support/TestNames.h"
 
@@ -84,7 +86,7 @@ protected:
     // Runs `action` on every pass of the event loop while the progress window is up, until it
     // returns true.
     void whileSaving(std::function<bool(QDialog&)> action) {
-        auto* timer = new QTimer(form->widget());
+        auto* timer = new QTimer(vcl::qt::widgetOf(*form));
         QObject::connect(timer, &QTimer::timeout, [timer, action = std::move(action)] {
             for (QWidget* widget : QApplication::topLevelWidgets())
                 if (auto* dialog = qobject_cast<QDialog*>(widget);
@@ -207,7 +209,7 @@ TEST_F(SaveImages, CancelPartWayLeavesOnlyWholeFilesOfTheFirstFrames) {
                 return false;
             // The main window waits meanwhile: a click on its last-frame button, sent as the
             // window system sends it, does nothing.
-            QWidget* end = form->EndBtn->widget();
+            QWidget* end = vcl::qt::widgetOf(*form->EndBtn);
             QTest::mouseClick(end->window()->windowHandle(), Qt::LeftButton, {},
                               end->mapTo(end->window(), QPoint(end->width() / 2, 5)));
             cancel(dialog);

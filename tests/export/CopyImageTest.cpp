@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image > Copy Image on the real form: the clipboard holds the frame as the BMP file Save Image
 // writes, and as a PNG of FFmpeg's pixels, palettized movies keeping their colour table.
-#include "tests/app/FrameSize.h"
 #include "tests/app/MovieFormFixture.h"
+#include "tests/export/FrameSize.h"
 #include "tests/support/TestNames.h"
 
 #include <QBuffer>

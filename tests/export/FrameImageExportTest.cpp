@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image > Save Image on the real form: the menu's captions, the save dialog's title and name, the
 // saved bitmap against FFmpeg's decoding of the same frame (read back by our own reader and by
 // ImageMagick), the frame stretched to the file's frame size, and the errors of writing the file.
-#include "tests/app/FrameSize.h"
 #include "tests/app/MovieFormFixture.h"
-#include "tests/app/UnrenderedFrames.h"
+#include "tests/export/FrameSize.h"
+#include "tests/export/UnrenderedFrames.h"
 #include "tests/support/BmpFile.h"
 #include "tests/support/Process.h"
 #include "tests/support/ResourceLimit.h"

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image > Print Image and Print Image to Fit on the real form, printing to PDF files through the
 // real printer object: the hourglass for the whole command, the dialog's Cancel, the printer's own
 // errors in the standard error box, and a frame without pixels. Where the frame lands on the page
 // is tested in tests/export.
 #include "platform/vcl/Printers.h"
 #include "tests/app/MovieFormFixture.h"
-#include "tests/app/PdfPrinting.h"
-#include "tests/app/UnrenderedFrames.h"
+#include "tests/export/PdfPrinting.h"
+#include "tests/export/UnrenderedFrames.h"
 #include "tests/support/Process.h"
 #include "tests/support/ResourceLimit.h"
 #include "tests/support/TestNames.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real sound on the real form: a PulseAudio server of the test's own with a null sink, whose
 // monitor is recorded while the form plays frames 0 to 49 of the 25 fps movie whose sound is a
 // 1 kHz tone.

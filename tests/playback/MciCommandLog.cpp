@@ -1,4 +1,5 @@
-#include "tests/app/MciCommandLog.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/playback/MciCommandLog.h"
 
 #include <utility>
 

@@ -1,4 +1,5 @@
-#include "platform/vcl/FileDropTarget.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/vcl/qt/QtFileDrops.h"
 
 #include "platform/vcl/Controls.h"
 #include "platform/win/shellapi.h"
@@ -9,7 +10,7 @@
 #include <QUrl>
 #include <QWidget>
 
-namespace vcl::detail {
+namespace vcl::qt {
 namespace {
 
 // The local files among what is dragged, as the file system names them.
@@ -28,7 +29,7 @@ std::vector<std::string> localFiles(const QMimeData* data) {
 // The files are copied, never moved: the drag's source keeps them.
 class FileDropFilter final : public QObject {
 public:
-    FileDropFilter(TWinControl& control, QWidget* widget)
+    FileDropFilter(TControl& control, QWidget* widget)
         : QObject(widget)
         , m_control(control) {
         setObjectName(name);
@@ -38,8 +39,6 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() >= QEvent::DragEnter && event->type() <= QEvent::Drop)
-            fprintf(stderr, "EV %d\n", int(event->type()));
         switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
@@ -83,13 +82,14 @@ private:
         event.accept();
     }
 
-    TWinControl& m_control;
+    TControl& m_control;
 };
 
 } // namespace
 
-void acceptFileDrops(TWinControl& control, bool accept) {
-    QWidget* widget = control.widget();
+void acceptFileDrops(QtWindow& window, bool accept) {
+    QWidget* widget = &window;
+    TControl& control = window.control();
     auto* filter =
         widget->findChild<FileDropFilter*>(FileDropFilter::name, Qt::FindDirectChildrenOnly);
     if (accept && !filter)
@@ -99,4 +99,4 @@ void acceptFileDrops(TWinControl& control, bool accept) {
     widget->setAcceptDrops(accept);
 }
 
-} // namespace vcl::detail
+} // namespace vcl::qt

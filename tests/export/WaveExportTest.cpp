@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > Extract Wave Audio on the real form: the wave file of each kind of sound a movie carries,
 // compared with FFmpeg's own copy of the same stream and read back by ffprobe; the dialog, the
 // menu that follows the loaded movie's sound, the writer's messages, and the failures, which leave
@@ -5,10 +6,10 @@
 //
 // The track long enough to overflow 32-bit arithmetic writes 580 MB twice (ours and FFmpeg's), so
 // it is left out of the default run. Run it with
-//   build/tests/app/app_tests --gtest_also_run_disabled_tests --gtest_filter='*LongTrack*'
+//   build/tests/export/export_tests --gtest_also_run_disabled_tests --gtest_filter='*LongTrack*'
 #include "export/AviWrite.h"
 #include "tests/app/MovieFormFixture.h"
-#include "tests/app/SilentAvi.h"
+#include "tests/export/SilentAvi.h"
 #include "tests/support/ResourceLimit.h"
 #include "tests/support/TestNames.h"
 #include "tests/support/WaveReference.h"

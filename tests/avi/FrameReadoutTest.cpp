@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame readout and the frame shown as the frame spin edit moves: frame numbers limited to
 // the stream, times in whole minutes and whole seconds, not reduced modulo 60.
 #include "tests/app/MovieFormFixture.h"

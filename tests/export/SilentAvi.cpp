@@ -1,4 +1,5 @@
-#include "tests/app/SilentAvi.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/export/SilentAvi.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer object pointed at a PDF file, as if chosen in the print dialog, for as long as the
 // object lives; then at no file again.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small packed DIBs for the drawing tests.
 #pragma once
 
@@ -7,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-namespace vfw::test {
+namespace wintest {
 
 // A packed DIB of `width` x `height` at `bitCount` bits with `table`, whose pixel (x, y) (y from
 // the top) is `pixel(x, y)`: a colour index at 8 bits and less, 0xRRGGBB at 24 and 32 bits.
@@ -53,4 +54,4 @@ inline const BITMAPINFOHEADER* header(const std::vector<std::uint8_t>& dib) {
     return reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
 }
 
-} // namespace vfw::test
+} // namespace wintest

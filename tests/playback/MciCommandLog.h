@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MCI commands the program sends, recorded on their way to the real playback device.
 //
 // The form tests are linked with the linker's --wrap of mciSendCommand, so every call the program
