@@ -108,6 +108,63 @@ bool isIntraCodec(AVCodecID codec) {
     return d && (d->props & AV_CODEC_PROP_INTRA_ONLY);
 }
 
+// H.265 NAL unit types that begin an access unit when they follow a picture's slices: parameter
+// sets, delimiters, prefix SEI and the reserved types the standard puts with them.
+bool beginsAccessUnit(int type) {
+    return (type >= 32 && type <= 35) || type == 39 || (type >= 41 && type <= 44) ||
+           (type >= 48 && type <= 55);
+}
+
+// H.265: how many bytes of `chunk` its first access unit takes. A chunk holds one picture; what
+// follows its slices and begins another access unit is left out. libavcodec's frame threads take
+// parameter sets and SEI there into the state that the next picture's thread is copying at that
+// moment, and it reads what they freed. `lengthSize`: the bytes of each unit's length prefix,
+// 0 for start codes, framed as libavcodec reads the stream.
+std::size_t firstAccessUnit(std::span<const std::uint8_t> chunk, int lengthSize) {
+    const auto type = [&](std::size_t header) {
+        return (chunk[header] >> 1) & 0x3F;
+    };
+    bool slices = false;
+    if (lengthSize == 0) {
+        for (std::size_t i = 0; i + 3 < chunk.size(); ++i) {
+            if (chunk[i] != 0 || chunk[i + 1] != 0 || chunk[i + 2] != 1)
+                continue;
+            const int t = type(i + 3);
+            if (slices && beginsAccessUnit(t))
+                return i > 0 && chunk[i - 1] == 0 ? i - 1 : i;
+            slices |= t <= 31;
+            i += 2;
+        }
+        return chunk.size();
+    }
+    const auto prefix = static_cast<std::size_t>(lengthSize);
+    for (std::size_t at = 0; at + prefix < chunk.size();) {
+        std::size_t length = 0;
+        for (std::size_t i = 0; i < prefix; ++i)
+            length = length << 8 | chunk[at + i];
+        if (length > chunk.size() - at - prefix)
+            break;
+        if (length > 0) {
+            const int t = type(at + prefix);
+            if (slices && beginsAccessUnit(t))
+                return at;
+            slices |= t <= 31;
+        }
+        at += prefix + length;
+    }
+    return chunk.size();
+}
+
+// The length prefix of H.265 units as libavcodec reads them: from an hvcC record, 0 for start
+// codes.
+int hevcLengthSize(const AVCodecContext& context) {
+    const std::uint8_t* extra = context.extradata;
+    if (context.codec_id != AV_CODEC_ID_HEVC || !extra || context.extradata_size < 23 ||
+        !(extra[0] || extra[1] || extra[2] > 1))
+        return 0;
+    return (extra[21] & 3) + 1;
+}
+
 } // namespace
 
 namespace {
@@ -279,6 +336,8 @@ bool FfmpegDecoder::send(LONG pos, std::span<const std::uint8_t> chunk,
                          std::span<const std::uint8_t> format, std::vector<DecodedPicture>& out) {
     if (m_drained || chunk.empty() || chunk.size() > static_cast<std::size_t>(INT32_MAX / 2))
         return false;
+    if (m_bitstream == Bitstream::Hevc)
+        chunk = chunk.first(firstAccessUnit(chunk, hevcLengthSize(*m_context)));
     av_packet_unref(m_packet.get());
     if (av_new_packet(m_packet.get(), static_cast<int>(chunk.size())) < 0)
         return false;
