@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/mci/WindowPresenter.h"
 
+#include "platform/win/Desktop.h"
 #include "platform/win/DibImage.h"
 #include "platform/win/gdi.h"
 
-#include <QCoreApplication>
 #include <QImage>
-#include <QMetaObject>
 #include <QRect>
 #include <mutex>
 
@@ -101,14 +100,14 @@ public:
     }
 
 private:
-    // Lock held.
+    // Lock held. The draw goes the way of the device's notifications (PostMessage's), after
+    // them and before the next.
     void schedule() {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (m_screen->posted || !app)
+        win::Desktop* desktop = win::desktop();
+        if (m_screen->posted || !desktop)
             return;
         m_screen->posted = true;
-        QMetaObject::invokeMethod(
-            app, [screen = m_screen] { draw(*screen); }, Qt::QueuedConnection);
+        desktop->post([screen = m_screen] { draw(*screen); });
     }
 
     std::shared_ptr<Screen> m_screen = std::make_shared<Screen>();
