@@ -313,8 +313,12 @@ Device::Outcome Device::playRange(std::stop_token stop, std::stop_token cancel,
     }
     if (interrupted())
         return finish(Outcome::cut);
-    // The last frame stays on screen for its whole duration, and the sound plays to its end.
-    return finish(waitFor(range.offset(to + 1)) ? Outcome::played : Outcome::cut);
+    // The last frame stays on screen for its whole duration, and the sound plays to its end: the
+    // play ends as the output's last stretch of it begins, so that a loop's next pass follows
+    // without a gap.
+    const Micros end = range.offset(to + 1);
+    return finish(waitFor(std::max(end - m_audio->followOn(), range.offset(to))) ? Outcome::played
+                                                                                 : Outcome::cut);
 }
 
 } // namespace mci
