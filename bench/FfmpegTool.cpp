@@ -22,8 +22,11 @@ std::vector<std::string> ffmpegArgs(const std::string& ffmpeg, const FfmpegDecod
         std::snprintf(seconds, sizeof seconds, "%.6f", *decode.seekSeconds);
         argv.insert(argv.end(), {"-accurate_seek", "-ss", seconds});
     }
-    argv.insert(argv.end(), {"-i", decode.path, "-an", "-frames:v", std::to_string(decode.frames),
-                             "-pix_fmt", "bgr24", "-f", "rawvideo", "-y", "/dev/null"});
+    argv.insert(argv.end(), {"-i", decode.path, "-an", "-frames:v", std::to_string(decode.frames)});
+    if (decode.convert)
+        argv.insert(argv.end(), {"-pix_fmt", "bgr24", "-f", "rawvideo", "-y", "/dev/null"});
+    else
+        argv.insert(argv.end(), {"-f", "null", "-"});
     return argv;
 }
 

@@ -13,11 +13,12 @@ struct FfmpegDecode {
     int frames = 1;                    // -frames:v
     std::optional<int> threads;        // -threads before -i: the decoder's threads
     std::optional<double> seekSeconds; // -ss before -i, with accurate seek
+    bool convert = true;               // to bgr24, else decoded alone (-f null)
 };
 
 // Best wall time in seconds of `runs` runs of
 // `ffmpeg [-threads T] [-accurate_seek -ss S] -i PATH -an -frames:v N -pix_fmt bgr24 -f rawvideo
-// -y /dev/null`; empty when FFmpeg fails.
+// -y /dev/null`, or `... -frames:v N -f null -` without the conversion; empty when FFmpeg fails.
 std::optional<double> timeFfmpegDecode(const std::string& ffmpeg, const FfmpegDecode& decode,
                                        int runs);
 

@@ -41,20 +41,40 @@ SteppingRun faster(const SteppingRun& a, const SteppingRun& b) {
     return b.framesPerSecond > a.framesPerSecond ? b : a;
 }
 
-SteppingBench::SteppingBench(const Movie& movie, std::string path, Tools tools, int frames)
+SteppingBench::SteppingBench(const Movie& movie, std::string path, Tools tools, int frames,
+                             bool longGop)
     : m_movie(movie)
     , m_path(std::move(path))
     , m_tools(std::move(tools))
     , m_frames(frames)
-    , m_threads(static_cast<int>(vfw::decode::usableCpus())) {}
+    , m_threads(static_cast<int>(vfw::decode::usableCpus()))
+    , m_longGop(longGop) {}
+
+namespace {
+
+// The best times of `all` and of `one` (its start-up) over the rounds it is run.
+struct FfmpegRate {
+    std::optional<double> allBest, oneBest;
+    bool failed = false;
+
+    void run(const std::string& ffmpeg, const FfmpegDecode& all, const FfmpegDecode& one) {
+        const auto allRun = timeFfmpegDecode(ffmpeg, all, 1);
+        const auto oneRun = timeFfmpegDecode(ffmpeg, one, 1);
+        failed |= !allRun || !oneRun;
+        if (failed)
+            return;
+        allBest = std::min(allBest.value_or(*allRun), *allRun);
+        oneBest = std::min(oneBest.value_or(*oneRun), *oneRun);
+    }
+    bool known() const { return !failed && allBest && *allBest > *oneBest; }
+};
+
+} // namespace
 
 void SteppingBench::runOurs() {
     // Our forward runs alternate with FFmpeg's (child processes: this process's peak memory stays
     // ours), so that a slow spell of a shared machine falls on both sides alike.
-    const FfmpegDecode all{m_path, m_frames, m_threads, {}};
-    const FfmpegDecode one{m_path, 1, m_threads, {}};
-    std::optional<double> allBest, oneBest;
-    bool ffmpegFailed = false;
+    FfmpegRate converting, decoding;
     m_oursFailure.clear();
     resetPeak();
     for (int round = 0; round < rounds; ++round) {
@@ -64,13 +84,11 @@ void SteppingBench::runOurs() {
         } catch (const std::exception& e) {
             m_oursFailure = e.what();
         }
-        const auto allRun = timeFfmpegDecode(m_tools.ffmpeg, all, 1);
-        const auto oneRun = timeFfmpegDecode(m_tools.ffmpeg, one, 1);
-        ffmpegFailed |= !allRun || !oneRun;
-        if (!ffmpegFailed) {
-            allBest = std::min(allBest.value_or(*allRun), *allRun);
-            oneBest = std::min(oneBest.value_or(*oneRun), *oneRun);
-        }
+        converting.run(m_tools.ffmpeg, {m_path, m_frames, m_threads, {}},
+                       {m_path, 1, m_threads, {}});
+        if (m_longGop)
+            decoding.run(m_tools.ffmpeg, {m_path, m_frames, m_threads, {}, false},
+                         {m_path, 1, m_threads, {}, false});
     }
     m_forwardPeakMiB = peakSinceResetMiB();
     try {
@@ -79,13 +97,19 @@ void SteppingBench::runOurs() {
     } catch (const std::exception& e) {
         m_oursFailure = e.what();
     }
-    if (ffmpegFailed || *allBest <= *oneBest) {
+    if (m_longGop && decoding.known()) {
+        m_decoderAlone.value = (m_frames - 1) / (*decoding.allBest - *decoding.oneBest);
+        m_decoderAlone.why.clear();
+    } else if (m_longGop) {
+        m_decoderAlone.why = "ffmpeg failed";
+    }
+    if (!converting.known()) {
         m_ffmpeg.why = "ffmpeg failed";
         return;
     }
-    m_ffmpegAllMs = *allBest * 1000;
-    m_ffmpegOneMs = *oneBest * 1000;
-    m_ffmpeg.value = (m_frames - 1) / (*allBest - *oneBest);
+    m_ffmpegAllMs = *converting.allBest * 1000;
+    m_ffmpegOneMs = *converting.oneBest * 1000;
+    m_ffmpeg.value = (m_frames - 1) / (*converting.allBest - *converting.oneBest);
     m_ffmpeg.why.clear();
 }
 
@@ -111,6 +135,9 @@ void SteppingBench::report(const Report& report) const {
                           ran ? std::optional(m_backward.framesPerSecond) : std::nullopt,
                           m_oursFailure};
     report.compare("forward against ffmpeg", forward, m_ffmpeg, Unit::FramesPerSecond, 1.0);
+    if (m_longGop)
+        report.compare("forward against the decoder alone", forward, m_decoderAlone,
+                       Unit::FramesPerSecond, 0.9);
     report.compare("backward against forward", backward, forward, Unit::FramesPerSecond, 0.5);
     if (m_ffmpeg.value) {
         report.note("ffmpeg -threads " + threads + " to bgr24: " + fixed(m_ffmpegAllMs, 1) +

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Stepping: the frame reader over frames 0..299 forwards, against FFmpeg's decoding and conversion
 // to bgr24 with its start-up subtracted, both with one thread per CPU this process may use (run
-// the benchmark under taskset to choose them); and 299..0 backwards, against forwards. Also the
-// peak resident memory of the forward runs beside FFmpeg's.
+// the benchmark under taskset to choose them), and for long GOPs against FFmpeg's decoding alone
+// too; and 299..0 backwards, against forwards. Also the peak resident memory of the forward runs
+// beside FFmpeg's.
 #pragma once
 
 #include "bench/BenchMedia.h"
@@ -30,7 +31,8 @@ SteppingRun measureFrameReaderStepping(const std::string& path, int first, int l
 
 class SteppingBench : public Benchmark {
 public:
-    SteppingBench(const Movie& movie, std::string path, Tools tools, int frames);
+    // `longGop`: also against the decoder alone.
+    SteppingBench(const Movie& movie, std::string path, Tools tools, int frames, bool longGop);
     void runOurs() override;
     void runPeers() override;
     void report(const Report& report) const override;
@@ -47,6 +49,8 @@ private:
     SteppingRun m_backward;
     std::string m_oursFailure = "not run";
     Figure m_ffmpeg{"ffmpeg -threads N", {}, "not run"};
+    bool m_longGop;
+    Figure m_decoderAlone{"ffmpeg -f null", {}, "not run"};
     double m_forwardPeakMiB = 0;
     double m_ffmpegPeakMiB = 0;
     double m_ffmpegAllMs = 0;

@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
         if (random)
             entries.push_back({"random", std::make_unique<RandomAccessBench>(m, path, tools, 24)});
         if (stepping)
-            entries.push_back({"stepping", std::make_unique<SteppingBench>(m, path, tools, 300)});
+            entries.push_back(
+                {"stepping", std::make_unique<SteppingBench>(m, path, tools, 300, longGop)});
     }
     if (options.wants("wave"))
         if (const auto path = movie(waveMovie()); !path.empty())
