@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The frame reader's own behaviour: RLE against FFmpeg's decoder, dropped frames, palette changes,
-// row order, the cache's cost, lying key-frame flags, requested formats, the decoder a closed reader
-// leaves and bad input.
+// row order, the cache's cost, lying key-frame flags, requested formats, the decoder a closed
+// reader leaves and bad input.
 #include "platform/vfw/FrameReader.h"
 
 #include "platform/vfw/decode/UsableCpus.h"
