@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/mci/WindowPresenter.h"
 
+#include "platform/win/Desktop.h"
 #include "platform/win/DibImage.h"
 #include "platform/win/gdi.h"
 
-#include <QCoreApplication>
-#include <QImage>
-#include <QMetaObject>
-#include <QRect>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace mci {
 
@@ -18,7 +18,8 @@ namespace {
 // surface's layout, which the picture then keeps alive; otherwise converted.
 struct Shown {
     SharedPicture picture;
-    QImage image;
+    std::shared_ptr<const win::Image> converted;
+    win::ImageView image; // over the picture's rows or the converted image
 
     bool isNull() const { return image.isNull(); }
 };
@@ -27,11 +28,15 @@ Shown shown(SharedPicture picture) {
     Shown result;
     const BITMAPINFOHEADER& header = picture->header();
     if (header.biCompression == BI_RGB && header.biBitCount == 32 && header.biHeight < 0) {
-        result.image = QImage(picture->bits(), header.biWidth, -header.biHeight,
-                              static_cast<qsizetype>(picture->rowBytes()), QImage::Format_RGB32);
+        result.image = {picture->bits(), header.biWidth, -header.biHeight,
+                        static_cast<std::ptrdiff_t>(picture->rowBytes()), win::ImageFormat::Rgb32};
         result.picture = std::move(picture);
     } else if (const auto dib = win::parseDib(header, picture->bits())) {
-        win::convertDib(*dib, result.image);
+        auto image = std::make_shared<win::Image>();
+        if (win::convertDib(*dib, *image)) {
+            result.image = image->view();
+            result.converted = std::move(image);
+        }
     }
     return result;
 }
@@ -40,11 +45,11 @@ Shown shown(SharedPicture picture) {
 struct Screen {
     std::mutex mutex;
     HWND window = HWND_NONE;
-    std::optional<QRect> destination; // none: the picture's own size at the origin
-    Shown pending;                    // handed over, not drawn yet
-    Shown last;                       // drawn last, for a redraw while a range plays
-    bool playing = false;             // from a range's first picture to its end
-    bool posted = false;              // a draw is on its way to the user-interface thread
+    std::optional<win::Rect> destination; // none: the picture's own size at the origin
+    Shown pending;                        // handed over, not drawn yet
+    Shown last;                           // drawn last, for a redraw while a range plays
+    bool playing = false;                 // from a range's first picture to its end
+    bool posted = false;                  // a draw is on its way to the user-interface thread
 };
 
 // Runs on the user-interface thread.
@@ -54,16 +59,17 @@ void draw(Screen& screen) {
     if (!screen.pending.isNull())
         screen.last = std::exchange(screen.pending, Shown());
     const Shown picture = screen.last;
-    const QImage& image = picture.image;
+    const win::ImageView& image = picture.image;
     const HWND window = screen.window;
-    const QRect destination = screen.destination.value_or(image.rect());
+    const win::Rect destination = screen.destination.value_or(image.rect());
     lock.unlock();
     if (image.isNull() || destination.isEmpty())
         return;
     const HDC dc = GetDC(window);
     if (!dc)
         return;
-    dc->paint(destination, [&](QPainter& painter) { painter.drawImage(destination, image); });
+    dc->paint(destination,
+              [&](win::Painter& painter) { painter.drawImage(destination, image, image.rect()); });
     ReleaseDC(window, dc);
 }
 
@@ -80,7 +86,7 @@ public:
 
     void setDestination(const RECT& rc) override {
         const std::lock_guard lock(m_screen->mutex);
-        m_screen->destination = QRect(rc.left, rc.top, rc.right, rc.bottom);
+        m_screen->destination = win::Rect(rc.left, rc.top, rc.right, rc.bottom);
         if (m_screen->playing)
             schedule();
     }
@@ -103,12 +109,11 @@ public:
 private:
     // Lock held.
     void schedule() {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (m_screen->posted || !app)
+        win::Desktop* const desktop = win::desktop();
+        if (m_screen->posted || !desktop)
             return;
         m_screen->posted = true;
-        QMetaObject::invokeMethod(
-            app, [screen = m_screen] { draw(*screen); }, Qt::QueuedConnection);
+        desktop->post([screen = m_screen] { draw(*screen); });
     }
 
     std::shared_ptr<Screen> m_screen = std::make_shared<Screen>();

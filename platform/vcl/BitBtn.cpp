@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vcl/Buttons.h"
 
-#include <QFontMetrics>
-#include <QPainter>
+#include <algorithm>
 
 namespace vcl {
 
@@ -116,34 +115,36 @@ bool TBitBtn::keyInput(const KeyInput& key) {
     return true;
 }
 
-QImage TBitBtn::glyphImage(int index) const {
-    const QImage& all = m_glyph.image();
+win::Image TBitBtn::glyphImage(int index) const {
+    const win::Image& all = m_glyph.image();
     if (all.isNull())
         return {};
     const int w = all.width() / m_numGlyphs;
-    const QImage cell = all.copy(index * w, 0, w, all.height());
+    const win::Image cell = all.copy({index * w, 0, w, all.height()});
+    if (cell.isNull())
+        return {};
     // The bottom-left pixel's colour is transparent.
-    QImage out = cell.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = cell.pixel(0, cell.height() - 1) | 0xFF000000u;
-    for (int y = 0; y < out.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
-            if ((row[x] | 0xFF000000u) == key)
-                row[x] = 0;
-    }
+    win::Image out(cell.width(), cell.height(), win::ImageFormat::Argb32);
+    const std::uint32_t key = cell.pixel(0, cell.height() - 1) | 0xFF000000u;
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            const std::uint32_t pixel = cell.pixel(x, y) | 0xFF000000u;
+            out.setPixel(x, y, pixel == key ? 0 : pixel);
+        }
     return out;
 }
 
 namespace {
 
 // The greyed look of a glyph: its shape embossed in highlight and shadow.
-QImage greyed(const QImage& glyph) {
-    QImage out(glyph.size(), QImage::Format_ARGB32);
-    out.fill(Qt::transparent);
-    const QRgb light = toQColor(clBtnHighlight).rgb();
-    const QRgb dark = toQColor(clBtnShadow).rgb();
-    auto dim = [](QRgb p) {
-        return qAlpha(p) != 0 && qGray(p) < 192;
+win::Image greyed(const win::Image& glyph) {
+    win::Image out(glyph.width(), glyph.height(), win::ImageFormat::Argb32);
+    const std::uint32_t light = toArgb(clBtnHighlight);
+    const std::uint32_t dark = toArgb(clBtnShadow);
+    auto dim = [](std::uint32_t p) {
+        const std::uint32_t grey =
+            ((p >> 16 & 0xFF) * 11 + (p >> 8 & 0xFF) * 16 + (p & 0xFF) * 5) / 32;
+        return (p >> 24) != 0 && grey < 192;
     };
     for (int y = 0; y < glyph.height(); ++y)
         for (int x = 0; x < glyph.width(); ++x)
@@ -163,8 +164,8 @@ QImage greyed(const QImage& glyph) {
 void TBitBtn::Paint() {
     const bool down = Down();
     const bool win31 = m_style == TButtonStyle::bsWin31;
-    const QRect all(0, 0, ClientWidth(), ClientHeight());
-    QImage glyph;
+    const win::Rect all(0, 0, ClientWidth(), ClientHeight());
+    win::Image glyph;
     if (!Enabled() && m_numGlyphs >= 2)
         glyph = glyphImage(1);
     else if (!Enabled())
@@ -174,116 +175,117 @@ void TBitBtn::Paint() {
     else
         glyph = glyphImage(0);
 
-    Canvas()->Handle()->paint(all, [&](QPainter& p) {
-        const QColor face = toQColor(clBtnFace);
-        const QColor light = toQColor(clBtnHighlight);
-        const QColor shadow = toQColor(clBtnShadow);
-        const QColor black = toQColor(clWindowFrame);
+    Canvas()->Handle()->paint(all, [&](win::Painter& p) {
+        const std::uint32_t face = toArgb(clBtnFace);
+        const std::uint32_t light = toArgb(clBtnHighlight);
+        const std::uint32_t shadow = toArgb(clBtnShadow);
+        const std::uint32_t black = toArgb(clWindowFrame);
         p.fillRect(all, face);
-        QRect r = all;
-        auto line = [&](int x1, int y1, int x2, int y2, const QColor& c) {
-            p.setPen(c);
-            p.drawLine(x1, y1, x2, y2);
+        // The rectangle inside the bevels drawn so far, by its outermost pixels.
+        int left = 0;
+        int top = 0;
+        int right = all.width - 1;
+        int bottom = all.height - 1;
+        const auto inset = [&] {
+            ++left;
+            ++top;
+            --right;
+            --bottom;
+        };
+        auto line = [&](int x1, int y1, int x2, int y2, std::uint32_t c) {
+            p.drawLine({x1, y1}, {x2, y2}, c);
         };
         if (win31) {
             // A black outline with the corner pixels left out, then a double bevel.
-            line(r.left() + 1, r.top(), r.right() - 1, r.top(), black);
-            line(r.left() + 1, r.bottom(), r.right() - 1, r.bottom(), black);
-            line(r.left(), r.top() + 1, r.left(), r.bottom() - 1, black);
-            line(r.right(), r.top() + 1, r.right(), r.bottom() - 1, black);
+            line(left + 1, top, right - 1, top, black);
+            line(left + 1, bottom, right - 1, bottom, black);
+            line(left, top + 1, left, bottom - 1, black);
+            line(right, top + 1, right, bottom - 1, black);
             if (Focused() || m_default) {
-                p.setPen(black);
-                p.drawRect(r.adjusted(1, 1, -2, -2));
-                r.adjust(1, 1, -1, -1);
+                p.frameRect({1, 1, all.width - 2, all.height - 2}, black);
+                inset();
             }
-            r.adjust(1, 1, -1, -1);
+            inset();
             if (down) {
-                line(r.left(), r.top(), r.right(), r.top(), shadow);
-                line(r.left(), r.top(), r.left(), r.bottom(), shadow);
+                line(left, top, right, top, shadow);
+                line(left, top, left, bottom, shadow);
             } else {
                 for (int i = 0; i < 2; ++i) {
-                    line(r.left() + i, r.top() + i, r.right() - i, r.top() + i, light);
-                    line(r.left() + i, r.top() + i, r.left() + i, r.bottom() - i, light);
-                    line(r.right() - i, r.top() + i, r.right() - i, r.bottom() - i, shadow);
-                    line(r.left() + i, r.bottom() - i, r.right() - i, r.bottom() - i, shadow);
+                    line(left + i, top + i, right - i, top + i, light);
+                    line(left + i, top + i, left + i, bottom - i, light);
+                    line(right - i, top + i, right - i, bottom - i, shadow);
+                    line(left + i, bottom - i, right - i, bottom - i, shadow);
                 }
             }
         } else {
-            const QColor dark = black;
+            const std::uint32_t dark = black;
             if (down) {
-                line(r.left(), r.top(), r.right(), r.top(), dark);
-                line(r.left(), r.top(), r.left(), r.bottom(), dark);
-                line(r.left() + 1, r.top() + 1, r.right() - 1, r.top() + 1, shadow);
-                line(r.left() + 1, r.top() + 1, r.left() + 1, r.bottom() - 1, shadow);
-                line(r.right(), r.top(), r.right(), r.bottom(), light);
-                line(r.left(), r.bottom(), r.right(), r.bottom(), light);
+                line(left, top, right, top, dark);
+                line(left, top, left, bottom, dark);
+                line(left + 1, top + 1, right - 1, top + 1, shadow);
+                line(left + 1, top + 1, left + 1, bottom - 1, shadow);
+                line(right, top, right, bottom, light);
+                line(left, bottom, right, bottom, light);
             } else {
-                line(r.left(), r.top(), r.right(), r.top(), light);
-                line(r.left(), r.top(), r.left(), r.bottom(), light);
-                line(r.right(), r.top(), r.right(), r.bottom(), dark);
-                line(r.left(), r.bottom(), r.right(), r.bottom(), dark);
-                line(r.right() - 1, r.top() + 1, r.right() - 1, r.bottom() - 1, shadow);
-                line(r.left() + 1, r.bottom() - 1, r.right() - 1, r.bottom() - 1, shadow);
+                line(left, top, right, top, light);
+                line(left, top, left, bottom, light);
+                line(right, top, right, bottom, dark);
+                line(left, bottom, right, bottom, dark);
+                line(right - 1, top + 1, right - 1, bottom - 1, shadow);
+                line(left + 1, bottom - 1, right - 1, bottom - 1, shadow);
             }
         }
 
         // Glyph and caption, centred together (or from the margin), in the layout's order.
-        const QFont font = Font()->toQFont();
-        const QFontMetrics metrics(font);
-        const QString text = QString::fromStdString(Caption());
-        const QSize textSize = text.isEmpty() ? QSize() : metrics.size(Qt::TextSingleLine, text);
-        const QSize glyphSize = glyph.isNull() ? QSize() : glyph.size();
+        const win::Font font = Font()->toFont();
+        const std::string& text = Caption();
+        const win::Size textSize =
+            text.empty() ? win::Size() : win::textExtent(text, font, DT_SINGLELINE | DT_NOPREFIX);
+        const win::Size glyphSize = glyph.size();
         const bool horizontal = m_layout == blGlyphLeft || m_layout == blGlyphRight;
-        const int gap = !glyph.isNull() && !text.isEmpty() ? m_spacing : 0;
-        const int total = horizontal ? glyphSize.width() + gap + textSize.width()
-                                     : glyphSize.height() + gap + textSize.height();
-        const int span = horizontal ? all.width() : all.height();
+        const int gap = !glyph.isNull() && !text.empty() ? m_spacing : 0;
+        const int total = horizontal ? glyphSize.width + gap + textSize.width
+                                     : glyphSize.height + gap + textSize.height;
+        const int span = horizontal ? all.width : all.height;
         int start = m_margin >= 0 ? m_margin : (span - total) / 2;
         if (m_layout == blGlyphRight || m_layout == blGlyphBottom)
             start = m_margin >= 0 ? span - m_margin - total : start;
-        const QPoint shift = down ? QPoint(1, 1) : QPoint();
-        QPoint glyphAt, textAt;
+        const win::Point shift = down ? win::Point{1, 1} : win::Point{};
+        win::Point glyphAt, textAt;
         if (horizontal) {
-            const int gy = (all.height() - glyphSize.height()) / 2;
-            const int ty = (all.height() - textSize.height()) / 2;
+            const int gy = (all.height - glyphSize.height) / 2;
+            const int ty = (all.height - textSize.height) / 2;
             if (m_layout == blGlyphLeft) {
                 glyphAt = {start, gy};
-                textAt = {start + glyphSize.width() + gap, ty};
+                textAt = {start + glyphSize.width + gap, ty};
             } else {
                 textAt = {start, ty};
-                glyphAt = {start + textSize.width() + gap, gy};
+                glyphAt = {start + textSize.width + gap, gy};
             }
         } else {
-            const int gx = (all.width() - glyphSize.width()) / 2;
-            const int tx = (all.width() - textSize.width()) / 2;
+            const int gx = (all.width - glyphSize.width) / 2;
+            const int tx = (all.width - textSize.width) / 2;
             if (m_layout == blGlyphTop) {
                 glyphAt = {gx, start};
-                textAt = {tx, start + glyphSize.height() + gap};
+                textAt = {tx, start + glyphSize.height + gap};
             } else {
                 textAt = {tx, start};
-                glyphAt = {gx, start + textSize.height() + gap};
+                glyphAt = {gx, start + textSize.height + gap};
             }
         }
         if (!glyph.isNull())
-            p.drawImage(glyphAt + shift, glyph);
+            p.drawImage(win::Rect(glyphAt + shift, glyphSize), glyph.view(), glyph.rect());
         // The focus mark: a dotted rectangle inside the bevels.
         if (Focused()) {
-            QPen dotted(black, 0);
-            dotted.setDashPattern({1, 1});
-            p.setPen(dotted);
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(
-                all.adjusted(win31 ? 4 : 3, win31 ? 4 : 3, win31 ? -5 : -4, win31 ? -5 : -4));
+            const int mark = win31 ? 4 : 3;
+            p.frameRect({mark, mark, all.width - 2 * mark, all.height - 2 * mark}, black, true);
         }
-        if (!text.isEmpty()) {
-            p.setFont(font);
-            const QRect tr(textAt + shift, textSize);
-            if (!Enabled()) {
-                p.setPen(light);
-                p.drawText(tr.translated(1, 1), Qt::AlignCenter | Qt::TextShowMnemonic, text);
-            }
-            p.setPen(Enabled() ? toQColor(Font()->Color()) : shadow);
-            p.drawText(tr, Qt::AlignCenter | Qt::TextShowMnemonic, text);
+        if (!text.empty()) {
+            const win::Rect tr(textAt + shift, textSize);
+            const UINT format = DT_CENTER | DT_VCENTER;
+            if (!Enabled())
+                p.drawText(tr.translated({1, 1}), text, font, light, format);
+            p.drawText(tr, text, font, Enabled() ? toArgb(Font()->Color()) : shadow, format);
         }
     });
 }

@@ -1,12 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vcl/FileReplace.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/qt/QtPainter.h"
 #include "platform/win/BmpWriter.h"
 
+#include <QImage>
 #include <cstring>
 #include <vector>
 
 namespace vcl {
+
+namespace {
+
+// The picture on black where it is not opaque.
+win::Image opaque(const win::Image& image) {
+    win::Image result(image.width(), image.height());
+    const bool premultiplied = image.format() == win::ImageFormat::Argb32Premultiplied;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const std::uint32_t p = image.pixel(x, y);
+            const std::uint32_t alpha = p >> 24;
+            if (image.format() == win::ImageFormat::Rgb32 || premultiplied || alpha == 0xFF) {
+                result.setPixel(x, y, p | 0xFF000000u);
+                continue;
+            }
+            const auto channel = [&](int shift) {
+                return ((p >> shift & 0xFF) * alpha + 127) / 255 << shift;
+            };
+            result.setPixel(x, y, 0xFF000000u | channel(16) | channel(8) | channel(0));
+        }
+    return result;
+}
+
+} // namespace
 
 TBitmap::TBitmap()
     : m_canvas(nullptr) {}
@@ -28,21 +54,14 @@ void TBitmap::resize(int width, int height) {
         return;
     m_width = width;
     m_height = height;
-    QImage next;
-    if (width > 0 && height > 0) {
-        next = QImage(width, height, QImage::Format_RGB32);
-        next.fill(Qt::white);
-        if (!m_bitmap.image.isNull()) {
-            QPainter p(&next);
-            p.drawImage(0, 0, m_bitmap.image);
-        }
-    }
+    win::Image next(width, height, win::ImageFormat::Rgb32, 0xFFFFFFFF);
+    next.copyFrom(m_bitmap.image);
     m_bitmap.image = std::move(next);
     attachCanvas();
 }
 
-void TBitmap::setImage(const QImage& image) {
-    m_bitmap.image = image.convertToFormat(QImage::Format_RGB32);
+void TBitmap::setImage(const win::Image& image) {
+    m_bitmap.image = opaque(image);
     m_width = m_bitmap.image.width();
     m_height = m_bitmap.image.height();
     attachCanvas();
@@ -95,7 +114,7 @@ void TBitmap::LoadFromData(std::span<const std::uint8_t> data) {
     QImage image;
     if (!image.loadFromData(data.data(), static_cast<int>(data.size()), "BMP"))
         throw EReadError("Bitmap image is not valid");
-    setImage(image);
+    setImage(qt::imageFrom(image.convertToFormat(QImage::Format_RGB32)));
 }
 
 } // namespace vcl

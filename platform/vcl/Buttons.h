@@ -86,7 +86,7 @@ protected:
     void focusChanged(bool focused) override;
 
 private:
-    QImage glyphImage(int index) const;
+    win::Image glyphImage(int index) const;
 
     TBitmap m_glyph;
     int m_numGlyphs = 1;

@@ -81,9 +81,9 @@ TColor ColorToRGB(TColor color) {
     return index < systemColors.size() ? systemColors[index] : 0;
 }
 
-QColor toQColor(TColor color) {
-    const TColor rgb = ColorToRGB(color);
-    return {rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF};
+std::uint32_t toArgb(TColor color) {
+    const auto rgb = static_cast<std::uint32_t>(ColorToRGB(color));
+    return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
 }
 
 std::optional<std::string> colorName(TColor color) {

@@ -3,10 +3,8 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ScreenPacing.h"
 #include "platform/vcl/SurfaceDeviceContext.h"
+#include "platform/vcl/ValueRollback.h"
 #include "platform/vcl/WidgetSet.h"
-
-#include <QPainter>
-#include <QScopedValueRollback>
 
 namespace vcl {
 
@@ -243,26 +241,17 @@ void TControl::Repaint() {
 }
 
 void TControl::resizeSurface() {
-    const QImage::Format format =
-        transparentSurface() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    if (m_width <= 0 || m_height <= 0) {
-        m_surface = QImage();
-    } else {
-        QImage next(m_width, m_height, format);
-        next.fill(transparentSurface() ? QColor(Qt::transparent) : toQColor(m_color));
-        if (!m_surface.isNull()) {
-            QPainter p(&next);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(0, 0, m_surface);
-        }
-        m_surface = std::move(next);
-    }
+    const win::ImageFormat format =
+        transparentSurface() ? win::ImageFormat::Argb32Premultiplied : win::ImageFormat::Rgb32;
+    win::Image next(m_width, m_height, format, transparentSurface() ? 0 : toArgb(m_color));
+    next.copyFrom(m_surface);
+    m_surface = std::move(next);
     Invalidate();
 }
 
 void TControl::setSurfaceTransparent(bool transparent) {
     m_window->setTransparent(transparent);
-    m_surface = QImage();
+    m_surface = win::Image();
     resizeSurface();
 }
 
@@ -270,13 +259,11 @@ void TControl::runPaintCycle() {
     m_needsPaint = false;
     if (m_surface.isNull())
         return;
-    const QScopedValueRollback inPaintCycle(m_inPaintCycle, true);
+    const detail::ValueRollback inPaintCycle(m_inPaintCycle, true);
     if (transparentSurface())
-        m_surface.fill(Qt::transparent);
-    {
-        QPainter painter(&m_surface);
-        paintNonClient(painter);
-    }
+        m_surface.fill(0);
+    win::paintImage(m_surface, m_surface.rect(), {0, 0},
+                    [&](win::Painter& painter) { paintNonClient(painter); });
     Perform(WM_PAINT, 0, 0);
 }
 
@@ -293,11 +280,10 @@ void TControl::windowPainting() {
         runPaintCycle();
 }
 
-void TControl::surfaceDrawn(const QRect& windowRect) {
+void TControl::surfaceDrawn(const win::Rect& windowRect) {
     // Inside the paint cycle the whole surface is shown when the cycle ends.
     if (!m_inPaintCycle)
-        showChanged(
-            {windowRect.left(), windowRect.top(), windowRect.right() + 1, windowRect.bottom() + 1});
+        showChanged({windowRect.left(), windowRect.top(), windowRect.right(), windowRect.bottom()});
 }
 
 LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {

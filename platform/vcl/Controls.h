@@ -210,7 +210,7 @@ public:
     // The control's native window; for the toolkit's widget set.
     WSWindow& nativeWindow() const { return *m_window; }
     // The surface of the whole window, frame included.
-    const QImage& surface() const { return m_surface; }
+    const win::Image& surface() const { return m_surface; }
 
 protected:
     TControl(TComponent* owner, WindowKind kind);
@@ -250,7 +250,7 @@ protected:
     // Width and height that the window has beyond its client area.
     virtual TSize nonClientExtent() const { return {}; }
     // Draws the non-client frame into the surface at the start of a paint cycle.
-    virtual void paintNonClient(QPainter&) {}
+    virtual void paintNonClient(win::Painter&) {}
     // Whether the surface has an alpha channel that lets the parent show through.
     virtual bool transparentSurface() const { return false; }
     // Places the widget after the bounds changed.
@@ -286,7 +286,7 @@ private:
     void applyColor();
     void resizeSurface();
     void runPaintCycle();
-    void surfaceDrawn(const QRect& windowRect);
+    void surfaceDrawn(const win::Rect& windowRect);
     // Shows that part of the window at the screen's pace (ScreenPacing), or at once.
     void showChanged(const TRect& windowArea);
     void showNow(const TRect& windowArea);
@@ -324,7 +324,7 @@ private:
     TDragMode m_dragMode = dmManual;
 
     std::unique_ptr<WSWindow> m_window;
-    QImage m_surface;
+    win::Image m_surface;
     bool m_needsPaint = true;
     bool m_inPaintCycle = false;
     std::unique_ptr<detail::SurfaceDeviceContext> m_dc;
@@ -424,7 +424,7 @@ protected:
 
     TPoint clientOffset() const override;
     TSize nonClientExtent() const override;
-    void paintNonClient(QPainter& painter) override;
+    void paintNonClient(win::Painter& painter) override;
     void boundsChanged(bool moved, bool sized) override;
     LONG hitTestAt(TPoint windowPos) override;
     // Width of the frame that the window's styles give.

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vcl/Graphics.h"
 
-#include <QFontDatabase>
-#include <cmath>
+#include <algorithm>
 
 namespace vcl {
 
@@ -62,21 +61,20 @@ bool TFont::operator==(const TFont& other) const {
            m_color == other.m_color && m_pitch == other.m_pitch;
 }
 
-QFont TFont::toQFont() const {
+win::Font TFont::toFont() const {
+    // "System" and "MS Sans Serif" are the desktop's own font.
     const bool system = m_name == "System";
-    QFont font = QFontDatabase::systemFont(m_pitch == fpFixed ? QFontDatabase::FixedFont
-                                                              : QFontDatabase::GeneralFont);
+    win::Font font;
     if (!system && m_name != "MS Sans Serif" && m_pitch != fpFixed)
-        font.setFamily(QString::fromStdString(m_name));
+        font.face = m_name;
     // A positive height is the cell height: the character height is about 80% of it.
     const int pixels = m_height < 0 ? -m_height : std::max(1, m_height * 4 / 5);
-    font.setPixelSize(std::max(1, pixels));
-    font.setBold(system || (m_style & fsBold));
-    font.setItalic(m_style & fsItalic);
-    font.setUnderline(m_style & fsUnderline);
-    font.setStrikeOut(m_style & fsStrikeOut);
-    if (m_pitch == fpFixed)
-        font.setFixedPitch(true);
+    font.pixelHeight = std::max(1, pixels);
+    font.bold = system || (m_style & fsBold);
+    font.italic = m_style & fsItalic;
+    font.underline = m_style & fsUnderline;
+    font.strikeOut = m_style & fsStrikeOut;
+    font.fixedPitch = m_pitch == fpFixed;
     return font;
 }
 

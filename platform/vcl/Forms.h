@@ -97,7 +97,7 @@ protected:
     void Paint() override;
     TPoint clientOffset() const override;
     TSize nonClientExtent() const override;
-    void paintNonClient(QPainter&) override {}
+    void paintNonClient(win::Painter&) override {}
     void applyGeometry() override;
     LONG hitTestAt(TPoint) override { return HTCLIENT; }
     void TextChanged() override;

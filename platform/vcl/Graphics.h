@@ -9,11 +9,10 @@
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/FileReplace.h"
 #include "platform/win/BitmapDib.h"
+#include "platform/win/Image.h"
+#include "platform/win/Painter.h"
 #include "platform/win/gdi.h"
 
-#include <QColor>
-#include <QFont>
-#include <QImage>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -69,7 +68,8 @@ constexpr TColor clBtnHighlight = systemColor(20);
 
 // The RGB value of a colour, system colours resolved to the classic desktop scheme.
 TColor ColorToRGB(TColor color);
-QColor toQColor(TColor color);
+// The colour as drawing takes it: opaque 0xFFRRGGBB.
+std::uint32_t toArgb(TColor color);
 // The identifier of a named colour (clGray, clBtnFace ...), if it has one.
 std::optional<std::string> colorName(TColor color);
 std::optional<TColor> colorFromName(std::string_view name);
@@ -103,7 +103,8 @@ public:
     void Assign(const TFont& other);
     bool operator==(const TFont& other) const;
 
-    QFont toQFont() const;
+    // What drawing asks the desktop for.
+    win::Font toFont() const;
 
     TNotifyEvent OnChange;
 
@@ -185,8 +186,9 @@ public:
     // length before the file header.
     void LoadFromData(std::span<const std::uint8_t> data);
 
-    const QImage& image() const { return m_bitmap.image; }
-    void setImage(const QImage& image);
+    const win::Image& image() const { return m_bitmap.image; }
+    // The pixels of `image`, opaque.
+    void setImage(const win::Image& image);
 
     TNotifyEvent OnChange;
 
@@ -213,12 +215,12 @@ bool GetDIB(HBITMAP bitmap, HPALETTE palette, void* BitmapInfo, void* Bits);
 // A window icon: a picture, nothing more.
 class TIcon : public TPersistent {
 public:
-    const QImage& image() const { return m_image; }
-    void setImage(const QImage& image) { m_image = image; }
+    const win::Image& image() const { return m_image; }
+    void setImage(const win::Image& image) { m_image = image; }
     bool Empty() const { return m_image.isNull(); }
 
 private:
-    QImage m_image;
+    win::Image m_image;
 };
 
 } // namespace vcl

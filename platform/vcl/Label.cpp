@@ -1,16 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vcl/StdCtrls.h"
 
-#include <QFontMetrics>
-#include <QPainter>
-
 namespace vcl {
-
-namespace {
-QString displayText(const std::string& caption) {
-    return QString::fromStdString(StripHotkey(caption));
-}
-} // namespace
 
 TLabel::TLabel(TComponent* owner)
     : TGraphicControl(owner) {
@@ -87,29 +78,28 @@ void TLabel::FontChanged() {
 void TLabel::adjustSize() {
     if (!m_autoSize || Loading())
         return;
-    const QFontMetrics metrics(Font()->toQFont());
-    const QString text = displayText(Caption());
-    const int width = m_wordWrap ? Width() : metrics.horizontalAdvance(text);
-    const int height =
-        m_wordWrap
-            ? metrics.boundingRect(QRect(0, 0, Width(), 10000), Qt::TextWordWrap, text).height()
-            : metrics.height();
+    const win::Font font = Font()->toFont();
+    const std::string text = StripHotkey(Caption());
+    const win::Size line = win::textLine(text, font);
+    const int width = m_wordWrap ? Width() : line.width;
+    const int height = m_wordWrap
+                           ? win::textExtent(text, font, DT_WORDBREAK | DT_NOPREFIX, Width()).height
+                           : line.height;
     SetBounds(Left(), Top(), width, height);
 }
 
 void TLabel::Paint() {
     win::DeviceContext* dc = Canvas()->Handle();
-    const QRect r(0, 0, Width(), Height());
-    dc->paint(r, [&](QPainter& p) {
+    const win::Rect r(0, 0, Width(), Height());
+    dc->paint(r, [&](win::Painter& p) {
         if (!m_transparent)
-            p.fillRect(r, toQColor(Color()));
-        p.setFont(Font()->toQFont());
-        p.setPen(toQColor(Enabled() ? Font()->Color() : clGrayText));
-        int flags = Qt::AlignTop | (m_wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-        flags |= m_alignment == taLeftJustify    ? Qt::AlignLeft
-                 : m_alignment == taRightJustify ? Qt::AlignRight
-                                                 : Qt::AlignHCenter;
-        p.drawText(r, flags, displayText(Caption()));
+            p.fillRect(r, toArgb(Color()));
+        UINT format = DT_TOP | DT_NOPREFIX | (m_wordWrap ? DT_WORDBREAK : DT_SINGLELINE);
+        format |= m_alignment == taLeftJustify    ? DT_LEFT
+                  : m_alignment == taRightJustify ? DT_RIGHT
+                                                  : DT_CENTER;
+        p.drawText(r, StripHotkey(Caption()), Font()->toFont(),
+                   toArgb(Enabled() ? Font()->Color() : clGrayText), format);
     });
 }
 

@@ -3,8 +3,6 @@
 // codes, and the mouse handling that moves and sizes a window by its caption and frame.
 #include "platform/vcl/Controls.h"
 
-#include <QPainter>
-
 namespace vcl {
 
 namespace {
@@ -66,41 +64,42 @@ TSize TWinControl::nonClientExtent() const {
     return {2 * fw, 2 * fw};
 }
 
-void TWinControl::paintNonClient(QPainter& painter) {
+void TWinControl::paintNonClient(win::Painter& painter) {
     const int fw = frameWidth();
     if (fw == 0)
         return;
-    const QRect r(0, 0, Width(), Height());
-    const QColor black = toQColor(clWindowFrame);
+    const int w = Width();
+    const int h = Height();
+    const std::uint32_t black = toArgb(clWindowFrame);
     int inset = 0;
-    auto ring = [&](const QColor& color) {
-        painter.setPen(color);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(r.adjusted(inset, inset, -inset - 1, -inset - 1));
+    auto ring = [&](std::uint32_t color) {
+        painter.frameRect({inset, inset, w - 2 * inset, h - 2 * inset}, color);
         ++inset;
     };
     if (m_style & WS_THICKFRAME) {
         // A black outline, the border colour, and a black line around the client area.
         ring(black);
         while (inset < fw - 1)
-            ring(toQColor(clActiveBorder));
+            ring(toArgb(clActiveBorder));
         ring(black);
     } else if (m_exStyle & WS_EX_DLGMODALFRAME) {
         ring(black);
-        ring(toQColor(clBtnHighlight));
+        ring(toArgb(clBtnHighlight));
         while (inset < fw)
-            ring(toQColor(clBtnFace));
+            ring(toArgb(clBtnFace));
     } else if (m_style & WS_BORDER) {
         ring(black);
     }
     if (m_exStyle & WS_EX_CLIENTEDGE) {
-        const QRect e = r.adjusted(inset, inset, -inset - 1, -inset - 1);
-        painter.setPen(toQColor(clBtnShadow));
-        painter.drawLine(e.topLeft(), e.topRight());
-        painter.drawLine(e.topLeft(), e.bottomLeft());
-        painter.setPen(toQColor(clBtnHighlight));
-        painter.drawLine(e.bottomLeft(), e.bottomRight());
-        painter.drawLine(e.topRight(), e.bottomRight());
+        // Shadow above and left, highlight below and right, just inside the rings.
+        const int left = inset;
+        const int top = inset;
+        const int right = w - 2 - inset;
+        const int bottom = h - 2 - inset;
+        painter.drawLine({left, top}, {right, top}, toArgb(clBtnShadow));
+        painter.drawLine({left, top}, {left, bottom}, toArgb(clBtnShadow));
+        painter.drawLine({left, bottom}, {right, bottom}, toArgb(clBtnHighlight));
+        painter.drawLine({right, top}, {right, bottom}, toArgb(clBtnHighlight));
     }
 }
 

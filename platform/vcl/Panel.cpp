@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vcl/ExtCtrls.h"
 
-#include <QFontMetrics>
-#include <QPainter>
-
 namespace vcl {
 
 TCustomPanel::TCustomPanel(TComponent* owner)
@@ -63,23 +60,24 @@ void TCustomPanel::AdjustClientRect(TRect& rect) const {
 namespace {
 
 // A 3-D frame `width` pixels wide just inside `r`, which then shrinks by it.
-void frame3D(QPainter& p, QRect& r, const QColor& topLeft, const QColor& bottomRight, int width) {
+void frame3D(win::Painter& p, win::Rect& r, std::uint32_t topLeft, std::uint32_t bottomRight,
+             int width) {
     for (int i = 0; i < width; ++i) {
-        p.setPen(topLeft);
-        p.drawLine(r.left(), r.top(), r.right(), r.top());
-        p.drawLine(r.left(), r.top(), r.left(), r.bottom());
-        p.setPen(bottomRight);
-        p.drawLine(r.right(), r.top(), r.right(), r.bottom());
-        p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-        r.adjust(1, 1, -1, -1);
+        const int right = r.right() - 1;
+        const int bottom = r.bottom() - 1;
+        p.drawLine({r.left(), r.top()}, {right, r.top()}, topLeft);
+        p.drawLine({r.left(), r.top()}, {r.left(), bottom}, topLeft);
+        p.drawLine({right, r.top()}, {right, bottom}, bottomRight);
+        p.drawLine({r.left(), bottom}, {right, bottom}, bottomRight);
+        r = {r.x + 1, r.y + 1, r.width - 2, r.height - 2};
     }
 }
 
-void bevel(QPainter& p, QRect& r, TPanelBevel kind, int width) {
+void bevel(win::Painter& p, win::Rect& r, TPanelBevel kind, int width) {
     if (kind == bvNone)
         return;
-    const QColor light = toQColor(clBtnHighlight);
-    const QColor dark = toQColor(clBtnShadow);
+    const std::uint32_t light = toArgb(clBtnHighlight);
+    const std::uint32_t dark = toArgb(clBtnShadow);
     if (kind == bvRaised)
         frame3D(p, r, light, dark, width);
     else
@@ -90,23 +88,21 @@ void bevel(QPainter& p, QRect& r, TPanelBevel kind, int width) {
 
 void TCustomPanel::Paint() {
     win::DeviceContext* dc = Canvas()->Handle();
-    const QRect client(0, 0, ClientWidth(), ClientHeight());
-    dc->paint(client, [&](QPainter& p) {
-        QRect r = client;
-        p.fillRect(r, toQColor(Color()));
+    const win::Rect client(0, 0, ClientWidth(), ClientHeight());
+    dc->paint(client, [&](win::Painter& p) {
+        win::Rect r = client;
+        p.fillRect(r, toArgb(Color()));
         bevel(p, r, m_bevelOuter, m_bevelWidth);
-        r.adjust(BorderWidth(), BorderWidth(), -BorderWidth(), -BorderWidth());
+        const int border = BorderWidth();
+        r = {r.x + border, r.y + border, r.width - 2 * border, r.height - 2 * border};
         bevel(p, r, m_bevelInner, m_bevelWidth);
         if (Caption().empty())
             return;
-        const QFont font = Font()->toQFont();
-        p.setFont(font);
-        p.setPen(toQColor(Font()->Color()));
-        int flags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
-        flags |= m_alignment == taLeftJustify    ? Qt::AlignLeft
-                 : m_alignment == taRightJustify ? Qt::AlignRight
-                                                 : Qt::AlignHCenter;
-        p.drawText(r, flags, QString::fromStdString(Caption()));
+        UINT format = DT_VCENTER | DT_SINGLELINE;
+        format |= m_alignment == taLeftJustify    ? DT_LEFT
+                  : m_alignment == taRightJustify ? DT_RIGHT
+                                                  : DT_CENTER;
+        p.drawText(r, Caption(), Font()->toFont(), toArgb(Font()->Color()), format);
     });
 }
 

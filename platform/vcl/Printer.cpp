@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/vcl/PrintJob.h"
 #include "platform/vcl/Printers.h"
-#include "platform/win/PageDeviceContext.h"
+#include "platform/vcl/qt/PageDeviceContext.h"
+#include "platform/vcl/qt/PrintJob.h"
 
 #include <QPrinter>
 
@@ -19,10 +19,10 @@ QPrinter& TPrinter::qprinter() const {
     return *m_printer;
 }
 
-win::PageDeviceContext& TPrinter::page() const {
+qt::PageDeviceContext& TPrinter::page() const {
     if (!m_dc) {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        m_dc = std::make_unique<win::PageDeviceContext>(*m_printer);
+        m_dc = std::make_unique<qt::PageDeviceContext>(*m_printer);
     }
     return *m_dc;
 }

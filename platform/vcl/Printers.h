@@ -15,7 +15,7 @@
 
 class QPrinter;
 
-namespace win {
+namespace vcl::qt {
 class PageDeviceContext;
 }
 
@@ -69,10 +69,10 @@ public:
 private:
     // The Qt printer asks the printing system for its printers: made at the first use, not when
     // the program starts.
-    win::PageDeviceContext& page() const;
+    qt::PageDeviceContext& page() const;
 
     mutable std::unique_ptr<QPrinter> m_printer;
-    mutable std::unique_ptr<win::PageDeviceContext> m_dc;
+    mutable std::unique_ptr<qt::PageDeviceContext> m_dc;
     std::unique_ptr<PrintJob> m_job;
     TCanvas m_canvas;
     std::string m_title;

@@ -7,6 +7,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Spin.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/qt/QtPainter.h"
 
 #include <QBuffer>
 #include <array>
@@ -309,7 +310,7 @@ PropertyInfo glyphProperty() {
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        button.Glyph()->image().save(&buffer, "BMP");
+        qt::imageOf(button.Glyph()->image().view()).save(&buffer, "BMP");
         return BinaryData{{bytes.begin(), bytes.end()}};
     };
     data.write = [](TComponent& c, const PropValue& v) {

@@ -3,38 +3,32 @@
 
 #include "platform/vcl/WidgetSet.h"
 
-#include <QPainter>
-
 namespace vcl::detail {
 
-QPoint SurfaceDeviceContext::clientOffset() const {
+win::Point SurfaceDeviceContext::clientOffset() const {
     const TPoint offset = m_control.clientOffset();
     return {offset.X, offset.Y};
 }
 
-QRect SurfaceDeviceContext::changedArea(const QRect& dirty) const {
-    const QPoint origin = clientOffset();
-    const QRect client(origin, QSize(m_control.ClientWidth(), m_control.ClientHeight()));
+win::Rect SurfaceDeviceContext::changedArea(const win::Rect& dirty) const {
+    const win::Point origin = clientOffset();
+    const win::Rect client(origin, {m_control.ClientWidth(), m_control.ClientHeight()});
     return dirty.translated(origin) & client & m_control.m_surface.rect();
 }
 
-void SurfaceDeviceContext::paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) {
-    QImage& surface = m_control.m_surface;
-    const QRect target = changedArea(dirty);
+void SurfaceDeviceContext::paint(const win::Rect& dirty,
+                                 const std::function<void(win::Painter&)>& draw) {
+    win::Image& surface = m_control.m_surface;
+    const win::Rect target = changedArea(dirty);
     if (surface.isNull() || target.isEmpty())
         return;
-    {
-        QPainter painter(&surface);
-        painter.setClipRect(target);
-        painter.translate(clientOffset());
-        draw(painter);
-    }
+    win::paintImage(surface, target, clientOffset(), draw);
     m_control.surfaceDrawn(target);
 }
 
-bool SurfaceDeviceContext::writePixels(const QRect& dirty, const PixelWriter& write) {
-    QImage& surface = m_control.m_surface;
-    const QRect target = changedArea(dirty);
+bool SurfaceDeviceContext::writePixels(const win::Rect& dirty, const PixelWriter& write) {
+    win::Image& surface = m_control.m_surface;
+    const win::Rect target = changedArea(dirty);
     if (surface.isNull() || target.isEmpty())
         return true;
     write(surface, target, clientOffset());
@@ -42,9 +36,10 @@ bool SurfaceDeviceContext::writePixels(const QRect& dirty, const PixelWriter& wr
     return true;
 }
 
-QRect SurfaceDeviceContext::clipBox() const {
-    return QRect(0, 0, m_control.ClientWidth(), m_control.ClientHeight()) &
-           m_control.m_surface.rect().translated(-clientOffset());
+win::Rect SurfaceDeviceContext::clipBox() const {
+    const win::Point offset = clientOffset();
+    return win::Rect(0, 0, m_control.ClientWidth(), m_control.ClientHeight()) &
+           m_control.m_surface.rect().translated({-offset.x, -offset.y});
 }
 
 // A control's surface reports the capabilities of the primary screen.

@@ -12,16 +12,16 @@ public:
     explicit SurfaceDeviceContext(TControl& control)
         : m_control(control) {}
 
-    void paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) override;
-    bool writePixels(const QRect& dirty, const PixelWriter& write) override;
+    void paint(const win::Rect& dirty, const std::function<void(win::Painter&)>& draw) override;
+    bool writePixels(const win::Rect& dirty, const PixelWriter& write) override;
     int deviceCaps(int index) const override;
-    QRect clipBox() const override;
+    win::Rect clipBox() const override;
     HWND window() const override { return m_control.windowHandle(); }
 
 private:
-    QPoint clientOffset() const;
+    win::Point clientOffset() const;
     // The part of the surface that drawing `dirty` (client coordinates) may change.
-    QRect changedArea(const QRect& dirty) const;
+    win::Rect changedArea(const win::Rect& dirty) const;
 
     TControl& m_control;
 };

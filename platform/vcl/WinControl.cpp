@@ -2,8 +2,8 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/SurfaceDeviceContext.h"
+#include "platform/vcl/ValueRollback.h"
 
-#include <QScopedValueRollback>
 #include <algorithm>
 
 namespace vcl {
@@ -309,7 +309,7 @@ void TWinControl::AlignControls(TControl* /*changed*/) {
     }
     if (m_aligning)
         return;
-    const QScopedValueRollback aligning(m_aligning, true);
+    const detail::ValueRollback aligning(m_aligning, true);
     m_alignPending = false;
 
     TRect rect = ClientRect();

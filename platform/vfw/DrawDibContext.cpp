@@ -3,49 +3,55 @@
 
 #include "platform/win/DibImage.h"
 
+#include <cstdint>
+
 namespace vfw {
 
 namespace {
 
-QRect wholeSource(QRect source, const QRect& image) {
-    return source.width() < 0 || source.height() < 0 ? image : source & image;
+using win::Rect;
+
+Rect wholeSource(Rect source, const Rect& image) {
+    return source.width < 0 || source.height < 0 ? image : source & image;
 }
 
-QRect sizedDestination(QRect destination, const QRect& source) {
-    if (destination.width() < 0 || destination.height() < 0)
-        destination.setSize(source.size());
+Rect sizedDestination(Rect destination, const Rect& source) {
+    if (destination.width < 0 || destination.height < 0) {
+        destination.width = source.width;
+        destination.height = source.height;
+    }
     return destination;
 }
 
 // The part of `source` that lands inside the target's clip box when drawn to `destination`, with
-// a pixel to spare for the rounding of a stretch; null (all of it) without a target.
-QRect visibleSource(HDC dc, const QRect& destination, const QRect& source) {
+// a pixel to spare for the rounding of a stretch; none (all of it) without a target.
+std::optional<Rect> visibleSource(HDC dc, const Rect& destination, const Rect& source) {
     if (!dc || destination.isEmpty() || source.isEmpty())
-        return QRect();
-    const QRect visible = destination & dc->clipBox();
+        return std::nullopt;
+    const Rect visible = destination & dc->clipBox();
     if (visible.isEmpty())
-        return QRect(source.topLeft(), QSize(1, 1));
+        return Rect(source.topLeft(), {1, 1});
     const auto map = [](int at, int from, int extent, int sourceFrom, int sourceExtent) {
         return sourceFrom + static_cast<int>(std::int64_t{at - from} * sourceExtent / extent);
     };
     const int left =
-        map(visible.left(), destination.left(), destination.width(), source.left(), source.width());
+        map(visible.left(), destination.left(), destination.width, source.left(), source.width);
     const int top =
-        map(visible.top(), destination.top(), destination.height(), source.top(), source.height());
-    const int right = map(visible.right() + 1, destination.left(), destination.width(),
-                          source.left(), source.width());
-    const int bottom = map(visible.bottom() + 1, destination.top(), destination.height(),
-                           source.top(), source.height());
-    return QRect(QPoint(left - 1, top - 1), QPoint(right + 1, bottom + 1)) & source;
+        map(visible.top(), destination.top(), destination.height, source.top(), source.height);
+    const int right =
+        map(visible.right(), destination.left(), destination.width, source.left(), source.width);
+    const int bottom =
+        map(visible.bottom(), destination.top(), destination.height, source.top(), source.height);
+    return Rect(left - 1, top - 1, right - left + 3, bottom - top + 3) & source;
 }
 
 } // namespace
 
-bool DrawDibContext::prepare(const win::DibView& dib, const QRect& region) {
+bool DrawDibContext::prepare(const win::DibView& dib, const std::optional<win::Rect>& region) {
     if (!win::convertDib(dib, m_buffer, region))
         return false;
     m_prepared = true;
-    m_partial = !region.isNull();
+    m_partial = region.has_value();
     keepPalette(dib);
     return true;
 }
@@ -57,34 +63,26 @@ void DrawDibContext::keepPalette(const win::DibView& dib) {
     m_hasPalette = true;
 }
 
-void DrawDibContext::paintBuffer(QPainter& painter, const QRect& destination,
-                                 const QRect& source) const {
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (destination.size() == source.size())
-        painter.drawImage(destination.topLeft(), m_buffer, source);
-    else
-        painter.drawImage(destination, m_buffer, source);
-}
-
-void DrawDibContext::show(HDC dc, QRect destination, QRect source) {
+void DrawDibContext::show(HDC dc, Rect destination, Rect source) {
     source = wholeSource(source, m_buffer.rect());
     destination = sizedDestination(destination, source);
     if (source.isEmpty() || destination.isEmpty())
         return;
-    dc->paint(destination, [&](QPainter& painter) { paintBuffer(painter, destination, source); });
+    dc->paint(destination, [&](win::Painter& painter) {
+        painter.drawImage(destination, m_buffer.view(), source);
+    });
 }
 
-bool DrawDibContext::drawUnstretched(HDC dc, const QRect& destination, const win::DibView& dib,
-                                     const QRect& source) {
+bool DrawDibContext::drawUnstretched(HDC dc, const Rect& destination, const win::DibView& dib,
+                                     const Rect& source) {
     // Straight into the target's pixels where it has them, else through the buffer, converted
     // where the target shows it.
     bool drawn = true; // nothing of it visible
-    const bool direct =
-        dc->writePixels(destination, [&](QImage& image, const QRect& changed, QPoint origin) {
-            const QRect region =
-                changed.translated(source.topLeft() - destination.topLeft() - origin);
-            drawn = win::drawDib(dib, image, changed.topLeft(), region);
-        });
+    const bool direct = dc->writePixels(destination, [&](win::Image& image, const Rect& changed,
+                                                         win::Point origin) {
+        const Rect region = changed.translated(source.topLeft() - destination.topLeft() - origin);
+        drawn = win::drawDib(dib, image, changed.topLeft(), region);
+    });
     if (direct && drawn) {
         m_prepared = false; // the buffer does not hold this frame
         keepPalette(dib);
@@ -96,18 +94,19 @@ bool DrawDibContext::drawUnstretched(HDC dc, const QRect& destination, const win
     return true;
 }
 
-bool DrawDibContext::draw(HDC dc, QRect destination, const BITMAPINFOHEADER* header,
-                          const void* bits, QRect source, UINT flags) {
+bool DrawDibContext::draw(HDC dc, Rect destination, const BITMAPINFOHEADER* header,
+                          const void* bits, Rect source, UINT flags) {
     const bool reuse = (flags & DDF_UPDATE) && m_prepared && !(m_partial && header);
     if (!reuse) {
         const auto dib = header ? win::parseDib(*header, bits) : std::nullopt;
         if (!dib)
             return false;
-        const QRect from = wholeSource(source, QRect(0, 0, dib->width, dib->height));
-        const QRect to = sizedDestination(destination, from);
+        const Rect from = wholeSource(source, Rect(0, 0, dib->width, dib->height));
+        const Rect to = sizedDestination(destination, from);
         if (!(flags & DDF_DONTDRAW) && dc && !from.isEmpty() && to.size() == from.size())
             return drawUnstretched(dc, to, *dib, from);
-        const QRect region = flags & DDF_DONTDRAW ? QRect() : visibleSource(dc, to, from);
+        const std::optional<Rect> region =
+            flags & DDF_DONTDRAW ? std::nullopt : visibleSource(dc, to, from);
         if (!prepare(*dib, region))
             return false;
     }

@@ -37,8 +37,8 @@ BOOL DrawDibDraw(HDRAWDIB hdd, HDC hdc, int xDst, int yDst, int dxDst, int dyDst
                  UINT wFlags) {
     return vfw::guardedValue(FALSE, [&] {
         const auto drawDib = context(hdd);
-        return drawDib && drawDib->draw(hdc, QRect(xDst, yDst, dxDst, dyDst), lpbi, lpBits,
-                                        QRect(xSrc, ySrc, dxSrc, dySrc), wFlags)
+        return drawDib && drawDib->draw(hdc, win::Rect(xDst, yDst, dxDst, dyDst), lpbi, lpBits,
+                                        win::Rect(xSrc, ySrc, dxSrc, dySrc), wFlags)
                    ? TRUE
                    : FALSE;
     });

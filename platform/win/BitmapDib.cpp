@@ -12,7 +12,7 @@ namespace {
 // Screens are taken as 96 dots per inch.
 constexpr LONG screenPelsPerMeter = 3780;
 
-std::optional<std::vector<std::uint8_t>> paletteIndices(const QImage& image,
+std::optional<std::vector<std::uint8_t>> paletteIndices(const Image& image,
                                                         const Palette* palette) {
     if (!palette || palette->entries.empty() || palette->entries.size() > 256 || image.isNull())
         return std::nullopt;
@@ -20,7 +20,7 @@ std::optional<std::vector<std::uint8_t>> paletteIndices(const QImage& image,
     std::vector<std::uint8_t> indices(static_cast<std::size_t>(image.width()) * image.height());
     std::uint8_t* out = indices.data();
     for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const std::uint32_t* row = image.row(y);
         for (int x = 0; x < image.width(); ++x)
             if (!lookup.find(row[x], *out++))
                 return std::nullopt;
@@ -28,22 +28,22 @@ std::optional<std::vector<std::uint8_t>> paletteIndices(const QImage& image,
     return indices;
 }
 
-// The image's pixels (Format_RGB32, 0xFFRRGGBB words) as a 32-bit DIB.
-DibView imageRows(const QImage& image) {
+// The image's pixels (Rgb32, 0xFFRRGGBB words) as a 32-bit DIB.
+DibView imageRows(const Image& image) {
     DibView view;
     view.width = image.width();
     view.height = image.height();
     view.bitCount = 32;
     view.topDown = true;
-    view.stride = static_cast<std::size_t>(image.bytesPerLine());
-    view.bits = image.constBits();
+    view.stride = static_cast<std::size_t>(image.stride());
+    view.bits = image.scanLine(0);
     view.masks = defaultMasks(32);
     return view;
 }
 
 } // namespace
 
-DibConversion::DibConversion(const QImage& image, const Palette* palette)
+DibConversion::DibConversion(const Image& image, const Palette* palette)
     : m_image(image)
     , m_palette(palette)
     , m_indices(paletteIndices(image, palette)) {

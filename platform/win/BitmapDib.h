@@ -7,9 +7,9 @@
 #pragma once
 
 #include "platform/win/DibLayout.h"
+#include "platform/win/Image.h"
 #include "platform/win/gdi.h"
 
-#include <QImage>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -18,7 +18,7 @@
 namespace win {
 
 struct Bitmap {
-    QImage image;                     // Format_RGB32; null while the bitmap is empty
+    Image image;                      // Rgb32; null while the bitmap is empty
     const Palette* palette = nullptr; // the palette handed to the bitmap, if any
 };
 
@@ -27,7 +27,7 @@ struct Bitmap {
 // the DIB holds exactly the picture's pixels either way. Rows bottom-up, padded to 32 bits.
 class DibConversion {
 public:
-    DibConversion(const QImage& image, const Palette* palette);
+    DibConversion(const Image& image, const Palette* palette);
 
     // Bottom-up, 8 bits with the palette's entries or 24 bits.
     const DibLayout& layout() const { return m_layout; }
@@ -39,7 +39,7 @@ public:
     void writeRows(int first, int count, void* bits) const;
 
 private:
-    const QImage& m_image;
+    const Image& m_image;
     const Palette* m_palette;
     // The palette index of every pixel, top-down, when the palette holds all their colours.
     std::optional<std::vector<std::uint8_t>> m_indices;

@@ -6,27 +6,26 @@
 
 namespace win {
 
-void ImageDeviceContext::paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) {
-    if (m_image.isNull() || !dirty.intersects(m_image.rect()))
+void ImageDeviceContext::paint(const Rect& dirty, const std::function<void(Painter&)>& draw) {
+    const Rect clip = dirty & m_image.rect();
+    if (clip.isEmpty())
         return;
-    QPainter painter(&m_image);
-    painter.setClipRect(dirty);
-    draw(painter);
+    paintImage(m_image, clip, {0, 0}, draw);
 }
 
-bool ImageDeviceContext::writePixels(const QRect& dirty, const PixelWriter& write) {
-    const QRect changed = dirty & m_image.rect();
+bool ImageDeviceContext::writePixels(const Rect& dirty, const PixelWriter& write) {
+    const Rect changed = dirty & m_image.rect();
     if (!changed.isEmpty())
-        write(m_image, changed, QPoint(0, 0));
+        write(m_image, changed, {0, 0});
     return true;
 }
 
-bool DeviceContext::writePixels(const QRect&, const PixelWriter&) {
+bool DeviceContext::writePixels(const Rect&, const PixelWriter&) {
     return false;
 }
 
-QRect DeviceContext::clipBox() const {
-    return QRect(0, 0, deviceCaps(HORZRES), deviceCaps(VERTRES));
+Rect DeviceContext::clipBox() const {
+    return {0, 0, deviceCaps(HORZRES), deviceCaps(VERTRES)};
 }
 
 int ImageDeviceContext::deviceCaps(int index) const {
@@ -36,7 +35,7 @@ int ImageDeviceContext::deviceCaps(int index) const {
     case VERTRES:
         return m_image.height();
     case BITSPIXEL:
-        return m_image.depth();
+        return m_image.isNull() ? 0 : 32;
     case PLANES:
         return 1;
     case LOGPIXELSX:
@@ -60,19 +59,17 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
         destHeight <= 0 || srcWidth <= 0 || srcHeight <= 0)
         return 0;
     const auto dib = win::parseDib(info->bmiHeader, bits);
-    QImage image;
+    win::Image image;
     if (!dib || !win::convertDib(*dib, image))
         return 0;
     const int top = dib->topDown ? ySrc : image.height() - ySrc - srcHeight;
-    const QRect source = QRect(xSrc, top, srcWidth, srcHeight) & image.rect();
+    const win::Rect source = win::Rect(xSrc, top, srcWidth, srcHeight) & image.rect();
     if (source.isEmpty())
         return 0;
-    const QRect destination(xDest, yDest, destWidth, destHeight);
-    dc->paint(destination, [&](QPainter& painter) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(destination, image, source);
-    });
-    return source.height();
+    const win::Rect destination(xDest, yDest, destWidth, destHeight);
+    dc->paint(destination,
+              [&](win::Painter& painter) { painter.drawImage(destination, image.view(), source); });
+    return source.height;
 }
 
 HDC GetDC(HWND window) {

@@ -7,12 +7,12 @@
 // the target; targets on screen schedule a repaint of the changed area afterwards.
 #pragma once
 
+#include "platform/win/Geometry.h"
+#include "platform/win/Image.h"
+#include "platform/win/Painter.h"
 #include "platform/win/dib.h"
 #include "platform/win/windef.h"
 
-#include <QImage>
-#include <QPainter>
-#include <QRect>
 #include <functional>
 #include <vector>
 
@@ -27,15 +27,15 @@ public:
 
     // Runs `draw` with a painter on the target. `dirty` bounds what `draw` changes, in device
     // pixels; a target on screen shows that area at the next pass of the event loop.
-    virtual void paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) = 0;
+    virtual void paint(const Rect& dirty, const std::function<void(Painter&)>& draw) = 0;
 
     // Writes straight into the target's pixels, without a painter, where it has them: runs
     // `write` with the target's image, the part of it that may change (`dirty` cut to the target,
     // in the image's pixels) and where the context's origin lies in the image, then shows that part
     // as `paint` does. False, with nothing run, for a target without such pixels (a printer page);
     // by default there are none.
-    using PixelWriter = std::function<void(QImage& image, const QRect& changed, QPoint origin)>;
-    virtual bool writePixels(const QRect& dirty, const PixelWriter& write);
+    using PixelWriter = std::function<void(Image& image, const Rect& changed, Point origin)>;
+    virtual bool writePixels(const Rect& dirty, const PixelWriter& write);
 
     // The value GetDeviceCaps reports for `index` (HORZRES, VERTRES, BITSPIXEL, ...).
     virtual int deviceCaps(int index) const = 0;
@@ -43,7 +43,7 @@ public:
     // The part of the target that drawing can change, in the context's coordinates: a window's
     // client area rather than the whole screen its capabilities describe. By default the extent
     // HORZRES by VERTRES.
-    virtual QRect clipBox() const;
+    virtual Rect clipBox() const;
 
     // The window this context draws into; HWND_NONE for images and printer pages.
     virtual HWND window() const { return HWND_NONE; }
@@ -52,17 +52,17 @@ public:
 // A device context over an image that the caller owns and keeps alive.
 class ImageDeviceContext final : public DeviceContext {
 public:
-    explicit ImageDeviceContext(QImage& image)
+    explicit ImageDeviceContext(Image& image)
         : m_image(image) {}
 
-    void paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) override;
-    bool writePixels(const QRect& dirty, const PixelWriter& write) override;
+    void paint(const Rect& dirty, const std::function<void(Painter&)>& draw) override;
+    bool writePixels(const Rect& dirty, const PixelWriter& write) override;
     int deviceCaps(int index) const override;
 
-    QImage& image() { return m_image; }
+    Image& image() { return m_image; }
 
 private:
-    QImage& m_image;
+    Image& m_image;
 };
 
 // A logical palette: the colour entries of a palettized image.

@@ -38,7 +38,7 @@ TEST_F(MainForm, WindowAndStrips) {
     EXPECT_EQ(form->Position(), poScreenCenter);
     EXPECT_EQ(form->BorderStyle(), TFormBorderStyle::bsSizeable);
     EXPECT_EQ(form->Menu(), form->MainMenu1);
-    EXPECT_EQ(form->Icon()->image().size(), QSize(32, 32));
+    EXPECT_EQ(form->Icon()->image().size(), (win::Size{32, 32}));
 
     struct Strip {
         TControl* control;
@@ -96,7 +96,7 @@ TEST_F(MainForm, TopStripCaptionsAndSpinEdits) {
         EXPECT_EQ(c.label->Font()->Height(), -13) << c.text;
         EXPECT_EQ(c.label->Font()->Name(), "System") << c.text;
         EXPECT_EQ(c.label->Font()->Style(), fsBold) << c.text;
-        EXPECT_TRUE(c.label->Font()->toQFont().bold()) << c.text;
+        EXPECT_TRUE(c.label->Font()->toFont().bold) << c.text;
     }
 
     struct Spin {
@@ -129,7 +129,7 @@ TEST_F(MainForm, TransportButtonsInOrderWithTheirGlyphs) {
         TABitbtn* button;
         int left;
         int width;
-        QSize glyph;
+        win::Size glyph;
         int numGlyphs;
         TButtonStyle style;
         int tabOrder;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/Unit1.h"
+#include "platform/vcl/qt/QtGraphics.h"
 #include "platform/vcl/qt/QtWindow.h"
 #include "tests/support/FfmpegReference.h"
 #include "tests/support/FreeComponent.h"
@@ -118,7 +119,7 @@ protected:
     }
 
     const std::string& readout() const { return form->DisplayLabel->Caption(); }
-    const QImage& display() const { return form->Display->surface(); }
+    QImage display() const { return vcl::qt::surfaceOf(*form->Display); }
 
     // The ten controls that act on a movie.
     std::vector<vcl::TControl*> movieControls() const {

@@ -5,6 +5,7 @@
 
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/qt/QtGraphics.h"
 #include "tests/support/FreeComponent.h"
 
 #include <algorithm>
@@ -198,15 +199,16 @@ TEST_F(PanelOnForm, EventsRunAfterTheBaseHandling) {
     int paints = 0;
     panel->OnPaint = [&](TObject*) {
         ++paints;
-        EXPECT_EQ(panel->surface().pixelColor(2, 2), QColor(Qt::red)) << "background first";
+        EXPECT_EQ(vcl::qt::surfaceOf(*panel).pixelColor(2, 2), QColor(Qt::red))
+            << "background first";
         TCanvas* canvas = panel->Canvas();
         canvas->Brush()->SetColor(clBlue);
         canvas->FillRect(Rect(0, 0, 10, 10));
     };
     panel->Repaint();
     EXPECT_GE(paints, 1);
-    EXPECT_EQ(panel->surface().pixelColor(2, 2), QColor(Qt::blue));
-    EXPECT_EQ(panel->surface().pixelColor(20, 20), QColor(Qt::red));
+    EXPECT_EQ(vcl::qt::surfaceOf(*panel).pixelColor(2, 2), QColor(Qt::blue));
+    EXPECT_EQ(vcl::qt::surfaceOf(*panel).pixelColor(20, 20), QColor(Qt::red));
 }
 
 TEST_F(PanelOnForm, DroppedFilesResultIsZeroWhateverTheEventReturns) {

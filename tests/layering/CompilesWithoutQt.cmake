@@ -2,13 +2,19 @@
 # Fails when one of FILES does not compile with nothing but ROOT on the include path: the toolkit's
 # headers stand on its widget-set interface alone, and what includes them needs no Qt either.
 #
-#   cmake -DCOMPILER=<c++ compiler> -DROOT=<source dir> -DFILES="a.h;b.cpp" -P CompilesWithoutQt.cmake
+#   cmake -DCOMPILER=<c++ compiler> -DROOT=<source dir> -DFILES="a.h;b.cpp" [-DMACROS="A;B"]
+#         -P CompilesWithoutQt.cmake
 #
 # Each file is compiled on its own (a header as the whole of a translation unit), syntax only.
+# MACROS names string macros the build defines for some of the files; they are taken as "".
+set(defines "")
+foreach(macro IN LISTS MACROS)
+    list(APPEND defines "-D${macro}=\"\"")
+endforeach()
 set(failed "")
 foreach(file IN LISTS FILES)
     execute_process(
-        COMMAND ${COMPILER} -std=c++20 -fsyntax-only -x c++ -I${ROOT} ${ROOT}/${file}
+        COMMAND ${COMPILER} -std=c++20 -fsyntax-only -x c++ -I${ROOT} ${defines} ${ROOT}/${file}
         RESULT_VARIABLE result
         ERROR_VARIABLE errors
         OUTPUT_QUIET)

@@ -5,7 +5,9 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Spin.h"
 #include "platform/vcl/qt/QtFileDrops.h"
+#include "platform/vcl/qt/QtGraphics.h"
 #include "platform/vcl/qt/QtMenuItem.h"
+#include "platform/vcl/qt/QtPainter.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -151,7 +153,7 @@ void QtWindow::setToolTip(const std::string& text) {
 }
 
 void QtWindow::setFont(const TFont& font) {
-    QWidget::setFont(font.toQFont());
+    QWidget::setFont(toQFont(font.toFont()));
 }
 
 void QtWindow::setFocusPolicy(FocusPolicy policy) {
@@ -192,7 +194,7 @@ void QtWindow::setTitle(const std::string& title) {
 
 void QtWindow::setIcon(const TIcon& icon) {
     if (!icon.Empty())
-        setWindowIcon(QPixmap::fromImage(icon.image()));
+        setWindowIcon(QPixmap::fromImage(imageOf(icon.image().view())));
 }
 
 void QtWindow::activate() {
@@ -280,7 +282,7 @@ void QtWindow::paintEvent(QPaintEvent* event) {
     m_events.windowPainting();
     QPainter painter(this);
     const QRect r = event->rect();
-    painter.drawImage(r, m_control.surface(), r);
+    painter.drawImage(r, surfaceOf(m_control), r);
 }
 
 void QtWindow::mousePressEvent(QMouseEvent* event) {
@@ -477,7 +479,7 @@ public:
         palette.setColor(QPalette::Text, toQColor(font.Color()));
         palette.setColor(QPalette::Disabled, QPalette::Text, toQColor(font.Color()).darker(150));
         m_edit->setPalette(palette);
-        m_edit->setFont(font.toQFont());
+        m_edit->setFont(toQFont(font.toFont()));
     }
     void placeParts(const TRect& edit, const TRect& buttons) override {
         m_edit->setGeometry(toQRect(edit));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/platform/mci/MciFixture.h"
 
+#include "platform/vcl/qt/QtPainter.h"
 #include "tests/support/FfmpegReference.h"
 
 #include <QCoreApplication>
@@ -26,11 +27,12 @@ LRESULT TestWindow::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-void TestWindow::paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) {
+void TestWindow::paint(const win::Rect& dirty, const std::function<void(win::Painter&)>& draw) {
     {
         QPainter painter(&m_surface);
-        painter.setClipRect(dirty);
-        draw(painter);
+        painter.setClipRect(vcl::qt::toQRect(dirty));
+        vcl::qt::QtPainter surface(painter);
+        draw(surface);
     }
     m_paints.push_back(m_surface.copy());
 }

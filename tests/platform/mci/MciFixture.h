@@ -56,7 +56,7 @@ public:
     bool isTopLevel() const override { return true; }
     win::DeviceContext* deviceContext() override { return this; }
 
-    void paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) override;
+    void paint(const win::Rect& dirty, const std::function<void(win::Painter&)>& draw) override;
     int deviceCaps(int index) const override;
 
 private:

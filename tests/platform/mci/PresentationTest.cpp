@@ -3,6 +3,7 @@
 // once by a new destination also while nothing plays.
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/qt/QtGraphics.h"
 #include "platform/vcl/qt/QtWindow.h"
 #include "tests/platform/mci/MciFixture.h"
 
@@ -88,7 +89,9 @@ TEST(MciToolkitWindow, PicturesReachAPanelsSurface) {
     ASSERT_EQ(putDestination(device, {30, 40, 64, 48}), MMSYSERR_NOERROR);
     ASSERT_EQ(play(device, MCI_NOTIFY | MCI_FROM | MCI_TO, 13, 13, callback.handle()),
               MMSYSERR_NOERROR);
-    EXPECT_TRUE(pumpUntil([&] { return frameShown(display->surface(), {30, 40}) == 13; }));
+    EXPECT_TRUE(pumpUntil([&] {
+        return frameShown(vcl::qt::surfaceOf(*display), {30, 40}) == 13;
+    }));
     EXPECT_TRUE(pumpUntil([&] { return !callback.notifications().empty(); }));
     EXPECT_EQ(closeDevice(device), MMSYSERR_NOERROR);
     vcl::FreeAndNil(form);

@@ -4,6 +4,7 @@
 // the glyph placed right of the caption.
 #include "ToolkitFixture.h"
 #include "platform/vcl/Buttons.h"
+#include "platform/vcl/qt/QtGraphics.h"
 #include "platform/vcl/qt/QtWindow.h"
 
 #include <QApplication>
@@ -38,7 +39,7 @@ protected:
 
     QColor at(int x, int y) {
         button->Repaint();
-        return button->surface().pixelColor(x, y);
+        return vcl::qt::surfaceOf(*button).pixelColor(x, y);
     }
 
     TBitBtn* button = nullptr;
@@ -46,9 +47,9 @@ protected:
 
 TEST_F(BitBtnTest, EachStateShowsItsImageOrTheDerivedGreyedLook) {
     // The glyph is centred: its 15 x 12 cell starts at (16, 7); the square at (19, 9)-(26, 16).
-    const QColor face = toQColor(clBtnFace);
-    const QColor shadow = toQColor(clBtnShadow);
-    const QColor light = toQColor(clBtnHighlight);
+    const QColor face = vcl::qt::toQColor(clBtnFace);
+    const QColor shadow = vcl::qt::toQColor(clBtnShadow);
+    const QColor light = vcl::qt::toQColor(clBtnHighlight);
     struct Case {
         const char* what;
         std::vector<QColor> images;
@@ -65,7 +66,7 @@ TEST_F(BitBtnTest, EachStateShowsItsImageOrTheDerivedGreyedLook) {
     };
     for (const Case& c : cases) {
         TBitmap glyph;
-        glyph.setImage(glyphOf(c.images));
+        glyph.setImage(vcl::qt::imageFrom(glyphOf(c.images)));
         button->SetGlyph(glyph);
         button->SetNumGlyphs(static_cast<int>(c.images.size()));
         button->SetEnabled(c.enabled);
@@ -76,16 +77,16 @@ TEST_F(BitBtnTest, EachStateShowsItsImageOrTheDerivedGreyedLook) {
 }
 
 TEST_F(BitBtnTest, TheWindows31StyleHasABlackOutlineWithoutCorners) {
-    const QColor black = toQColor(clWindowFrame);
+    const QColor black = vcl::qt::toQColor(clWindowFrame);
     button->SetEnabled(false); // nothing focused draws its extra outline
     struct Case {
         TButtonStyle style;
         QColor topEdge, corner, inner;
     };
-    for (const Case& c :
-         {Case{TButtonStyle::bsWin31, black, toQColor(clBtnFace), toQColor(clBtnHighlight)},
-          Case{TButtonStyle::bsAutoDetect, toQColor(clBtnHighlight), toQColor(clBtnHighlight),
-               toQColor(clBtnFace)}}) {
+    for (const Case& c : {Case{TButtonStyle::bsWin31, black, vcl::qt::toQColor(clBtnFace),
+                               vcl::qt::toQColor(clBtnHighlight)},
+                          Case{TButtonStyle::bsAutoDetect, vcl::qt::toQColor(clBtnHighlight),
+                               vcl::qt::toQColor(clBtnHighlight), vcl::qt::toQColor(clBtnFace)}}) {
         button->SetStyle(c.style);
         EXPECT_EQ(at(20, 0), c.topEdge) << static_cast<int>(c.style);
         EXPECT_EQ(at(0, 0), c.corner) << static_cast<int>(c.style);
@@ -96,14 +97,14 @@ TEST_F(BitBtnTest, TheWindows31StyleHasABlackOutlineWithoutCorners) {
 TEST_F(BitBtnTest, GlyphRightPutsTheGlyphAfterTheCaption) {
     button->SetBounds(10, 10, 120, 26);
     TBitmap glyph;
-    glyph.setImage(glyphOf({Qt::red}));
+    glyph.setImage(vcl::qt::imageFrom(glyphOf({Qt::red})));
     button->SetGlyph(glyph);
     button->SetCaption("Go");
     const auto redColumns = [&] {
         button->Repaint();
         std::vector<int> columns;
         for (int x = 0; x < button->Width(); ++x)
-            if (button->surface().pixelColor(x, 12) == QColor(Qt::red))
+            if (vcl::qt::surfaceOf(*button).pixelColor(x, 12) == QColor(Qt::red))
                 columns.push_back(x);
         return columns;
     };
@@ -111,7 +112,7 @@ TEST_F(BitBtnTest, GlyphRightPutsTheGlyphAfterTheCaption) {
         std::vector<int> columns;
         for (int x = 4; x < button->Width() - 4; ++x) // inside the edges and the focus mark
             for (int y = 4; y < 22; ++y)
-                if (button->surface().pixelColor(x, y) == toQColor(clBtnText)) {
+                if (vcl::qt::surfaceOf(*button).pixelColor(x, y) == vcl::qt::toQColor(clBtnText)) {
                     columns.push_back(x);
                     break;
                 }
@@ -169,13 +170,13 @@ TEST_F(BitBtnTest, TheFocusedButtonShowsTheFocusMarkInBothStyles) {
     auto* other = new TBitBtn(form);
     other->SetBounds(100, 10, 48, 26);
     other->SetParent(form);
-    const QColor frame = toQColor(clWindowFrame);
+    const QColor frame = vcl::qt::toQColor(clWindowFrame);
     // Along the top edge of the mark, every other pixel is the frame colour.
     const auto dottedAt = [&](int inset) {
         button->Repaint();
         int dots = 0;
         for (int x = inset + 4; x < button->Width() - inset - 4; ++x)
-            if (button->surface().pixelColor(x, inset) == frame)
+            if (vcl::qt::surfaceOf(*button).pixelColor(x, inset) == frame)
                 ++dots;
         return dots;
     };

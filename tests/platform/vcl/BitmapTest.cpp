@@ -5,6 +5,7 @@
 #include "ToolkitFixture.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Printers.h"
+#include "platform/vcl/qt/QtGraphics.h"
 #include "tests/support/BmpFile.h"
 
 #include <QPrinter>
@@ -64,7 +65,7 @@ TEST_F(BitmapFiles, APaletteThatHoldsEveryColourMakesAnEightBitFile) {
     };
     for (const Case& c : cases) {
         TBitmap bitmap;
-        bitmap.setImage(picture(c.width, colours));
+        bitmap.setImage(vcl::qt::imageFrom(picture(c.width, colours)));
         win::Palette palette;
         if (c.palette) {
             palette.entries = *c.palette;
@@ -100,7 +101,7 @@ TEST_F(BitmapFiles, GetDibGivesTheFilesHeaderColourTableAndRows) {
     win::Palette palette{{entry(colours[0]), entry(colours[1])}};
     for (const bool withPalette : {false, true}) {
         TBitmap bitmap;
-        bitmap.setImage(picture(7, colours));
+        bitmap.setImage(vcl::qt::imageFrom(picture(7, colours)));
         if (withPalette)
             bitmap.SetPalette(&palette);
         int infoSize = 0;
@@ -121,7 +122,7 @@ TEST_F(BitmapFiles, GetDibGivesTheFilesHeaderColourTableAndRows) {
 
 TEST_F(BitmapFiles, FilesAreCreatedOrReplacedWholeAndFailuresRaiseTheirErrors) {
     TBitmap bitmap;
-    bitmap.setImage(picture(4, {qRgb(1, 2, 3)}));
+    bitmap.setImage(vcl::qt::imageFrom(picture(4, {qRgb(1, 2, 3)})));
     const auto message = [&](const std::string& name) -> std::string {
         try {
             bitmap.SaveToFile(name);
@@ -163,8 +164,8 @@ TEST(StretchDIBits, DrawsTheSourceRectangleStretchedWithoutSmoothing) {
                                      {255, 0, 0, 255, 255, 255, 0, 0}};
     BITMAPINFO info{};
     info.bmiHeader = {40, 2, 2, 1, 24, BI_RGB, 16, 0, 0, 0, 0};
-    QImage surface(6, 6, QImage::Format_RGB32);
-    surface.fill(Qt::white);
+    win::Image surface(6, 6);
+    surface.fill(0xFFFFFFFF);
     win::ImageDeviceContext dc(surface);
     EXPECT_EQ(StretchDIBits(&dc, 1, 1, 4, 4, 0, 0, 2, 2, rows, &info, DIB_RGB_COLORS, SRCCOPY), 2);
     // The picture top-down: blue and white over red and green.
@@ -178,7 +179,7 @@ TEST(StretchDIBits, DrawsTheSourceRectangleStretchedWithoutSmoothing) {
             EXPECT_EQ(surface.pixel(x, y), expected) << x << ", " << y;
         }
     // The bottom row alone: the source's origin is its lower left corner.
-    surface.fill(Qt::white);
+    surface.fill(0xFFFFFFFF);
     EXPECT_EQ(StretchDIBits(&dc, 0, 0, 2, 1, 0, 0, 2, 1, rows, &info, DIB_RGB_COLORS, SRCCOPY), 1);
     EXPECT_EQ(surface.pixel(0, 0), bottom[0]);
     EXPECT_EQ(surface.pixel(1, 0), bottom[1]);

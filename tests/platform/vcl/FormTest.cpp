@@ -3,6 +3,7 @@
 // the centre of the screen, the icon, and the paint event drawing over the background.
 #include "ToolkitFixture.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/qt/QtGraphics.h"
 #include "platform/vcl/qt/QtWindow.h"
 
 #include <QGuiApplication>
@@ -67,7 +68,7 @@ TEST_F(FormTest, ScreenCenterPlacesTheFormWhenItIsFirstShown) {
 TEST_F(FormTest, TheIconAndTheCaptionGoToTheWindow) {
     QImage icon(32, 32, QImage::Format_RGB32);
     icon.fill(Qt::red);
-    form->Icon()->setImage(icon);
+    form->Icon()->setImage(vcl::qt::imageFrom(icon));
     form->SetCaption("Stillpick 1");
     showForm();
     EXPECT_EQ(vcl::qt::widgetOf(*form)->windowTitle(), "Stillpick 1");
@@ -86,7 +87,7 @@ TEST_F(FormTest, ThePaintEventDrawsOverTheBackground) {
     showForm();
     form->Repaint();
     EXPECT_GE(paints, 1);
-    const QImage& s = form->surface();
+    const QImage& s = vcl::qt::surfaceOf(*form);
     const int top = form->menuBarHeight();
     EXPECT_EQ(s.pixelColor(5, top + 5), QColor(Qt::red));
     EXPECT_EQ(s.pixelColor(50, top + 50), QColor(Qt::black));

@@ -4,6 +4,7 @@
 #include "ToolkitFixture.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/qt/QtGraphics.h"
 
 #include <QFontMetrics>
 #include <map>
@@ -32,7 +33,7 @@ protected:
     // The first and last columns where the label shows its text colour.
     std::pair<int, int> inkColumns() {
         label->Repaint();
-        const QImage& s = label->surface();
+        const QImage& s = vcl::qt::surfaceOf(*label);
         int first = -1, last = -1;
         for (int x = 0; x < s.width(); ++x)
             for (int y = 0; y < s.height(); ++y)
@@ -51,7 +52,7 @@ protected:
 
 TEST_F(LabelTest, AutoSizeFollowsTheTextAndTheFont) {
     ASSERT_TRUE(label->AutoSize());
-    const QFontMetrics metrics(label->Font()->toQFont());
+    const QFontMetrics metrics(vcl::qt::toQFont(label->Font()->toFont()));
     struct Case {
         const char* caption;
         const char* shown;
@@ -93,7 +94,8 @@ TEST_F(LabelTest, TheBackgroundIsTheParentsColourUntilTheLabelHasItsOwn) {
     strip->SetColor(clGray);
     EXPECT_EQ(label->Color(), clGray);
     label->Repaint();
-    EXPECT_EQ(label->surface().pixelColor(label->Width() - 1, 0), toQColor(clGray));
+    EXPECT_EQ(vcl::qt::surfaceOf(*label).pixelColor(label->Width() - 1, 0),
+              vcl::qt::toQColor(clGray));
     label->SetColor(clNavy);
     EXPECT_FALSE(label->ParentColor());
     strip->SetColor(clBlack);
@@ -106,7 +108,7 @@ TEST_F(LabelTest, APanelCaptionShowsItsAcceleratorLetterWithoutTheMark) {
         strip->SetCaption(caption);
         strip->Font()->SetColor(clLime);
         strip->Repaint();
-        const QImage& s = strip->surface();
+        const QImage& s = vcl::qt::surfaceOf(*strip);
         int first = -1, last = -1;
         for (int x = 0; x < s.width(); ++x)
             for (int y = 0; y < s.height(); ++y)

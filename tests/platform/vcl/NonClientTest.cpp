@@ -3,6 +3,7 @@
 // caption and by the sizing frame, and a window made again with new creation parameters.
 #include "ToolkitFixture.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/qt/QtGraphics.h"
 #include "platform/vcl/qt/QtWindow.h"
 
 using namespace vcl;
@@ -127,7 +128,7 @@ TEST_F(NonClientTest, TheFrameIsDrawnAroundTheClientArea) {
 
 TEST_F(NonClientTest, EachFrameIsDrawnInItsRingsOfColour) {
     showForm();
-    const QColor black = toQColor(clWindowFrame);
+    const QColor black = vcl::qt::toQColor(clWindowFrame);
     struct Case {
         const char* name;
         DWORD style, exStyle;
@@ -138,11 +139,12 @@ TEST_F(NonClientTest, EachFrameIsDrawnInItsRingsOfColour) {
         {"sizing",
          WS_THICKFRAME,
          0,
-         {black, toQColor(clActiveBorder), toQColor(clActiveBorder), black, Qt::white}},
+         {black, vcl::qt::toQColor(clActiveBorder), vcl::qt::toQColor(clActiveBorder), black,
+          Qt::white}},
         {"dialog",
          DS_MODALFRAME,
          WS_EX_DLGMODALFRAME,
-         {black, toQColor(clBtnHighlight), toQColor(clBtnFace), Qt::white}},
+         {black, vcl::qt::toQColor(clBtnHighlight), vcl::qt::toQColor(clBtnFace), Qt::white}},
     };
     for (const Case& c : cases) {
         restyle(c.style, c.exStyle);

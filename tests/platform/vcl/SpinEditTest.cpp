@@ -3,6 +3,7 @@
 // changing it, no limiting while typing, limiting when the focus leaves, and the spin buttons.
 #include "ToolkitFixture.h"
 #include "platform/vcl/Spin.h"
+#include "platform/vcl/qt/QtGraphics.h"
 #include "platform/vcl/qt/QtWindow.h"
 
 #include <QLineEdit>
@@ -83,13 +84,13 @@ TEST_F(SpinEditTest, TheFlatLookHasAOnePixelBorderAndThe3DLookASunkenEdge) {
         int frame;
         QColor topLeft;
     };
-    for (const Case& c :
-         {Case{false, 1, toQColor(clWindowFrame)}, Case{true, 2, toQColor(clBtnShadow)}}) {
+    for (const Case& c : {Case{false, 1, vcl::qt::toQColor(clWindowFrame)},
+                          Case{true, 2, vcl::qt::toQColor(clBtnShadow)}}) {
         spin->SetCtl3D(c.ctl3D);
         EXPECT_EQ(spin->ClientWidth(), 80 - 2 * c.frame) << c.ctl3D;
         EXPECT_EQ(spin->ClientHeight(), 26 - 2 * c.frame) << c.ctl3D;
         spin->Repaint();
-        EXPECT_EQ(spin->surface().pixelColor(0, 10), c.topLeft) << c.ctl3D;
+        EXPECT_EQ(vcl::qt::surfaceOf(*spin).pixelColor(0, 10), c.topLeft) << c.ctl3D;
     }
 }
 
@@ -101,13 +102,14 @@ TEST_F(SpinEditTest, TheEditorShowsTheControlsColourWhetherItsOwnOrTheParents) {
         return vcl::qt::lineEditOf(*spin)->grab().toImage().pixelColor(inside);
     };
     spin->SetColor(clYellow);
-    EXPECT_EQ(shown(), toQColor(clYellow));
+    EXPECT_EQ(shown(), vcl::qt::toQColor(clYellow));
     form->SetColor(clAqua);
     spin->SetParentColor(true);
-    EXPECT_EQ(shown(), toQColor(clAqua));
+    EXPECT_EQ(shown(), vcl::qt::toQColor(clAqua));
     form->SetColor(clLime);
-    EXPECT_EQ(shown(), toQColor(clLime));
-    EXPECT_EQ(vcl::qt::lineEditOf(*spin)->palette().color(QPalette::Base), toQColor(clLime));
+    EXPECT_EQ(shown(), vcl::qt::toQColor(clLime));
+    EXPECT_EQ(vcl::qt::lineEditOf(*spin)->palette().color(QPalette::Base),
+              vcl::qt::toQColor(clLime));
 }
 
 TEST_F(SpinEditTest, WritingTheBoundsOnlyStoresThem) {

@@ -4,6 +4,7 @@
 // the screen refreshes, once a frame; only invalidation repaints.
 #include "ToolkitFixture.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/qt/QtGraphics.h"
 #include "platform/vcl/qt/QtWindow.h"
 
 #include <QScreen>
@@ -58,7 +59,7 @@ TEST_F(SurfaceTest, DrawingOutsideThePaintCycleShowsWithoutErasing) {
     EXPECT_EQ(dc->window(), panel->Handle());
 
     pump(); // a frame with nothing to show: a drawing then shows at the next pass
-    dc->paint(QRect(10, 10, 20, 20), [](QPainter& p) { p.fillRect(0, 0, 100, 100, Qt::red); });
+    dc->paint({10, 10, 20, 20}, [](win::Painter& p) { p.fillRect({0, 0, 100, 100}, 0xFFFF0000); });
     EXPECT_EQ(shownAt(15, 15), QColor(Qt::black)); // not shown before the event loop runs
     Application->ProcessMessages();
     EXPECT_EQ(shownAt(15, 15), QColor(Qt::red));
@@ -68,7 +69,7 @@ TEST_F(SurfaceTest, DrawingOutsideThePaintCycleShowsWithoutErasing) {
     EXPECT_EQ(panel->paints, paints);
 
     // A second frame drawn over part of the first leaves the rest of it.
-    dc->paint(QRect(20, 20, 20, 20), [](QPainter& p) { p.fillRect(20, 20, 20, 20, Qt::blue); });
+    dc->paint({20, 20, 20, 20}, [](win::Painter& p) { p.fillRect({20, 20, 20, 20}, 0xFF0000FF); });
     pump();
     EXPECT_EQ(shownAt(15, 15), QColor(Qt::red));
     EXPECT_EQ(shownAt(25, 25), QColor(Qt::blue));
@@ -102,8 +103,8 @@ TEST_F(SurfaceTest, DrawingFasterThanTheScreenShowsOnceAFrame) {
     const auto start = std::chrono::steady_clock::now();
     int drawn = 0;
     while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200)) {
-        const QColor colour = ++drawn % 2 ? Qt::red : Qt::blue;
-        dc->paint(QRect(0, 0, 100, 80), [&](QPainter& p) { p.fillRect(0, 0, 100, 80, colour); });
+        const std::uint32_t colour = ++drawn % 2 ? 0xFFFF0000 : 0xFF0000FF;
+        dc->paint({0, 0, 100, 80}, [&](win::Painter& p) { p.fillRect({0, 0, 100, 80}, colour); });
         Application->ProcessMessages();
     }
     ASSERT_GT(drawn, 100);
@@ -124,7 +125,7 @@ TEST_F(SurfaceTest, RepaintRunsThePaintCycleAtOnce) {
     panel->SetColor(clWhite);
     panel->Update();
     EXPECT_EQ(panel->paints, paints + 2);
-    EXPECT_EQ(panel->surface().pixelColor(50, 50), QColor(Qt::white));
+    EXPECT_EQ(vcl::qt::surfaceOf(*panel).pixelColor(50, 50), QColor(Qt::white));
 }
 
 TEST_F(SurfaceTest, DeviceCapsDescribeATrueColourScreen) {
@@ -139,9 +140,9 @@ TEST_F(SurfaceTest, DeviceCapsDescribeATrueColourScreen) {
 // What drawing can reach is the control's own client area, however large the screen.
 TEST_F(SurfaceTest, ClipBoxIsTheClientArea) {
     HDC dc = panel->Canvas()->Handle();
-    EXPECT_EQ(dc->clipBox(), QRect(0, 0, 100, 80));
+    EXPECT_EQ(dc->clipBox(), win::Rect(0, 0, 100, 80));
     panel->SetBounds(0, 0, 30, 20);
-    EXPECT_EQ(dc->clipBox(), QRect(0, 0, 30, 20));
+    EXPECT_EQ(dc->clipBox(), win::Rect(0, 0, 30, 20));
 }
 
 } // namespace

@@ -6,12 +6,18 @@
 
 #include <gtest/gtest.h>
 #include <new>
+#include <optional>
 #include <span>
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace wintest {
 namespace {
+
+// An opaque pixel as images hold it.
+constexpr std::uint32_t rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return 0xFF000000u | (r & 255) << 16 | (g & 255) << 8 | (b & 255);
+}
 
 const std::vector<RGBQUAD> table4 = {
     {0, 0, 0, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 0}}; // black, blue, green, red
@@ -42,23 +48,23 @@ TEST_P(ConvertDib, PixelsLandUprightInRgb32) {
     };
     const auto dib =
         packedDib(7, 3, bitCount, indexed ? table4 : std::vector<RGBQUAD>{}, pattern, topDown);
-    QImage image;
+    win::Image image;
     ASSERT_TRUE(win::convertDib(*win::parseDib(*header(dib)), image));
-    ASSERT_EQ(image.size(), QSize(7, 3));
+    ASSERT_EQ(image.size(), (win::Size{7, 3}));
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 7; ++x) {
             const std::uint32_t v = pattern(x, y);
-            QRgb expected;
+            std::uint32_t expected;
             if (indexed) {
                 const RGBQUAD c = table4[v];
-                expected = qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue);
+                expected = rgb(c.rgbRed, c.rgbGreen, c.rgbBlue);
             } else if (bitCount == 16) {
                 const auto five = [](std::uint32_t c) {
                     return int(c << 3 | c >> 2);
                 };
-                expected = qRgb(five(v >> 10 & 31), five(v >> 5 & 31), five(v & 31));
+                expected = rgb(five(v >> 10 & 31), five(v >> 5 & 31), five(v & 31));
             } else {
-                expected = qRgb(int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255));
+                expected = rgb(int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255));
             }
             ASSERT_EQ(image.pixel(x, y), expected) << bitCount << " bits at " << x << "," << y;
         }
@@ -103,7 +109,7 @@ private:
 // left after the eights, and every region of a row, with the pixels outside it left alone. The
 // rows end where an inaccessible page begins, so a read past them faults.
 TEST(ConvertDib, TwentyFourBitRowsOfEveryPaddingAndRegion) {
-    constexpr QRgb untouched = 0xFF0000FF;
+    constexpr std::uint32_t untouched = 0xFF0000FF;
     const auto pattern = [](LONG x, LONG y) {
         return std::uint32_t((x * 25 + 3) & 255) << 16 | std::uint32_t((y * 60 + 1) & 255) << 8 |
                std::uint32_t((255 - x * 20) & 255);
@@ -115,18 +121,19 @@ TEST(ConvertDib, TwentyFourBitRowsOfEveryPaddingAndRegion) {
         const auto view = win::parseDib(*header(dib), rows.data());
         for (LONG left = 0; left < width; ++left)
             for (LONG right = left + 1; right <= width; ++right) {
-                QImage image(int(width), 2, QImage::Format_RGB32);
+                win::Image image(int(width), 2);
                 image.fill(untouched);
                 const bool whole = left == 0 && right == width;
-                const QRect region(int(left), 0, int(right - left), 2);
-                ASSERT_TRUE(win::convertDib(*view, image, whole ? QRect() : region));
+                const win::Rect region(int(left), 0, int(right - left), 2);
+                ASSERT_TRUE(
+                    win::convertDib(*view, image, whole ? std::nullopt : std::optional(region)));
                 for (int y = 0; y < 2; ++y)
                     for (int x = 0; x < width; ++x) {
                         const std::uint32_t v = pattern(x, y);
-                        const QRgb expected =
+                        const std::uint32_t expected =
                             x < left || x >= right
                                 ? untouched
-                                : qRgb(int(v >> 16), int(v >> 8 & 255), int(v & 255));
+                                : rgb(int(v >> 16), int(v >> 8 & 255), int(v & 255));
                         ASSERT_EQ(image.pixel(x, y), expected)
                             << "width " << width << ", " << left << ".." << right << " at " << x
                             << "," << y;
@@ -138,47 +145,52 @@ TEST(ConvertDib, TwentyFourBitRowsOfEveryPaddingAndRegion) {
 // Drawn straight into an image: the region's pixels land at the given point, whatever the row
 // order and depth, and every other pixel of the image keeps what it held.
 TEST(DrawDibIntoImage, RegionLandsAtThePointAndNothingElseChanges) {
-    constexpr QRgb untouched = 0xFF0000FF;
+    constexpr std::uint32_t untouched = 0xFF0000FF;
     const auto pattern = [](LONG x, LONG y) {
         return std::uint32_t(x * 30 + 5) << 16 | std::uint32_t(y * 40 + 9) << 8 | 0x11u;
     };
     const auto indexed = [](LONG x, LONG y) {
         return std::uint32_t((x + y) % 4);
     };
+    using enum win::ImageFormat;
     struct Case {
         WORD bitCount;
         bool topDown;
-        QImage::Format format;
-        QRect region;
-        QPoint at;
+        win::ImageFormat format;
+        win::Rect region;
+        win::Point at;
     };
     const Case cases[] = {
-        {24, false, QImage::Format_RGB32, QRect(0, 0, 7, 5), QPoint(0, 0)},
-        {24, false, QImage::Format_RGB32, QRect(2, 1, 4, 3), QPoint(5, 2)},
-        {24, true, QImage::Format_ARGB32_Premultiplied, QRect(1, 2, 6, 3), QPoint(0, 4)},
-        {8, false, QImage::Format_RGB32, QRect(3, 0, 4, 5), QPoint(8, 1)},
-        {32, true, QImage::Format_RGB32, QRect(0, 4, 7, 1), QPoint(4, 6)},
+        {24, false, Rgb32, {0, 0, 7, 5}, {0, 0}},
+        {24, false, Rgb32, {2, 1, 4, 3}, {5, 2}},
+        {24, true, Argb32Premultiplied, {1, 2, 6, 3}, {0, 4}},
+        {8, false, Rgb32, {3, 0, 4, 5}, {8, 1}},
+        {32, true, Rgb32, {0, 4, 7, 1}, {4, 6}},
     };
     for (const Case& c : cases) {
         const bool byIndex = c.bitCount <= 8;
         const auto dib = byIndex ? packedDib(7, 5, c.bitCount, table4, indexed, c.topDown)
                                  : packedDib(7, 5, c.bitCount, {}, pattern, c.topDown);
-        QImage image(12, 8, c.format);
+        win::Image image(12, 8, c.format);
         image.fill(untouched);
         ASSERT_TRUE(win::drawDib(*win::parseDib(*header(dib)), image, c.at, c.region));
+        const auto contains = [](const win::Rect& r, win::Point p) {
+            return r.contains({p.x, p.y, 1, 1});
+        };
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
-                const QPoint from = QPoint(x, y) - c.at + c.region.topLeft();
-                QRgb expected = untouched;
-                if (c.region.contains(from) && QRect(c.at, c.region.size()).contains(x, y)) {
-                    const std::uint32_t v = byIndex ? 0 : pattern(from.x(), from.y());
-                    const RGBQUAD t = table4[indexed(from.x(), from.y())];
-                    expected = byIndex ? qRgb(t.rgbRed, t.rgbGreen, t.rgbBlue)
-                                       : qRgb(int(v >> 16), int(v >> 8 & 255), int(v & 255));
+                const win::Point from = win::Point{x, y} - c.at + c.region.topLeft();
+                std::uint32_t expected = untouched;
+                if (contains(c.region, from) &&
+                    contains(win::Rect(c.at, c.region.size()), {x, y})) {
+                    const std::uint32_t v = byIndex ? 0 : pattern(from.x, from.y);
+                    const RGBQUAD t = table4[indexed(from.x, from.y)];
+                    expected = byIndex ? rgb(t.rgbRed, t.rgbGreen, t.rgbBlue)
+                                       : rgb(int(v >> 16), int(v >> 8 & 255), int(v & 255));
                 }
                 ASSERT_EQ(image.pixel(x, y), expected)
-                    << c.bitCount << " bits, region " << c.region.x() << "," << c.region.y()
-                    << " at " << x << "," << y;
+                    << c.bitCount << " bits, region " << c.region.x << "," << c.region.y << " at "
+                    << x << "," << y;
             }
     }
 }
@@ -186,15 +198,16 @@ TEST(DrawDibIntoImage, RegionLandsAtThePointAndNothingElseChanges) {
 TEST(DrawDibIntoImage, RefusesWhatDoesNotFitAndLeavesTheImage) {
     const auto dib = packedDib(4, 4, 24, {}, [](LONG, LONG) { return 0x123456u; });
     const auto view = *win::parseDib(*header(dib));
-    QImage image(6, 6, QImage::Format_RGB32);
+    win::Image image(6, 6);
     image.fill(0xFF0000FF);
-    const QImage before = image;
-    QImage packed(6, 6, QImage::Format_RGB888);
-    EXPECT_FALSE(win::drawDib(view, packed, QPoint(0, 0), QRect(0, 0, 4, 4)));
-    EXPECT_FALSE(win::drawDib(view, image, QPoint(0, 0), QRect(1, 1, 4, 4)));
-    EXPECT_FALSE(win::drawDib(view, image, QPoint(3, 0), QRect(0, 0, 4, 4)));
-    EXPECT_FALSE(win::drawDib(view, image, QPoint(-1, 0), QRect(0, 0, 2, 2)));
-    EXPECT_TRUE(win::drawDib(view, image, QPoint(0, 0), QRect()));
+    const win::Image before = image;
+    // Colours not premultiplied by their alpha are not written as opaque pixels.
+    win::Image straight(6, 6, win::ImageFormat::Argb32);
+    EXPECT_FALSE(win::drawDib(view, straight, {0, 0}, {0, 0, 4, 4}));
+    EXPECT_FALSE(win::drawDib(view, image, {0, 0}, {1, 1, 4, 4}));
+    EXPECT_FALSE(win::drawDib(view, image, {3, 0}, {0, 0, 4, 4}));
+    EXPECT_FALSE(win::drawDib(view, image, {-1, 0}, {0, 0, 2, 2}));
+    EXPECT_TRUE(win::drawDib(view, image, {0, 0}, {}));
     EXPECT_EQ(image, before);
 }
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/vcl/qt/QtPainter.h"
 #include "platform/vfw/DrawDibContext.h"
 #include "platform/win/HandleTable.h"
 #include "tests/platform/win/DibTestImages.h"
@@ -28,7 +29,7 @@ QRgb gradientAt(int x, int y) {
 }
 
 struct Target {
-    QImage image{20, 12, QImage::Format_RGB32};
+    win::Image image{20, 12};
     win::ImageDeviceContext dc{image};
     Target() { image.fill(background); }
 };
@@ -43,8 +44,8 @@ protected:
 
 TEST_F(DrawDibContext, NormalSizeAtTheDestination) {
     const auto dib = gradient(6, 4);
-    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, QRect(3, 2, 6, 4), header(dib), nullptr,
-                               QRect(0, 0, -1, -1), DDF_BACKGROUNDPAL | DDF_NOTKEYFRAME));
+    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, win::Rect(3, 2, 6, 4), header(dib), nullptr,
+                               win::Rect(0, 0, -1, -1), DDF_BACKGROUNDPAL | DDF_NOTKEYFRAME));
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 20; ++x) {
             const bool inside = x >= 3 && x < 9 && y >= 2 && y < 6;
@@ -55,8 +56,8 @@ TEST_F(DrawDibContext, NormalSizeAtTheDestination) {
 
 TEST_F(DrawDibContext, StretchingRepeatsPixelsWithoutSmoothing) {
     const auto dib = gradient(2, 2);
-    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, QRect(0, 0, 8, 6), header(dib), nullptr,
-                               QRect(0, 0, -1, -1), 0));
+    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, win::Rect(0, 0, 8, 6), header(dib), nullptr,
+                               win::Rect(0, 0, -1, -1), 0));
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x)
             ASSERT_EQ(m_target.image.pixel(x, y), gradientAt(x / 4, y / 3)) << x << "," << y;
@@ -64,15 +65,15 @@ TEST_F(DrawDibContext, StretchingRepeatsPixelsWithoutSmoothing) {
 
 TEST_F(DrawDibContext, ClippedAtTheTargetsEdgesAndToASourceRectangle) {
     const auto dib = gradient(6, 4);
-    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, QRect(17, -2, 6, 4), header(dib), nullptr,
-                               QRect(0, 0, -1, -1), 0));
+    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, win::Rect(17, -2, 6, 4), header(dib), nullptr,
+                               win::Rect(0, 0, -1, -1), 0));
     EXPECT_EQ(m_target.image.pixel(17, 0), gradientAt(0, 2));
     EXPECT_EQ(m_target.image.pixel(19, 1), gradientAt(2, 3));
     EXPECT_EQ(m_target.image.pixel(16, 0), background);
     EXPECT_EQ(m_target.image.pixel(17, 2), background);
 
-    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, QRect(0, 5, 2, 2), header(dib), nullptr,
-                               QRect(3, 1, 2, 2), 0));
+    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, win::Rect(0, 5, 2, 2), header(dib), nullptr,
+                               win::Rect(3, 1, 2, 2), 0));
     EXPECT_EQ(m_target.image.pixel(0, 5), gradientAt(3, 1));
     EXPECT_EQ(m_target.image.pixel(1, 6), gradientAt(4, 2));
     EXPECT_EQ(m_target.image.pixel(2, 5), background);
@@ -80,25 +81,25 @@ TEST_F(DrawDibContext, ClippedAtTheTargetsEdgesAndToASourceRectangle) {
 
 TEST_F(DrawDibContext, DontDrawPreparesAndUpdateDrawsThePreparedFrame) {
     const auto dib = gradient(4, 4);
-    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, QRect(0, 0, 4, 4), header(dib), nullptr,
-                               QRect(0, 0, -1, -1), DDF_DONTDRAW));
+    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, win::Rect(0, 0, 4, 4), header(dib), nullptr,
+                               win::Rect(0, 0, -1, -1), DDF_DONTDRAW));
     EXPECT_EQ(m_target.image.pixel(1, 1), background);
     const auto other = gradient(1, 1);
-    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, QRect(0, 0, 4, 4), header(other), nullptr,
-                               QRect(0, 0, -1, -1), DDF_UPDATE));
+    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, win::Rect(0, 0, 4, 4), header(other), nullptr,
+                               win::Rect(0, 0, -1, -1), DDF_UPDATE));
     EXPECT_EQ(m_target.image.pixel(3, 3), gradientAt(3, 3));
 }
 
 // A plain draw converts only what the target shows; an update with the frame converts the rest.
 TEST_F(DrawDibContext, UpdateAfterADrawIntoASmallTargetShowsTheWholeFrame) {
-    QImage small(3, 2, QImage::Format_RGB32);
+    win::Image small(3, 2);
     win::ImageDeviceContext smallDc(small);
     const auto dib = gradient(16, 10);
-    ASSERT_TRUE(m_drawDib.draw(&smallDc, QRect(-5, -4, 16, 10), header(dib), nullptr,
-                               QRect(0, 0, -1, -1), 0));
+    ASSERT_TRUE(m_drawDib.draw(&smallDc, win::Rect(-5, -4, 16, 10), header(dib), nullptr,
+                               win::Rect(0, 0, -1, -1), 0));
     EXPECT_EQ(small.pixel(2, 1), gradientAt(7, 5));
-    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, QRect(0, 0, 16, 10), header(dib), nullptr,
-                               QRect(0, 0, -1, -1), DDF_UPDATE));
+    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, win::Rect(0, 0, 16, 10), header(dib), nullptr,
+                               win::Rect(0, 0, -1, -1), DDF_UPDATE));
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 16; ++x)
             ASSERT_EQ(m_target.image.pixel(x, y), gradientAt(x, y)) << x << "," << y;
@@ -107,46 +108,44 @@ TEST_F(DrawDibContext, UpdateAfterADrawIntoASmallTargetShowsTheWholeFrame) {
 // A window's context: its capabilities describe the whole screen, its clip box the client area.
 class WindowTarget final : public win::DeviceContext {
 public:
-    WindowTarget(QImage& image, QRect clip)
+    WindowTarget(win::Image& image, win::Rect clip)
         : m_image(image)
         , m_clip(clip) {}
-    void paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) override {
-        QPainter painter(&m_image);
-        painter.setClipRect(dirty & m_clip);
-        draw(painter);
+    void paint(const win::Rect& dirty, const std::function<void(win::Painter&)>& draw) override {
+        win::paintImage(m_image, dirty & m_clip, {0, 0}, draw);
     }
     int deviceCaps(int index) const override {
         return index == HORZRES || index == VERTRES ? 4096 : 0;
     }
-    QRect clipBox() const override { return m_clip; }
+    win::Rect clipBox() const override { return m_clip; }
 
 private:
-    QImage& m_image;
-    QRect m_clip;
+    win::Image& m_image;
+    win::Rect m_clip;
 };
 
 // Only the part inside the clip box is converted, stretched or not; the next frame's update of
 // the whole target still shows all of it.
 TEST_F(DrawDibContext, DrawingIntoAWindowConvertsWhatItsClipBoxShows) {
     const auto dib = gradient(16, 10);
-    for (const QRect destination : {QRect(-5, -4, 16, 10), QRect(-10, -8, 32, 20)}) {
-        QImage window(20, 12, QImage::Format_RGB32);
+    for (const win::Rect destination : {win::Rect(-5, -4, 16, 10), win::Rect(-10, -8, 32, 20)}) {
+        win::Image window(20, 12);
         window.fill(background);
-        WindowTarget target(window, QRect(2, 1, 3, 2));
+        WindowTarget target(window, win::Rect(2, 1, 3, 2));
         ASSERT_TRUE(
-            m_drawDib.draw(&target, destination, header(dib), nullptr, QRect(0, 0, -1, -1), 0));
-        const int scale = destination.width() / 16;
+            m_drawDib.draw(&target, destination, header(dib), nullptr, win::Rect(0, 0, -1, -1), 0));
+        const int scale = destination.width / 16;
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 20; ++x) {
                 const bool inside = x >= 2 && x < 5 && y >= 1 && y < 3;
-                const QRgb expected = inside ? gradientAt((x - destination.x()) / scale,
-                                                          (y - destination.y()) / scale)
-                                             : background;
+                const QRgb expected =
+                    inside ? gradientAt((x - destination.x) / scale, (y - destination.y) / scale)
+                           : background;
                 ASSERT_EQ(window.pixel(x, y), expected) << scale << ": " << x << "," << y;
             }
     }
-    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, QRect(0, 0, 16, 10), header(dib), nullptr,
-                               QRect(0, 0, -1, -1), DDF_UPDATE));
+    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, win::Rect(0, 0, 16, 10), header(dib), nullptr,
+                               win::Rect(0, 0, -1, -1), DDF_UPDATE));
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 16; ++x)
             ASSERT_EQ(m_target.image.pixel(x, y), gradientAt(x, y)) << x << "," << y;
@@ -156,33 +155,35 @@ TEST_F(DrawDibContext, DrawingIntoAWindowConvertsWhatItsClipBoxShows) {
 // what is dirty there, or straight into its pixels; scaled by two it has only the painter.
 class TranslatedTarget final : public win::DeviceContext {
 public:
-    TranslatedTarget(QImage& image, QPoint origin, QRect clip, qreal scale)
+    TranslatedTarget(win::Image& image, win::Point origin, win::Rect clip, qreal scale)
         : m_image(image)
         , m_origin(origin)
         , m_clip(clip)
         , m_scale(scale) {}
-    void paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) override {
-        QPainter painter(&m_image);
-        painter.setClipRect(dirty.translated(m_origin) & m_clip.translated(m_origin));
-        painter.translate(m_origin);
+    void paint(const win::Rect& dirty, const std::function<void(win::Painter&)>& draw) override {
+        QImage image = vcl::qt::imageOf(m_image);
+        QPainter painter(&image);
+        painter.setClipRect(vcl::qt::toQRect((dirty & m_clip).translated(m_origin)));
+        painter.translate(m_origin.x, m_origin.y);
         painter.scale(m_scale, m_scale);
-        draw(painter);
+        vcl::qt::QtPainter surface(painter);
+        draw(surface);
     }
-    bool writePixels(const QRect& dirty, const PixelWriter& write) override {
+    bool writePixels(const win::Rect& dirty, const PixelWriter& write) override {
         if (m_scale != 1.0)
             return false;
-        const QRect changed = (dirty & m_clip).translated(m_origin) & m_image.rect();
+        const win::Rect changed = (dirty & m_clip).translated(m_origin) & m_image.rect();
         if (!changed.isEmpty())
             write(m_image, changed, m_origin);
         return true;
     }
     int deviceCaps(int) const override { return 0; }
-    QRect clipBox() const override { return m_clip; }
+    win::Rect clipBox() const override { return m_clip; }
 
 private:
-    QImage& m_image;
-    QPoint m_origin;
-    QRect m_clip;
+    win::Image& m_image;
+    win::Point m_origin;
+    win::Rect m_clip;
     qreal m_scale;
 };
 
@@ -191,24 +192,26 @@ private:
 TEST_F(DrawDibContext, PlainDrawThroughAMovedPainterMatchesQtsPainting) {
     const auto dib = gradient(16, 10);
     for (const qreal scale : {1.0, 2.0}) {
-        for (const QRect destination : {QRect(1, 1, 16, 10), QRect(-5, -3, 16, 10)}) {
-            QImage window(30, 24, QImage::Format_ARGB32_Premultiplied);
+        for (const win::Rect destination : {win::Rect(1, 1, 16, 10), win::Rect(-5, -3, 16, 10)}) {
+            win::Image window(30, 24, win::ImageFormat::Argb32Premultiplied);
             window.fill(background);
-            const QPoint origin(2, 3);
-            const QRect clip(0, 0, 9, 7);
+            const win::Point origin{2, 3};
+            const win::Rect clip(0, 0, 9, 7);
             TranslatedTarget target(window, origin, clip, scale);
-            ASSERT_TRUE(
-                m_drawDib.draw(&target, destination, header(dib), nullptr, QRect(0, 0, -1, -1), 0));
+            ASSERT_TRUE(m_drawDib.draw(&target, destination, header(dib), nullptr,
+                                       win::Rect(0, 0, -1, -1), 0));
+            const QRect qtClip = vcl::qt::toQRect(clip);
+            const QRect qtDestination = vcl::qt::toQRect(destination);
             for (int y = 0; y < window.height(); ++y)
                 for (int x = 0; x < window.width(); ++x) {
-                    const QPoint client = QPoint(x, y) - origin;
+                    const QPoint client = QPoint(x, y) - QPoint(origin.x, origin.y);
                     const QPoint logical(int(std::floor(client.x() / scale)),
                                          int(std::floor(client.y() / scale)));
-                    const bool inside = clip.contains(client) && destination.contains(logical);
-                    const QPoint pixel = logical - destination.topLeft();
+                    const bool inside = qtClip.contains(client) && qtDestination.contains(logical);
+                    const QPoint pixel = logical - qtDestination.topLeft();
                     ASSERT_EQ(window.pixel(x, y),
                               inside ? gradientAt(pixel.x(), pixel.y()) : background)
-                        << scale << " " << destination.x() << ": " << x << "," << y;
+                        << scale << " " << destination.x << ": " << x << "," << y;
                 }
         }
     }
@@ -218,8 +221,8 @@ TEST_F(DrawDibContext, PaletteIsTheLastEightBitFramesTable) {
     EXPECT_EQ(m_drawDib.palette(), nullptr);
     const std::vector<RGBQUAD> table{{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}};
     const auto indexed = packedDib(3, 1, 8, table, [](LONG x, LONG) { return std::uint32_t(x); });
-    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, QRect(0, 0, 3, 1), header(indexed), nullptr,
-                               QRect(0, 0, -1, -1), 0));
+    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, win::Rect(0, 0, 3, 1), header(indexed), nullptr,
+                               win::Rect(0, 0, -1, -1), 0));
     EXPECT_EQ(m_target.image.pixel(2, 0), qRgb(9, 8, 7));
     const auto check = [&] {
         const HPALETTE palette = m_drawDib.palette();
@@ -230,8 +233,8 @@ TEST_F(DrawDibContext, PaletteIsTheLastEightBitFramesTable) {
     };
     check();
     const auto trueColour = gradient(2, 2);
-    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, QRect(0, 0, 2, 2), header(trueColour), nullptr,
-                               QRect(0, 0, -1, -1), 0));
+    ASSERT_TRUE(m_drawDib.draw(&m_target.dc, win::Rect(0, 0, 2, 2), header(trueColour), nullptr,
+                               win::Rect(0, 0, -1, -1), 0));
     check(); // a 24-bit frame leaves the palette as it was
 }
 
@@ -239,7 +242,7 @@ TEST(DrawDibRealize, ForegroundChangesBroadcastOnceBackgroundNever) {
     std::vector<HWND> broadcasts;
     win::SystemPalette system([&](HWND window) { broadcasts.push_back(window); });
     vfw::DrawDibContext drawDib(system);
-    QImage image(4, 4, QImage::Format_RGB32);
+    win::Image image(4, 4);
     win::ImageDeviceContext dc(image);
     EXPECT_EQ(drawDib.realize(&dc, false), 0u); // no palette yet
 
@@ -247,8 +250,8 @@ TEST(DrawDibRealize, ForegroundChangesBroadcastOnceBackgroundNever) {
     for (int i = 0; i < 16; ++i)
         table[static_cast<std::size_t>(i)] = {BYTE(i * 16), BYTE(i), 200, 0};
     const auto dib = packedDib(4, 4, 8, table, [](LONG x, LONG y) { return std::uint32_t(x + y); });
-    ASSERT_TRUE(drawDib.draw(&dc, QRect(0, 0, 4, 4), header(dib), nullptr, QRect(0, 0, -1, -1),
-                             DDF_DONTDRAW));
+    ASSERT_TRUE(drawDib.draw(&dc, win::Rect(0, 0, 4, 4), header(dib), nullptr,
+                             win::Rect(0, 0, -1, -1), DDF_DONTDRAW));
     EXPECT_EQ(drawDib.realize(&dc, true), 0u);
     EXPECT_TRUE(broadcasts.empty());
     EXPECT_EQ(drawDib.realize(&dc, false), 16u);
@@ -264,7 +267,7 @@ TEST(DrawDibApi, HandlesAreSixteenBitAndDieOnClose) {
     EXPECT_NE(a, 0);
     EXPECT_NE(b, 0);
     EXPECT_NE(a, b);
-    QImage image(8, 8, QImage::Format_RGB32);
+    win::Image image(8, 8);
     image.fill(background);
     win::ImageDeviceContext dc(image);
     auto dib = gradient(8, 8);
@@ -291,7 +294,7 @@ TEST(DrawDibApi, RefusesNullStaleAndForeignHandles) {
     const auto foreign = static_cast<HDRAWDIB>(win::HandleTable::instance().add<Other>(
         std::make_shared<Other>(), win::HandleWidth::Narrow));
     ASSERT_NE(foreign, 0);
-    QImage image(8, 8, QImage::Format_RGB32);
+    win::Image image(8, 8);
     image.fill(background);
     win::ImageDeviceContext dc(image);
     auto dib = gradient(8, 8);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/win/PageDeviceContext.h"
+#include "platform/vcl/qt/PageDeviceContext.h"
+
+#include "platform/vcl/qt/QtPainter.h"
 
 #include <cmath>
 
-namespace win {
+namespace vcl::qt {
 
 bool PageDeviceContext::begin() {
     if (!m_painter.begin(&m_device))
@@ -18,11 +20,12 @@ bool PageDeviceContext::end() {
     return m_painter.isActive() && m_painter.end();
 }
 
-void PageDeviceContext::paint(const QRect&, const std::function<void(QPainter&)>& draw) {
+void PageDeviceContext::paint(const win::Rect&, const std::function<void(win::Painter&)>& draw) {
     if (!m_painter.isActive())
         return;
     m_painter.save();
-    draw(m_painter);
+    QtPainter painter(m_painter);
+    draw(painter);
     m_painter.restore();
 }
 
@@ -54,4 +57,4 @@ int PageDeviceContext::deviceCaps(int index) const {
     }
 }
 
-} // namespace win
+} // namespace vcl::qt

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/vcl/FileReplace.h"
-#include "platform/win/PageDeviceContext.h"
+#include "platform/vcl/qt/PageDeviceContext.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -33,7 +33,7 @@ public:
     ~PrintJob();
 
     // The page being drawn, in device pixels of the printable area.
-    win::PageDeviceContext& page() { return m_page; }
+    qt::PageDeviceContext& page() { return m_page; }
     void newPage();
 
     // Ends the document and hands it over; raises EPrinter naming the file or the printer and
@@ -44,7 +44,7 @@ private:
     QByteArray m_document;
     QBuffer m_buffer{&m_document};
     QPdfWriter m_writer{&m_buffer};
-    win::PageDeviceContext m_page{m_writer};
+    qt::PageDeviceContext m_page{m_writer};
     // A PDF file is created at the start, so that a file that cannot be written is told before
     // anything is drawn; a CUPS job is sent whole at the end.
     std::unique_ptr<ReplacementFile> m_file;

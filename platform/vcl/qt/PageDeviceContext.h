@@ -13,9 +13,9 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
-namespace win {
+namespace vcl::qt {
 
-class PageDeviceContext final : public DeviceContext {
+class PageDeviceContext final : public win::DeviceContext {
 public:
     explicit PageDeviceContext(QPagedPaintDevice& device)
         : m_device(device) {}
@@ -26,7 +26,7 @@ public:
     bool end();
     bool active() const { return m_painter.isActive(); }
 
-    void paint(const QRect& dirty, const std::function<void(QPainter&)>& draw) override;
+    void paint(const win::Rect& dirty, const std::function<void(win::Painter&)>& draw) override;
     int deviceCaps(int index) const override;
 
 private:
@@ -34,4 +34,4 @@ private:
     QPainter m_painter;
 };
 
-} // namespace win
+} // namespace vcl::qt

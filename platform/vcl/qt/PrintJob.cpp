@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/vcl/PrintJob.h"
+#include "platform/vcl/qt/PrintJob.h"
 
 #include "platform/vcl/CupsQueue.h"
 #include "platform/vcl/Printers.h"
