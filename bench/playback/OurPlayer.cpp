@@ -173,13 +173,16 @@ PlayResult playWithDevice(const std::string& path, const Movie& movie, const std
         window.notifications = 0;
         play(id, 0, second, window.handle());
         pumpUntil([&] {
-            return window.notifications >= 4 && window.paints.size() > 0 &&
+            return window.notifications >= 4 && !window.paints.empty() &&
                    window.paints.back() > starts.back();
         });
         window.onNotify = nullptr;
-        const Clock::time_point fifth = *std::find_if(window.paints.begin(), window.paints.end(),
-                                                      [&](auto t) { return t > starts.back(); });
-        result.loopGapMs = (msBetween(window.paints.front(), fifth) - 4000) / 4;
+        const auto fifth = starts.size() < 4
+                               ? window.paints.end()
+                               : std::find_if(window.paints.begin(), window.paints.end(),
+                                              [&](auto t) { return t > starts.back(); });
+        if (fifth != window.paints.end())
+            result.loopGapMs = (msBetween(window.paints.front(), *fifth) - 4000) / 4;
         MCI_GENERIC_PARMS close{};
         mciSendCommand(id, MCI_CLOSE, MCI_WAIT, reinterpret_cast<std::uintptr_t>(&close));
         // Notifications still on their way find no window.

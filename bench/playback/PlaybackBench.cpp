@@ -5,9 +5,10 @@
 #include "bench/Report.h"
 #include "bench/playback/MpvPeer.h"
 #include "bench/playback/OurPlayer.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/qt/QtWidgetSet.h"
 #include "tests/platform/mci/PulseServer.h"
 
-#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -68,7 +69,9 @@ Figure peer(const std::optional<double>& value, const std::string& why) {
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
+    // The program's widget set: the device's pictures and notifications come through its posted
+    // calls.
+    const vcl::ApplicationScope scope(std::make_unique<vcl::qt::QtWidgetSet>(argc, argv));
     const Report report;
     mcitest::PulseServer server;
     if (!server.failure().empty()) {

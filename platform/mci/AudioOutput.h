@@ -54,10 +54,15 @@ public:
     // Silences the output; returns once nothing more of the range is played, or a server that
     // does not answer at once was let go. Called by the device's worker.
     virtual void stop() = 0;
-    // The range has played to its end: its last sound is handed to the server, unless `cancel` is
-    // requested or the server stops taking sound; the output stays ready a while for the next
-    // range (a loop). Called by the device's worker.
+    // The range has played to its end, or to within `followOn()` of it: its last sound is handed
+    // to the server, unless `cancel` is requested or the server stops taking sound; the output
+    // stays ready a while for the next range (a loop). Called by the device's worker.
     virtual void finish(std::stop_token cancel) = 0;
+    // How long before a range's end its play may end, so that the next range (a loop's next pass)
+    // is set up while the last of its sound plays, and follows it without a gap: its sound and
+    // its clock start where the range's sound ends, when it starts before the server has taken
+    // that. Zero for an output that cannot.
+    virtual Micros followOn() const { return Micros(0); }
 };
 
 // A silent output whose clock is the steady clock: what plays when there is no sound server, and

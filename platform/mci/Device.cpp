@@ -23,6 +23,7 @@ Device::Device(MCIDEVICEID id, std::unique_ptr<Movie> movie, std::unique_ptr<Pre
     , m_presenter(std::move(presenter))
     , m_audio(std::move(audio))
     , m_notify(std::move(notify))
+    , m_decoder([this](std::stop_token stop) { decode(stop); })
     , m_worker([this](std::stop_token stop) { run(stop); }) {}
 
 Device::~Device() {
@@ -33,6 +34,8 @@ Device::~Device() {
     }
     m_worker.request_stop();
     m_worker.join();
+    m_decoder.request_stop();
+    m_decoder.join();
 }
 
 MCIERROR Device::play(std::optional<DWORD> from, std::optional<DWORD> to, HWND notifyWindow,
@@ -107,13 +110,8 @@ void Device::run(std::stop_token stop) {
         return m_next.has_value();
     };
     while (!stop.stop_requested()) {
-        // Idle a while: the memory kept for the next pictures goes. A loop's next pass, or a play
-        // straight after another, still finds it.
-        if (!m_wake.wait_for(lock, stop, spareMemoryIdle, ready)) {
-            m_movie->releaseSpareMemory();
-            if (!m_wake.wait(lock, stop, ready))
-                break;
-        }
+        if (!m_wake.wait(lock, stop, ready))
+            break;
         const Request request = *std::exchange(m_next, std::nullopt);
         m_running = request.serial;
         m_cancel = std::stop_source();
@@ -127,6 +125,7 @@ void Device::run(std::stop_token stop) {
             m_audio->stop();
         }
         lock.lock();
+        endDecoding();
         // A request cut short was answered by whatever cut it.
         if (outcome != Outcome::cut && m_pending && m_pending->serial == request.serial)
             answerPending(outcome == Outcome::played ? MCI_NOTIFY_SUCCESSFUL : MCI_NOTIFY_FAILURE);
@@ -139,63 +138,117 @@ void Device::run(std::stop_token stop) {
     m_done.notify_all();
 }
 
+void Device::endDecoding() {
+    m_decoding = Decoding();
+    m_space.notify_all();
+}
+
+void Device::decode(std::stop_token stop) {
+    std::unique_lock lock(m_mutex);
+    std::uint64_t taken = 0;
+    const auto asked = [&] {
+        return m_decoding.serial != 0 && m_decoding.serial != taken;
+    };
+    while (!stop.stop_requested()) {
+        // The range decoded last plays on until the worker lets it go. Idle a while after that:
+        // the memory kept for the next pictures goes. A loop's next pass, or a play straight
+        // after another, still finds it.
+        if (!m_space.wait(lock, stop, [&] { return m_decoding.serial != taken; }))
+            break;
+        if (!m_space.wait_for(lock, stop, spareMemoryIdle, asked)) {
+            if (stop.stop_requested())
+                break;
+            lock.unlock();
+            m_movie->releaseSpareMemory();
+            lock.lock();
+            if (!m_space.wait(lock, stop, asked))
+                break;
+        }
+        taken = m_decoding.serial;
+        const Range range = *m_decoding.range;
+        lock.unlock();
+        decodeRange(stop, taken, range);
+        lock.lock();
+    }
+}
+
+void Device::decodeRange(std::stop_token stop, std::uint64_t serial, const Range& range) {
+    const LONG from = range.from();
+    const LONG to = range.to();
+    // Lock held.
+    const auto current = [&] {
+        return m_decoding.serial == serial && !stop.stop_requested();
+    };
+    const auto room = [&] {
+        return !current() || m_decoding.ahead.size() < aheadLimit;
+    };
+    const auto push = [&](SharedPicture picture) {
+        std::unique_lock lock(m_mutex);
+        if (!m_space.wait(lock, stop, room) || !current())
+            return false;
+        m_decoding.ahead.push_back(std::move(picture));
+        m_wake.notify_all();
+        return true;
+    };
+    bool failed = false;
+    try {
+        LONG frame = from;
+        if (SharedPicture primed = std::exchange(m_primed, nullptr);
+            primed && primed->frame() == from) {
+            if (!push(std::move(primed)))
+                return;
+            ++frame;
+        }
+        for (; frame <= to; ++frame) {
+            bool clockRunning = false;
+            {
+                const std::lock_guard lock(m_mutex);
+                if (!current())
+                    return;
+                clockRunning = m_decoding.clockRunning;
+            }
+            // A frame whose successor is already due is not worth decoding into a picture.
+            if (frame != from && frame != to && clockRunning &&
+                m_audio->position() >= range.offset(frame + 1)) {
+                ++m_skipped;
+                continue;
+            }
+            if (SharedPicture picture = m_movie->picture(frame);
+                picture && !push(std::move(picture)))
+                return;
+        }
+    } catch (...) {
+        failed = true;
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!current())
+            return;
+        m_decoding.decoded = true;
+        m_decoding.failed = failed;
+        m_wake.notify_all();
+    }
+    // A loop asks for the same range again as soon as this one has ended: its first picture is
+    // made ready while the last ones play, when that costs one frame's decoding.
+    try {
+        if (!failed && m_movie->isKeyFrame(from))
+            m_primed = m_movie->picture(from);
+    } catch (...) {
+        m_primed = nullptr;
+    }
+}
+
 Device::Outcome Device::playRange(std::stop_token stop, std::stop_token cancel,
                                   const Request& request) {
     const Range& range = request.range;
-    const LONG from = range.from();
     const LONG to = range.to();
-
-    // The pictures decoded ahead, under m_mutex.
-    std::deque<SharedPicture> ahead;
-    bool decoded = false;
-    bool decodingFailed = false;
-    std::atomic<bool> clockRunning{false};
-
-    std::jthread decoder([&](std::stop_token decoding) {
-        const auto push = [&](SharedPicture picture) {
-            std::unique_lock lock(m_mutex);
-            if (!m_space.wait(lock, decoding, [&] { return ahead.size() < aheadLimit; }))
-                return false;
-            ahead.push_back(std::move(picture));
-            m_wake.notify_all();
-            return true;
-        };
-        try {
-            LONG frame = from;
-            if (SharedPicture primed = std::exchange(m_primed, nullptr);
-                primed && primed->frame() == from) {
-                push(std::move(primed));
-                ++frame;
-            }
-            for (; frame <= to && !decoding.stop_requested(); ++frame) {
-                // A frame whose successor is already due is not worth decoding into a picture.
-                if (frame != from && frame != to && clockRunning &&
-                    m_audio->position() >= range.offset(frame + 1)) {
-                    ++m_skipped;
-                    continue;
-                }
-                if (SharedPicture picture = m_movie->picture(frame);
-                    picture && !push(std::move(picture)))
-                    return;
-            }
-        } catch (...) {
-            const std::lock_guard lock(m_mutex);
-            decodingFailed = true;
-        }
-        {
-            const std::lock_guard lock(m_mutex);
-            decoded = true;
-            m_wake.notify_all();
-        }
-        // A loop asks for the same range again as soon as this one has ended: its first picture
-        // is made ready while the last ones play, when that costs one frame's decoding.
-        try {
-            if (!decoding.stop_requested() && !decodingFailed && m_movie->isKeyFrame(from))
-                m_primed = m_movie->picture(from);
-        } catch (...) {
-            m_primed = nullptr;
-        }
-    });
+    {
+        const std::lock_guard lock(m_mutex);
+        m_decoding = Decoding();
+        m_decoding.serial = request.serial;
+        m_decoding.range = range;
+        m_space.notify_all();
+    }
 
     std::unique_ptr<AudioSource> sound = m_movie->sound(range);
     std::unique_lock lock(m_mutex);
@@ -209,18 +262,18 @@ Device::Outcome Device::playRange(std::stop_token stop, std::stop_token cancel,
                 return false;
         return true;
     };
+    std::deque<SharedPicture>& ahead = m_decoding.ahead;
     const auto next = [&] {
         return m_wake.wait(lock, stop, [&] {
-            return interrupted() || !ahead.empty() || decoded;
+            return interrupted() || !ahead.empty() || m_decoding.decoded;
         }) && !interrupted();
     };
     const auto finish = [&](Outcome outcome) {
-        if (outcome == Outcome::played && decodingFailed)
+        if (outcome == Outcome::played && m_decoding.failed)
             outcome = Outcome::failed;
+        endDecoding();
         lock.unlock();
         m_presenter->rest();
-        decoder.request_stop();
-        decoder.join();
         if (outcome == Outcome::played)
             m_audio->finish(cancel);
         else
@@ -233,8 +286,8 @@ Device::Outcome Device::playRange(std::stop_token stop, std::stop_token cancel,
         return finish(Outcome::cut);
     lock.unlock();
     m_audio->start(std::move(sound), cancel);
-    clockRunning = true;
     lock.lock();
+    m_decoding.clockRunning = true;
     while (!interrupted()) {
         if (ahead.empty() && !next())
             return finish(Outcome::cut);
@@ -260,8 +313,12 @@ Device::Outcome Device::playRange(std::stop_token stop, std::stop_token cancel,
     }
     if (interrupted())
         return finish(Outcome::cut);
-    // The last frame stays on screen for its whole duration, and the sound plays to its end.
-    return finish(waitFor(range.offset(to + 1)) ? Outcome::played : Outcome::cut);
+    // The last frame stays on screen for its whole duration, and the sound plays to its end: the
+    // play ends as the output's last stretch of it begins, so that a loop's next pass follows
+    // without a gap.
+    const Micros end = range.offset(to + 1);
+    return finish(waitFor(std::max(end - m_audio->followOn(), range.offset(to))) ? Outcome::played
+                                                                                 : Outcome::cut);
 }
 
 } // namespace mci

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "AVIVideo" device: plays ranges of one movie in real time into a window, with its sound.
 //
-// One worker thread per open device plays the latest play request; a newer request replaces one
-// not yet begun and cuts short the one that plays, and stop cancels both, so that the worker never
-// has a backlog. While a range plays a second thread decodes its pictures ahead into a queue of at
-// most a few, and the worker hands each to the presenter when the audio output's clock reaches it.
-// A picture whose successor is already due is dropped and counted, never queued.
+// Two threads per open device, for its whole life. The worker plays the latest play request; a
+// newer request replaces one not yet begun and cuts short the one that plays, and stop cancels
+// both, so that the worker never has a backlog. The decoding thread decodes the pictures of the
+// range that plays ahead into a queue of at most a few, and the worker hands each to the
+// presenter when the audio output's clock reaches it. A picture whose successor is already due is
+// dropped and counted, never queued. Pictures and notifications reach the window's thread by one
+// way, the desktop's posted calls, so that a notification comes after the pictures before it.
 //
 // Every member function may be called from any thread. Notifications go through the `Notify`
 // callback, which must only post (it is called with the device's lock held). Each play request that
@@ -80,8 +82,23 @@ private:
         std::uint64_t serial;
     };
     enum class Outcome { played, cut, failed };
+    // What the decoding thread is asked for and what it made, under m_mutex.
+    struct Decoding {
+        std::uint64_t serial = 0;   // of the play whose pictures are decoded, 0 for none
+        std::optional<Range> range; // that play's
+        bool clockRunning = false;  // its sound has started: late frames are left out
+        std::deque<SharedPicture> ahead;
+        bool decoded = false; // the range's last picture is in `ahead`, or was left out
+        bool failed = false;  // a picture could not be made (out of memory)
+    };
 
     void run(std::stop_token stop);
+    void decode(std::stop_token stop);
+    // Decodes the pictures of `range` into m_decoding.ahead while it is the play `serial`'s;
+    // called on the decoding thread without the lock.
+    void decodeRange(std::stop_token stop, std::uint64_t serial, const Range& range);
+    // The decoding thread lets go of the range that played. Lock held.
+    void endDecoding();
     // Plays one range, cut short when `cancel` is requested; called on the worker without the
     // lock.
     Outcome playRange(std::stop_token stop, std::stop_token cancel, const Request& request);
@@ -100,15 +117,16 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable_any m_wake;  // the worker: a request, a picture, the time
-    std::condition_variable_any m_space; // the decoding thread: room in the queue
+    std::condition_variable_any m_space; // the decoding thread: a range, room in the queue
     std::condition_variable_any m_done;  // callers that wait for their command
     std::optional<Request> m_next;       // the latest play request, not begun yet
     std::uint64_t m_serial = 0;          // of the last play or stop
     std::uint64_t m_running = 0;         // of the play the worker is on, 0 for none
     std::stop_source m_cancel;           // of that play: a newer request, a stop or the end
     std::optional<PendingNotify> m_pending;
+    Decoding m_decoding;
     // The first picture of the range played last, decoded ahead for a loop; the decoding
-    // threads', one after the other.
+    // thread's.
     SharedPicture m_primed;
 
     std::atomic<LONG> m_position{0};
@@ -116,7 +134,9 @@ private:
     std::atomic<DWORD> m_skipped{0};
     Timing m_timing; // under m_mutex
 
-    std::jthread m_worker; // last: it starts once everything above exists
+    // Last: they start once everything above exists.
+    std::jthread m_decoder;
+    std::jthread m_worker;
 };
 
 } // namespace mci

@@ -8,6 +8,7 @@
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
 #include <stop_token>
+#include <utility>
 
 namespace mci {
 
@@ -94,6 +95,7 @@ public:
         const LoopLock lock(m_loop);
         m_cancel = cancel;
         cancelIdle();
+        const std::optional<std::uint64_t> endBefore = std::exchange(m_rangeEnd, std::nullopt);
         // A try to connect may take a while: the range's clock starts after it.
         const bool connected = source && connect();
         restartClock();
@@ -105,12 +107,13 @@ public:
         if (!pa_sample_spec_valid(&sampleFormat))
             return dropStream();
         // A stream still running from the range before (a loop) goes on: its sink need not start
-        // again. What it has queued (the end of that range, then a little silence) plays out; the
-        // new sound is heard from the write index on.
+        // again. The new sound follows that range's where the server has not taken the silence
+        // after it yet; otherwise what the stream has queued plays out, and the new sound is
+        // heard from the write index on.
         if (m_stream && pa_sample_spec_equal(&sampleFormat, &m_sampleFormat) &&
             pa_stream_get_state(m_stream) == PA_STREAM_READY) {
             m_source = std::move(source);
-            if (!startAtWriteIndex())
+            if (!startAtWriteIndex(endBefore))
                 dropStream();
             return;
         }
@@ -165,6 +168,7 @@ public:
         const LoopLock lock(m_loop);
         m_cancel = {};
         m_source.reset();
+        m_rangeEnd.reset();
         // A server that does not answer at once loses the stream: the next range makes another.
         if (m_stream && !wait(pa_stream_flush(m_stream, &PulseOutput::done, m_loop), answerWait))
             dropStream();
@@ -196,8 +200,15 @@ public:
         keepForLoop();
     }
 
+    Micros followOn() const override { return followOnTime; }
+
 private:
     static constexpr pa_usec_t bufferTime = 50'000;
+    // Less than the buffer holds, more than a loop takes to set up its next pass.
+    static constexpr Micros followOnTime{35'000};
+    // How far ahead of what the server last said it had taken a range's sound is written over
+    // what is queued, for the time its answer and the write take.
+    static constexpr pa_usec_t overwriteMargin = 5'000;
     // How long a stream with nothing to play is kept for the next range.
     static constexpr pa_usec_t keepIdle = 3'000'000;
     // How long a try to connect may hold up a play, and how soon a failed one is made again.
@@ -234,17 +245,62 @@ private:
         m_lastAt = Clock::now();
     }
 
-    // Lock held. The clock's zero becomes the write index, where the next sound goes; false when
-    // the server does not tell it at once.
-    bool startAtWriteIndex() {
+    // Lock held. The clock's zero becomes where the new range's sound goes: `endBefore`, where
+    // the range before ended, when the server has not taken what follows it yet (the new sound
+    // is then written over that at once), otherwise the write index. False when the server does
+    // not tell its indexes at once.
+    bool startAtWriteIndex(std::optional<std::uint64_t> endBefore) {
         if (!wait(pa_stream_update_timing_info(m_stream, &PulseOutput::done, m_loop), answerWait))
             return false;
         const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
-        if (timing && !timing->write_index_corrupt)
-            m_base = Micros(static_cast<std::int64_t>(pa_bytes_to_usec(
-                static_cast<std::uint64_t>(std::max<std::int64_t>(timing->write_index, 0)),
-                &m_sampleFormat)));
+        if (!timing || timing->write_index_corrupt)
+            return true;
+        std::uint64_t start =
+            static_cast<std::uint64_t>(std::max<std::int64_t>(timing->write_index, 0));
+        if (endBefore && *endBefore < m_written && !timing->read_index_corrupt) {
+            const std::uint64_t taken =
+                static_cast<std::uint64_t>(std::max<std::int64_t>(timing->read_index, 0)) +
+                pa_usec_to_bytes(overwriteMargin + pa_timeval_age(&timing->timestamp),
+                                 &m_sampleFormat);
+            if (taken <= *endBefore && overwrite(*endBefore))
+                start = *endBefore;
+        }
+        m_base = Micros(static_cast<std::int64_t>(pa_bytes_to_usec(start, &m_sampleFormat)));
         return true;
+    }
+
+    // Lock held. Writes the new range's sound from `at` (behind the write index) to the write
+    // index, over the silence queued there.
+    bool overwrite(std::uint64_t at) {
+        auto bytes = static_cast<std::size_t>(m_written - at);
+        void* data = nullptr;
+        if (pa_stream_begin_write(m_stream, &data, &bytes) < 0 || !data)
+            return false;
+        const std::size_t frame = pa_frame_size(&m_sampleFormat);
+        bytes -= bytes % frame;
+        fill(std::span(static_cast<float*>(data), bytes / sizeof(float)), at);
+        if (pa_stream_write(m_stream, data, bytes, nullptr, static_cast<std::int64_t>(at),
+                            PA_SEEK_ABSOLUTE) < 0)
+            return false;
+        m_written = at + bytes;
+        return true;
+    }
+
+    // Lock held. Fills `samples`, which go into the stream at `at`, with the range's sound and
+    // silence after it, and notes where in the stream that sound ends.
+    void fill(std::span<float> samples, std::uint64_t at) {
+        std::size_t got = 0;
+        try {
+            if (m_source) {
+                got = m_source->read(samples);
+                if (m_source->exhausted() && !m_rangeEnd)
+                    m_rangeEnd = at + got * sizeof(float);
+            }
+        } catch (...) {
+            // Out of memory while decoding: the rest of the range is silent.
+            m_source.reset();
+        }
+        std::fill(samples.begin() + static_cast<std::ptrdiff_t>(got), samples.end(), 0.0f);
     }
 
     // Lock held. Waits for `operation` to complete, at most `timeout` or until the range is
@@ -322,6 +378,8 @@ private:
             m_lastAt = Clock::now();
         }
         m_source.reset();
+        m_written = 0;
+        m_rangeEnd.reset();
     }
 
     static void signal(pa_stream*, void* loop) {
@@ -347,16 +405,9 @@ private:
             return;
         const std::size_t frame = pa_frame_size(&output.m_sampleFormat);
         bytes -= bytes % frame;
-        std::span samples(static_cast<float*>(data), bytes / sizeof(float));
-        std::size_t got = 0;
-        try {
-            got = output.m_source ? output.m_source->read(samples) : 0;
-        } catch (...) {
-            // Out of memory while decoding: the rest of the range is silent.
-            output.m_source.reset();
-        }
-        std::fill(samples.begin() + static_cast<std::ptrdiff_t>(got), samples.end(), 0.0f);
-        pa_stream_write(stream, data, bytes, nullptr, 0, PA_SEEK_RELATIVE);
+        output.fill(std::span(static_cast<float*>(data), bytes / sizeof(float)), output.m_written);
+        if (pa_stream_write(stream, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) == 0)
+            output.m_written += bytes;
         ++output.m_writes;
         pa_threaded_mainloop_signal(output.m_loop, 0);
     }
@@ -367,6 +418,8 @@ private:
     std::stop_token m_cancel;                    // of the range being started or finished
     std::uint64_t m_writes = 0;                  // what the server asked for, counted
     pa_stream* m_stream = nullptr;
+    std::uint64_t m_written = 0;             // bytes written to the stream: its write index
+    std::optional<std::uint64_t> m_rangeEnd; // where the last range's sound ends in the stream
     pa_sample_spec m_sampleFormat{};
     pa_time_event* m_idle = nullptr;
     std::unique_ptr<AudioSource> m_source;

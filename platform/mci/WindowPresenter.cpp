@@ -107,7 +107,8 @@ public:
     }
 
 private:
-    // Lock held.
+    // Lock held. The draw goes the way of the device's notifications (PostMessage's), after
+    // them and before the next.
     void schedule() {
         win::Desktop* const desktop = win::desktop();
         if (m_screen->posted || !desktop)

@@ -4,6 +4,8 @@
 #include "tests/platform/mci/MciFixture.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
 
 namespace mcitest {
 namespace {
@@ -126,6 +128,32 @@ TEST_F(MciPlay, ARestartAfterTheNotificationLoopsTheRange) {
     EXPECT_EQ(std::ranges::count(frames, 30), 3);
     EXPECT_EQ(std::ranges::count(frames, 33), 3);
     EXPECT_EQ(frames.back(), 33);
+}
+
+// The threads of the process now, by id.
+std::set<std::string> threads() {
+    std::set<std::string> ids;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(task.path().filename().string());
+    return ids;
+}
+
+// The device's threads last as long as it does: a play starts none, so a loop's passes run on
+// the same threads.
+TEST_F(MciPlay, EveryPassOfALoopRunsOnTheSameThreads) {
+    std::vector<std::set<std::string>> whilePlaying;
+    for (std::size_t pass = 0; pass < 3; ++pass) {
+        ASSERT_EQ(play(device, playRange, 10, 19, window.handle()), MMSYSERR_NOERROR);
+        ASSERT_TRUE(pumpUntil([&] {
+            const DWORD at = status(device, MCI_STATUS_POSITION);
+            return at > 10 && at < 19;
+        }));
+        whilePlaying.push_back(threads());
+        ASSERT_TRUE(pumpUntil([&] { return window.notifications().size() > pass; }));
+        ASSERT_EQ(window.notifications().back().code, MCI_NOTIFY_SUCCESSFUL);
+    }
+    // The first pass may meet threads that the toolkit or the decoder start when first needed.
+    EXPECT_EQ(whilePlaying[2], whilePlaying[1]);
 }
 
 TEST(MciClose, AbortsTheRequestThatPlays) {

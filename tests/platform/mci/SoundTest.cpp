@@ -139,8 +139,8 @@ TEST_F(MciSound, ALoopRestartsTheSoundWithoutAGap) {
     EXPECT_EQ(heard.notification, (Notification{MCI_NOTIFY_SUCCESSFUL, 0}));
     EXPECT_NEAR(toneMillis(heard.blocks, 1000), 1200, 60 * slack);
     EXPECT_NEAR(toneMillis(heard.blocks, 2000), 1200, 60 * slack);
-    // Between the first tone and the last, hardly a block of neither: the passes follow each
-    // other as closely as the sound server's buffer allows.
+    // Between the first tone and the last, hardly a block of neither: each pass's sound follows
+    // the one before's last sample.
     std::size_t first = heard.blocks.size();
     std::size_t last = 0;
     int silent = 0;
@@ -156,7 +156,7 @@ TEST_F(MciSound, ALoopRestartsTheSoundWithoutAGap) {
         if (toneLevel(heard.blocks[i].samples, 1000, MonitorRecorder::rate) <= 0.03 &&
             toneLevel(heard.blocks[i].samples, 2000, MonitorRecorder::rate) <= 0.03)
             ++silent;
-    EXPECT_LE(silent * 10, 2 * 80 * slack) << "ms of silence between the three passes";
+    EXPECT_LE(silent * 10, 2 * 10 * slack) << "ms of silence between the three passes";
 }
 
 struct ToneCase {
