@@ -382,16 +382,19 @@ TEST_F(MciSoundServerLoss, APlayOutlivesTheServerAndTheNextPlayIsHeardOnItsSucce
     EXPECT_NEAR(playSecondAndListen(), 1000, 40 * slack);
 }
 
-// A server that stops answering in the middle of a play (stopped, as a hung one is): Stop and
-// Close return at once, and once it goes on the next play is heard. The commands run on a thread
-// of the test's own, so that a hang is seen as one.
+// A server that stops answering in the middle of a play (stopped, as a hung one is): the play
+// goes on on the steady clock, Stop and Close return at once, and once it goes on the next play is
+// heard. The commands run on a thread of the test's own, so that a hang is seen as one.
 TEST_F(MciSoundServerLoss, StopAndCloseDoNotWaitForAServerThatStoppedAnswering) {
     openMovie();
     ASSERT_EQ(play(device, MCI_NOTIFY | MCI_FROM | MCI_TO, 0, 99, window.handle()),
               MMSYSERR_NOERROR);
     ASSERT_TRUE(pumpUntil([&] { return status(device, MCI_STATUS_POSITION) >= 10; }));
     server.pause();
+    const DWORD pausedAt = status(device, MCI_STATUS_POSITION);
     pumpFor(500ms);
+    // Half a second is 12 frames; the clock takes a little to find the server silent.
+    EXPECT_GE(status(device, MCI_STATUS_POSITION), pausedAt + 6);
     const auto timed = [](auto command) {
         std::packaged_task<void()> task(command);
         std::future<void> done = task.get_future();
