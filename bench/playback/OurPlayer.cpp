@@ -4,7 +4,6 @@
 #include "platform/mci/PlaybackTiming.h"
 #include "platform/mci/mci.h"
 #include "platform/vcl/qt/QtPainter.h"
-#include "platform/win/Desktop.h"
 #include "platform/win/WindowRegistry.h"
 #include "platform/win/gdi.h"
 #include "platform/win/winuser.h"
@@ -78,25 +77,6 @@ private:
     HWND m_handle;
 };
 
-// The desktop that the device's notifications and pictures reach this thread through, as the
-// program's widget set is: posted calls run from Qt's event loop.
-class BenchDesktop final : public win::Desktop {
-public:
-    BenchDesktop()
-        : m_previous(win::setDesktop(this)) {}
-    ~BenchDesktop() override { win::setDesktop(m_previous); }
-
-    void beep(UINT) override {}
-    Screen screen() const override { return {960, 540}; }
-    void post(std::function<void()> call) override {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call),
-                                  Qt::QueuedConnection);
-    }
-
-private:
-    win::Desktop* m_previous;
-};
-
 void pumpUntil(const std::function<bool()>& done) {
     const auto deadline = Clock::now() + std::chrono::seconds(120);
     while (!done() && Clock::now() < deadline) {
@@ -131,7 +111,6 @@ PlayResult playWithDevice(const std::string& path, const Movie& movie, const std
     const cpu_set_t pinned = cpuSet(cpus);
     sched_setaffinity(0, sizeof pinned, &pinned);
 
-    const BenchDesktop desktop;
     BenchWindow window;
     MCI_OPEN_PARMS open{};
     open.lpstrDeviceType = "AVIVideo";

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vcl/Printers.h"
-#include "platform/vcl/qt/PageDeviceContext.h"
-#include "platform/vcl/qt/PrintJob.h"
-
-#include <QPrinter>
+#include "platform/vcl/WidgetSet.h"
 
 namespace vcl {
 
@@ -14,17 +11,10 @@ TPrinter::TPrinter() = default;
 // A job still printing is dropped with the object.
 TPrinter::~TPrinter() = default;
 
-QPrinter& TPrinter::qprinter() const {
-    page();
+WSPrinter& TPrinter::nativePrinter() const {
+    if (!m_printer)
+        m_printer = widgetSet().createPrinter();
     return *m_printer;
-}
-
-qt::PageDeviceContext& TPrinter::page() const {
-    if (!m_dc) {
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        m_dc = std::make_unique<qt::PageDeviceContext>(*m_printer);
-    }
-    return *m_dc;
 }
 
 TCanvas* TPrinter::Canvas() {
@@ -33,15 +23,13 @@ TCanvas* TPrinter::Canvas() {
 }
 
 TPrinterOrientation TPrinter::Orientation() const {
-    return qprinter().pageLayout().orientation() == QPageLayout::Landscape ? poLandscape
-                                                                           : poPortrait;
+    return nativePrinter().landscape() ? poLandscape : poPortrait;
 }
 
 void TPrinter::SetOrientation(TPrinterOrientation orientation) {
     if (Printing())
         throw EPrinter("Printing in progress");
-    qprinter().setPageOrientation(orientation == poLandscape ? QPageLayout::Landscape
-                                                             : QPageLayout::Portrait);
+    nativePrinter().setLandscape(orientation == poLandscape);
 }
 
 int TPrinter::PageWidth() const {
@@ -59,25 +47,21 @@ bool TPrinter::Printing() const {
 HDC TPrinter::Handle() const {
     if (m_job)
         return &m_job->page();
-    return &page();
+    return &nativePrinter().deviceContext();
 }
 
 void TPrinter::BeginDoc() {
     if (Printing())
         throw EPrinter("Printing in progress");
-    const QPrinter& printer = qprinter();
-    if (printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName().isEmpty()
-                                                      : !printer.isValid())
-        throw EPrinter("There is no printer to print on: choose a printer or a PDF file");
-    m_job = std::make_unique<PrintJob>(printer, m_title);
+    m_job = nativePrinter().startJob(m_title);
 }
 
 void TPrinter::EndDoc() {
     if (!Printing())
         throw EPrinter("Printer is not currently printing");
     // The job is over whether or not it could be delivered.
-    const std::unique_ptr<PrintJob> job = std::move(m_job);
-    m_canvas.setHandle(&page());
+    const std::unique_ptr<WSPrintJob> job = std::move(m_job);
+    m_canvas.setHandle(&nativePrinter().deviceContext());
     job->end();
 }
 

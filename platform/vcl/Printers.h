@@ -13,15 +13,10 @@
 #include <memory>
 #include <string>
 
-class QPrinter;
-
-namespace vcl::qt {
-class PageDeviceContext;
-}
-
 namespace vcl {
 
-class PrintJob;
+class WSPrinter;
+class WSPrintJob;
 
 enum class TPrinterOrientation { poPortrait, poLandscape };
 using enum TPrinterOrientation;
@@ -63,17 +58,13 @@ public:
     // Draws on the page of the job that is printing.
     TCanvas* Canvas();
 
-    // The Qt printer behind the object, for the print dialog (and tests).
-    QPrinter& qprinter() const;
+    // The widget set's printer behind the object, for the print dialog. It asks the printing
+    // system for its printers: made at the first use, not when the program starts.
+    WSPrinter& nativePrinter() const;
 
 private:
-    // The Qt printer asks the printing system for its printers: made at the first use, not when
-    // the program starts.
-    qt::PageDeviceContext& page() const;
-
-    mutable std::unique_ptr<QPrinter> m_printer;
-    mutable std::unique_ptr<qt::PageDeviceContext> m_dc;
-    std::unique_ptr<PrintJob> m_job;
+    mutable std::unique_ptr<WSPrinter> m_printer;
+    std::unique_ptr<WSPrintJob> m_job;
     TCanvas m_canvas;
     std::string m_title;
 };

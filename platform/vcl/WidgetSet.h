@@ -11,6 +11,7 @@
 
 #include "platform/vcl/WSControls.h"
 #include "platform/win/Desktop.h"
+#include "platform/win/gdi.h"
 
 #include <chrono>
 #include <cstdint>
@@ -83,6 +84,32 @@ public:
     virtual bool cancelled() const = 0;
 };
 
+// One print job: its pages drawn on `page()` one after the other, the document handed over at the
+// end. A job dropped before its end prints nothing.
+class WSPrintJob {
+public:
+    virtual ~WSPrintJob() = default;
+    // The page being drawn, in device pixels of the printable area.
+    virtual win::DeviceContext& page() = 0;
+    virtual void newPage() = 0;
+    // Ends the document and hands it over; raises EPrinter naming the file or the printer and
+    // the reason when that fails.
+    virtual void end() = 0;
+};
+
+// The printer and the settings the print dialog chose, which stay for the next job.
+class WSPrinter {
+public:
+    virtual ~WSPrinter() = default;
+    virtual bool landscape() const = 0;
+    virtual void setLandscape(bool landscape) = 0;
+    // The capabilities of the chosen printer and page (GetDeviceCaps); drawing on it does nothing.
+    virtual win::DeviceContext& deviceContext() = 0;
+    // Starts a job of one document titled `title` (empty: the printing system's default); raises
+    // EPrinter when there is nothing to print on or the job cannot be started there.
+    virtual std::unique_ptr<WSPrintJob> startJob(const std::string& title) = 0;
+};
+
 class WidgetSet : public win::Desktop {
 public:
     // The native window of `control` (which outlives it), reporting to `events`.
@@ -95,13 +122,15 @@ public:
     // `opening` when its menu is about to show.
     virtual std::unique_ptr<WSMenuItem> createMenuItem(std::function<void()> chosen,
                                                        std::function<void()> opening) = 0;
+    // The desktop's printer, as the printing system offers it.
+    virtual std::unique_ptr<WSPrinter> createPrinter() = 0;
     // The cursor over every window of the program (a TCursor); crDefault gives each window its
     // own again.
     virtual void setScreenCursor(int cursor) = 0;
 
     // The modal dialogs. A file dialog answers with the chosen name, or nothing for Cancel; the
-    // print dialog edits the printer object's settings and answers true for OK; a message box
-    // answers with the button pressed (IDOK).
+    // print dialog edits the settings of the printer object's printer and answers true for OK; a
+    // message box answers with the button pressed (IDOK).
     virtual std::optional<std::string> fileDialog(const FileDialogRequest& request) = 0;
     virtual bool printDialog(TPrinter& printer) = 0;
     virtual int messageBox(const MessageBoxRequest& box) = 0;

@@ -6,6 +6,7 @@
 // from the PDF file chosen last time, not from the queue. Where no such cupsd can be run, the tests
 // say why and are skipped.
 #include "platform/vcl/Printers.h"
+#include "platform/vcl/qt/QtPrinter.h"
 #include "tests/export/CupsServer.h"
 #include "tests/export/PrintedPage.h"
 #include "tests/support/Process.h"
@@ -41,7 +42,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override {
-        QPrinter& printer = Printer->qprinter();
+        QPrinter& printer = vcl::qt::qprinterOf(*Printer);
         printer.setPrinterName({});
         printer.setOutputFormat(QPrinter::PdfFormat);
         Printer->SetTitle("");
@@ -59,7 +60,7 @@ protected:
                       << server->error() << "\n";
             GTEST_SKIP() << server->error();
         }
-        QPrinter& printer = Printer->qprinter();
+        QPrinter& printer = vcl::qt::qprinterOf(*Printer);
         printer.setOutputFileName({});
         printer.setOutputFormat(QPrinter::NativeFormat);
         printer.setPrinterName(queue);
@@ -107,7 +108,7 @@ TEST_F(CupsPrint, AJobOnACupsPdfQueuePrintsTheFrameToFit) {
     ASSERT_NO_FATAL_FAILURE(useQueue());
     if (IsSkipped())
         return;
-    QPrinter& printer = Printer->qprinter();
+    QPrinter& printer = vcl::qt::qprinterOf(*Printer);
     const std::string title = "stillpick-cups-test-" + std::to_string(getpid());
     Printer->SetTitle(title);
 

@@ -4,6 +4,7 @@
 // errors in the standard error box, and a frame without pixels. Where the frame lands on the page
 // is tested in tests/export.
 #include "platform/vcl/Printers.h"
+#include "platform/vcl/qt/QtPrinter.h"
 #include "tests/app/MovieFormFixture.h"
 #include "tests/export/PdfPrinting.h"
 #include "tests/export/UnrenderedFrames.h"
@@ -88,7 +89,7 @@ TEST_F(PrintImage, APrinterThatCannotStartAJobIsReportedInTheErrorBox) {
         {"", "There is no printer to print on: choose a printer or a PDF file."},
     };
     for (const Case& c : cases) {
-        Printer->qprinter().setOutputFileName(QString::fromStdString(c.fileName));
+        vcl::qt::qprinterOf(*Printer).setOutputFileName(QString::fromStdString(c.fileName));
         for (TMenuItem* item : {form->PrintAsSeenMenu, form->PrinttoFitMenu}) {
             print(item, true);
             ASSERT_EQ(probe.boxes.size(), 1u) << item->Name();
@@ -110,9 +111,9 @@ TEST_F(PrintImage, AFailedPdfJobIsToldAndTheNextOnePrintsWhole) {
         return "The print job could not be completed on " + file +
                ": the file could not be written (the disk may be full).";
     };
-    Printer->qprinter().setOutputFileName("/dev/full");
+    vcl::qt::qprinterOf(*Printer).setOutputFileName("/dev/full");
     print(form->PrinttoFitMenu, true);
-    Printer->qprinter().setOutputFileName(QString::fromStdString(pdf));
+    vcl::qt::qprinterOf(*Printer).setOutputFileName(QString::fromStdString(pdf));
     {
         const testsupport::ResourceLimit limit(RLIMIT_FSIZE, 4096);
         print(form->PrintAsSeenMenu, true);

@@ -3,6 +3,7 @@
 // Letter paper with quarter-inch margins (a printable area of 2400 x 3150 pixels), in both
 // orientations: Poppler's rendering of the page shows FFmpeg's frame where the geometry puts it.
 #include "platform/vcl/Printers.h"
+#include "platform/vcl/qt/QtPrinter.h"
 #include "tests/export/PdfPrinting.h"
 #include "tests/export/PrintedPage.h"
 #include "tests/support/TestNames.h"
@@ -35,7 +36,7 @@ protected:
     void SetUp() override {
         MovieForm::SetUp();
         ASSERT_TRUE(dir.isValid());
-        QPrinter& printer = Printer->qprinter();
+        QPrinter& printer = vcl::qt::qprinterOf(*Printer);
         printer.setResolution(dpi);
         printer.setPageSize(QPageSize(QPageSize::Letter));
         printer.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/vcl/Printers.h"
+#include "platform/vcl/qt/QtPrinter.h"
 
 #include <QPrinter>
 #include <string>
@@ -13,13 +14,13 @@ namespace movietest {
 class PdfPrinting {
 public:
     explicit PdfPrinting(const std::string& pdf) {
-        QPrinter& printer = vcl::Printer->qprinter();
+        QPrinter& printer = vcl::qt::qprinterOf(*vcl::Printer);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(pdf));
     }
     PdfPrinting(const PdfPrinting&) = delete;
     PdfPrinting& operator=(const PdfPrinting&) = delete;
-    ~PdfPrinting() { vcl::Printer->qprinter().setOutputFileName({}); }
+    ~PdfPrinting() { vcl::qt::qprinterOf(*vcl::Printer).setOutputFileName({}); }
 };
 
 } // namespace movietest

@@ -7,7 +7,7 @@
 #include <QPrintEngine>
 #include <QPrinter>
 
-namespace vcl {
+namespace vcl::qt {
 
 namespace {
 
@@ -110,4 +110,4 @@ void PrintJob::end() {
                        ": the file could not be written (the disk may be full)");
 }
 
-} // namespace vcl
+} // namespace vcl::qt

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/vcl/FileReplace.h"
+#include "platform/vcl/WidgetSet.h"
 #include "platform/vcl/qt/PageDeviceContext.h"
 
 #include <QBuffer>
@@ -20,9 +21,9 @@
 
 class QPrinter;
 
-namespace vcl {
+namespace vcl::qt {
 
-class PrintJob {
+class PrintJob final : public WSPrintJob {
 public:
     // Starts the document for what `printer` prints to, with its page layout and resolution;
     // raises EPrinter when it cannot be started (a PDF file that cannot be created, ...).
@@ -30,21 +31,17 @@ public:
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
     // A job that did not end is dropped: nothing is printed and an older PDF file stays.
-    ~PrintJob();
+    ~PrintJob() override;
 
-    // The page being drawn, in device pixels of the printable area.
-    qt::PageDeviceContext& page() { return m_page; }
-    void newPage();
-
-    // Ends the document and hands it over; raises EPrinter naming the file or the printer and
-    // the reason when that fails.
-    void end();
+    PageDeviceContext& page() override { return m_page; }
+    void newPage() override;
+    void end() override;
 
 private:
     QByteArray m_document;
     QBuffer m_buffer{&m_document};
     QPdfWriter m_writer{&m_buffer};
-    qt::PageDeviceContext m_page{m_writer};
+    PageDeviceContext m_page{m_writer};
     // A PDF file is created at the start, so that a file that cannot be written is told before
     // anything is drawn; a CUPS job is sent whole at the end.
     std::unique_ptr<ReplacementFile> m_file;
@@ -53,4 +50,4 @@ private:
     std::vector<std::pair<std::string, std::string>> m_options;
 };
 
-} // namespace vcl
+} // namespace vcl::qt

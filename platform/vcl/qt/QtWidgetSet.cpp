@@ -6,6 +6,7 @@
 #include "platform/vcl/qt/FileDialog.h"
 #include "platform/vcl/qt/ProgressWindow.h"
 #include "platform/vcl/qt/QtMenuItem.h"
+#include "platform/vcl/qt/QtPrinter.h"
 #include "platform/vcl/qt/QtWindow.h"
 
 #include <QAccessible>
@@ -201,8 +202,12 @@ std::optional<std::string> QtWidgetSet::fileDialog(const FileDialogRequest& requ
     return chosen;
 }
 
+std::unique_ptr<WSPrinter> QtWidgetSet::createPrinter() {
+    return std::make_unique<QtPrinter>();
+}
+
 bool QtWidgetSet::printDialog(TPrinter& printer) {
-    QPrinter& qprinter = printer.qprinter();
+    QPrinter& qprinter = qprinterOf(printer);
     const bool toFile = qprinter.outputFormat() == QPrinter::PdfFormat;
     const QString fileName = qprinter.outputFileName();
     QPrintDialog dialog(&qprinter, QApplication::activeWindow());

@@ -29,6 +29,7 @@ public:
                                            TControl& control) override;
     std::unique_ptr<WSMenuItem> createMenuItem(std::function<void()> chosen,
                                                std::function<void()> opening) override;
+    std::unique_ptr<WSPrinter> createPrinter() override;
     void setScreenCursor(int cursor) override;
     std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
     bool printDialog(TPrinter& printer) override;

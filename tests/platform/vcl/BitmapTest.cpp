@@ -6,6 +6,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Printers.h"
 #include "platform/vcl/qt/QtGraphics.h"
+#include "platform/vcl/qt/QtPrinter.h"
 #include "tests/support/BmpFile.h"
 
 #include <QPrinter>
@@ -191,7 +192,7 @@ TEST(StretchDIBits, DrawsTheSourceRectangleStretchedWithoutSmoothing) {
 TEST(PrinterObject, RaisesItsOwnErrorsOutsideAndInsideAJob) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QPrinter& printer = Printer->qprinter();
+    QPrinter& printer = vcl::qt::qprinterOf(*Printer);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.path() + "/job.pdf");
     const auto error = [](const std::function<void()>& action) -> std::string {

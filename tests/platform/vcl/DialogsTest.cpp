@@ -7,6 +7,7 @@
 #include "ToolkitFixture.h"
 #include "platform/vcl/Printers.h"
 #include "platform/vcl/qt/FileDialog.h"
+#include "platform/vcl/qt/QtPrinter.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractProxyModel>
@@ -290,7 +291,7 @@ TEST_F(DialogsTest, ExecuteAsksTheResponderAndAppendsTheDefaultExtension) {
 }
 
 TEST_F(DialogsTest, TheRealPrintDialogEditsThePrinterObjectsSettings) {
-    QPrinter& printer = Printer->qprinter();
+    QPrinter& printer = vcl::qt::qprinterOf(*Printer);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName("/tmp/stillpick-dialog-test.pdf");
     const auto orientation = Printer->Orientation();
