@@ -2,6 +2,7 @@
 #include "platform/vfw/FrameReader.h"
 
 #include "platform/vfw/decode/DibFormat.h"
+#include "platform/vfw/decode/UsableCpus.h"
 #include "platform/vfw/decode/VectorState.h"
 #include "platform/win/DibHeader.h"
 #include "platform/win/DibLayout.h"
@@ -78,7 +79,11 @@ std::unique_ptr<FrameReader> FrameReader::make(std::shared_ptr<IAVIStream> strea
         return nullptr;
     output.bitCount = layout.bitCount;
     output.topDown = layout.topDown;
-    auto decoder = decode::makeDecoder(format, stream->info().fccHandler, output);
+    const auto shelf = stream->decoderShelf();
+    const auto threads = static_cast<int>(decode::usableCpus());
+    auto decoder = shelf ? shelf->take(layout, threads) : nullptr;
+    if (!decoder)
+        decoder = decode::makeDecoder(format, stream->info().fccHandler, output);
     if (!decoder)
         return nullptr;
     return std::unique_ptr<FrameReader>(new FrameReader(std::move(stream), std::move(format),
@@ -96,9 +101,15 @@ FrameReader::FrameReader(std::shared_ptr<IAVIStream> stream, std::vector<std::ui
     , m_cache(cacheBudget)
     , m_policy(m_cache, *m_decoder, m_chunks)
     , m_run(*m_decoder, m_chunks, *m_analyser, m_planner, m_cache, m_policy)
-    , m_shared(m_chunks.stream().sharedPictures()) {}
+    , m_shared(m_chunks.stream().sharedPictures())
+    , m_shelf(m_chunks.stream().decoderShelf())
+    , m_threads(static_cast<int>(decode::usableCpus())) {}
 
-FrameReader::~FrameReader() = default;
+FrameReader::~FrameReader() {
+    // The parts that refer to the decoder only hold that reference: none uses it as it goes.
+    if (m_shelf)
+        m_shelf->leave(std::move(m_decoder), {m_output.bitCount, m_output.topDown}, m_threads);
+}
 
 std::shared_ptr<const decode::Picture> FrameReader::decode(LONG frame) {
     const bool stepBack = frame + 1 == m_lastRequest;

@@ -8,6 +8,8 @@
 // it that is not dropped, from the cache or from a run
 // of the decoder (DecoderRun, started where the RunPlanner says, kept as the CachePolicy says,
 // its chunks read through a StreamAnalyser of the codec's family), composed into a FramePicture.
+// Its decoder is the one the stream's last reader to close left (DecoderShelf) when it fits, and
+// goes there as it closes.
 //
 // Frames leave the reader as FramePictures, converted once, straight into the layout it was
 // opened for: shared and immutable, they outlive the reader and may go to any thread. The AVIFile
@@ -18,6 +20,7 @@
 
 #include "platform/vfw/CachePolicy.h"
 #include "platform/vfw/DecoderRun.h"
+#include "platform/vfw/DecoderShelf.h"
 #include "platform/vfw/FrameCache.h"
 #include "platform/vfw/FramePicture.h"
 #include "platform/vfw/IAVIStream.h"
@@ -93,6 +96,8 @@ private:
     LONG m_lastRequest = -1; // the frame decoded or found last
     const std::shared_ptr<PictureMemory> m_memory = std::make_shared<PictureMemory>();
     std::shared_ptr<SharedPictures> m_shared;    // the stream's readers', or null
+    std::shared_ptr<DecoderShelf> m_shelf;       // where the decoder goes as the reader closes
+    int m_threads;                               // the decoder's, as the shelf tells them apart
     std::shared_ptr<const FramePicture> m_shown; // the picture shown last
 };
 

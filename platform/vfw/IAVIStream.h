@@ -11,8 +11,9 @@
 #include <memory>
 
 namespace vfw {
+class DecoderShelf;
 class SharedPictures;
-}
+} // namespace vfw
 
 struct IAVIStream {
     IAVIStream() = default;
@@ -39,4 +40,7 @@ struct IAVIStream {
     // The pictures that the frame readers of this stream, in every open of its file, share (see
     // SharedPictures); null when they share none.
     virtual std::shared_ptr<vfw::SharedPictures> sharedPictures() const { return nullptr; }
+    // Where the last frame reader of this stream to close leaves its decoder for the next (see
+    // DecoderShelf); null when they leave none.
+    virtual std::shared_ptr<vfw::DecoderShelf> decoderShelf() const { return nullptr; }
 };

@@ -11,6 +11,7 @@
 
 #include "platform/vfw/AviHeaders.h"
 #include "platform/vfw/AviIndex.h"
+#include "platform/vfw/DecoderShelf.h"
 #include "platform/vfw/IAVIStream.h"
 #include "platform/vfw/SharedPictures.h"
 
@@ -29,7 +30,7 @@ struct StreamDescription {
 };
 
 // A stream as its file handler parsed it: its information, format and index. Immutable but for
-// the pictures its readers share, so any thread may read it; shared by every open of the same
+// what its readers share, so any thread may read it; shared by every open of the same
 // file and by their ReadStreams.
 struct StreamData {
     std::shared_ptr<const riff::ByteSource> source;
@@ -45,8 +46,9 @@ struct StreamData {
     // With fixed-size samples: where each chunk starts in the stream's bytes, and the total.
     std::vector<std::uint64_t> chunkStarts;
     LONG length = 0;
-    // What its frame readers share: the one part that changes, safely from any thread.
+    // What its frame readers share: the parts that change, safely from any thread.
     const std::shared_ptr<SharedPictures> pictures = std::make_shared<SharedPictures>();
+    const std::shared_ptr<DecoderShelf> decoders = std::make_shared<DecoderShelf>();
 };
 
 // The stream that `description` describes in `source`.
@@ -68,6 +70,7 @@ public:
         return AVIERR_READONLY;
     }
     std::shared_ptr<SharedPictures> sharedPictures() const override { return m_data->pictures; }
+    std::shared_ptr<DecoderShelf> decoderShelf() const override { return m_data->decoders; }
 
 private:
     // The format with the palette changes up to `pos` applied; valid until the next call.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Frame N as FFmpeg decodes it, for every decoder path, asked for in random order and backwards.
+// Frame N as FFmpeg decodes it, for every decoder path, asked for in random order, backwards and
+// by fresh readers in turn.
 #include "platform/vfw/FrameReader.h"
 #include "tests/platform/vfw/frames/ChunkStream.h"
 #include "tests/platform/vfw/frames/DibPixels.h"
@@ -76,6 +77,21 @@ TEST_P(FfmpegMatch, EveryFrameInRandomOrderAndBackwards) {
             else
                 ASSERT_GE(db, c.minPsnr) << "frame " << n;
         }
+    }
+    // Fresh readers in turn, each taking the decoder the one before left: nothing of the runs
+    // before shows.
+    reader.reset();
+    for (const LONG asked : {length - 1, LONG{0}, length / 2, LONG{1}, length - 2}) {
+        const LONG n = std::clamp<LONG>(asked, 0, length - 1);
+        const auto fresh = FrameReader::open(stream, nullptr);
+        ASSERT_TRUE(fresh);
+        const void* dib = fresh->getFrame(n);
+        ASSERT_TRUE(dib) << "frame " << n;
+        const double db = psnr(bgr24TopDown(dib), reference[static_cast<std::size_t>(n)]);
+        if (c.minPsnr == identical)
+            ASSERT_EQ(db, identical) << "fresh reader, frame " << n;
+        else
+            ASSERT_GE(db, c.minPsnr) << "fresh reader, frame " << n;
     }
 }
 

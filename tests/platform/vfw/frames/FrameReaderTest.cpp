@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The frame reader's own behaviour: RLE against FFmpeg's decoder, dropped frames, palette changes,
-// row order, the cache's cost, lying key-frame flags, requested formats and bad input.
+// row order, the cache's cost, lying key-frame flags, requested formats, the decoder a closed
+// reader leaves and bad input.
 #include "platform/vfw/FrameReader.h"
 
+#include "platform/vfw/decode/UsableCpus.h"
 #include "tests/platform/vfw/files/TestFiles.h"
 #include "tests/platform/vfw/frames/ChunkStream.h"
 #include "tests/platform/vfw/frames/DibPixels.h"
@@ -294,6 +296,20 @@ TEST(FrameReader, RequestedFormats) {
     wanted.biBitCount = 24;
     wanted.biWidth = 99; // no scaling
     EXPECT_FALSE(FrameReader::open(stream, &wanted));
+}
+
+TEST(FrameReader, AClosedReaderLeavesItsDecoderToTheNextInItsLayout) {
+    const auto stream = openVideo(testsupport::mediaPath("frames_h264.avi"));
+    ASSERT_TRUE(stream);
+    const auto shelf = stream->decoderShelf();
+    ASSERT_TRUE(shelf);
+    const auto threads = static_cast<int>(decode::usableCpus());
+    ASSERT_TRUE(FrameReader::open(stream, nullptr)->getFrame(5));
+    const PictureLayout left{24, false};
+    EXPECT_FALSE(shelf->take({32, true}, threads));
+    EXPECT_FALSE(shelf->take(left, threads + 1));
+    EXPECT_TRUE(shelf->take(left, threads));
+    EXPECT_FALSE(shelf->take(left, threads)) << "taken once";
 }
 
 TEST(FrameReader, BadInputGivesNilNeverACrash) {
