@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vcl/FileReplace.h"
 #include "platform/vcl/Graphics.h"
-#include "platform/vcl/qt/QtPainter.h"
+#include "platform/win/BmpReader.h"
 #include "platform/win/BmpWriter.h"
 
-#include <QImage>
 #include <cstring>
 #include <vector>
 
@@ -111,10 +110,10 @@ void TBitmap::LoadFromData(std::span<const std::uint8_t> data) {
     // Form files keep the file's length in front of it.
     if (data.size() > 4 && !(data[0] == 'B' && data[1] == 'M'))
         data = data.subspan(4);
-    QImage image;
-    if (!image.loadFromData(data.data(), static_cast<int>(data.size()), "BMP"))
+    const std::optional<win::Image> image = win::readBmp(data);
+    if (!image)
         throw EReadError("Bitmap image is not valid");
-    setImage(qt::imageFrom(image.convertToFormat(QImage::Format_RGB32)));
+    setImage(*image);
 }
 
 } // namespace vcl

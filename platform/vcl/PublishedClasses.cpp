@@ -7,9 +7,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Spin.h"
 #include "platform/vcl/StdCtrls.h"
-#include "platform/vcl/qt/QtPainter.h"
 
-#include <QBuffer>
 #include <array>
 
 namespace vcl {
@@ -307,11 +305,12 @@ PropertyInfo glyphProperty() {
         if (button.Glyph()->Empty())
             return std::nullopt;
         // The glyph as a BMP file, as Glyph.Data stores it.
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        qt::imageOf(button.Glyph()->image().view()).save(&buffer, "BMP");
-        return BinaryData{{bytes.begin(), bytes.end()}};
+        BinaryData file;
+        button.Glyph()->SaveToStream([&](std::span<const std::uint8_t> bytes) {
+            file.bytes.insert(file.bytes.end(), bytes.begin(), bytes.end());
+            return true;
+        });
+        return file;
     };
     data.write = [](TComponent& c, const PropValue& v) {
         const auto* bytes = std::get_if<BinaryData>(&v);
