@@ -152,32 +152,31 @@ std::optional<Recording> Measurements::record(Player& player, const std::string&
 void Measurements::play(Player& player, const std::string& title, const Range& range,
                         unsigned show) {
     const double seconds = (range.to - range.from + 1) / m_movie.fps;
-    std::vector<double> clicks;
-    double cpu = 0;
-    const auto recording = record(player, title, range, {1, seconds + 1.5, false}, clicks, cpu);
-    if (!recording)
-        return;
-    const PlayFigures figures = analysePlay(
-        *recording, {clicks[0], clicks[0] + seconds + 1.5, range.from, range.to, m_movie.fps});
-    logPlay(player.name(), title, range, figures, cpu * 1000 / seconds);
-    Row& r = row(title);
-    r.show = show;
-    r.plays[player.name()].push_back({figures, cpu * 1000 / seconds});
+    if (Row* r = playOnce(player, title, range, {1, seconds + 1.5, false}, seconds))
+        r->show = show;
 }
 
 void Measurements::loop(Player& player, const std::string& title, const Range& range, int passes) {
     const double seconds = passes * (range.to - range.from + 1) / m_movie.fps + 1.0;
+    if (Row* r = playOnce(player, title, range, {1, seconds, true}, seconds))
+        r->looped = true;
+}
+
+Measurements::Row* Measurements::playOnce(Player& player, const std::string& title,
+                                          const Range& range, const Plays& plays,
+                                          double movieSeconds) {
     std::vector<double> clicks;
     double cpu = 0;
-    const auto recording = record(player, title, range, {1, seconds, true}, clicks, cpu);
+    const auto recording = record(player, title, range, plays, clicks, cpu);
     if (!recording)
-        return;
+        return nullptr;
     const PlayFigures figures = analysePlay(
-        *recording, {clicks[0], clicks[0] + seconds, range.from, range.to, m_movie.fps});
-    logPlay(player.name(), title, range, figures, cpu * 1000 / seconds);
+        *recording, {clicks[0], clicks[0] + plays.seconds, range.from, range.to, m_movie.fps});
+    const double cpuPerSecond = cpu * 1000 / movieSeconds;
+    logPlay(player.name(), title, range, figures, cpuPerSecond);
     Row& r = row(title);
-    r.looped = true;
-    r.plays[player.name()].push_back({figures, cpu * 1000 / seconds});
+    r.plays[player.name()].push_back({figures, cpuPerSecond});
+    return &r;
 }
 
 void Measurements::series(Player& player, const std::string& title, const Range& range, int count) {

@@ -73,6 +73,10 @@ private:
         std::map<std::string, int> unclosed; // closes that never ended the process
     };
     Row& row(const std::string& title);
+    // One recording of `plays` of `range`, analysed, logged and added to the row `title` (its CPU
+    // per `movieSeconds` of movie played); null when the recording failed.
+    Row* playOnce(Player& player, const std::string& title, const Range& range, const Plays& plays,
+                  double movieSeconds);
     // Records `plays` of `range` (a loop is stopped at the end); the clicks' times and the
     // player's CPU time meanwhile. Empty when the recording failed.
     std::optional<Recording> record(Player& player, const std::string& title, const Range& range,
