@@ -177,6 +177,9 @@ TEST(MciClose, StopAndCloseCutALongDecodeShort) {
     const auto since = [](steady_clock::time_point start) {
         return duration_cast<milliseconds>(steady_clock::now() - start);
     };
+    // Under ThreadSanitizer each of these pictures takes libavcodec's frame threads (intercepted at
+    // every lock and copy) far longer, and a call of the decoder waits for them.
+    constexpr int wider = slack == 1 ? 1 : 20;
     TestWindow window;
     MCIDEVICEID device = 0;
     ASSERT_EQ(openDevice(movie, device), MMSYSERR_NOERROR);
@@ -185,12 +188,12 @@ TEST(MciClose, StopAndCloseCutALongDecodeShort) {
     pumpFor(100ms);
     auto started = steady_clock::now();
     ASSERT_EQ(stop(device, window.handle()), MMSYSERR_NOERROR);
-    EXPECT_LT(since(started), slack * 100ms) << "Stop";
+    EXPECT_LT(since(started), wider * 100ms) << "Stop";
     started = steady_clock::now();
     ASSERT_EQ(play(device, playRange, 0, 0, window.handle()), MMSYSERR_NOERROR);
     ASSERT_TRUE(pumpUntil([&] { return window.notifications().size() == 2; }));
     EXPECT_EQ(window.notifications().back().code, MCI_NOTIFY_SUCCESSFUL);
-    EXPECT_LT(since(started), slack * 300ms) << "the key frame's play after Stop";
+    EXPECT_LT(since(started), wider * 300ms) << "the key frame's play after Stop";
     ASSERT_EQ(closeDevice(device), MMSYSERR_NOERROR);
 
     ASSERT_EQ(openDevice(movie, device), MMSYSERR_NOERROR);
@@ -199,7 +202,7 @@ TEST(MciClose, StopAndCloseCutALongDecodeShort) {
     pumpFor(100ms);
     started = steady_clock::now();
     ASSERT_EQ(closeDevice(device), MMSYSERR_NOERROR);
-    EXPECT_LT(since(started), slack * 100ms) << "Close";
+    EXPECT_LT(since(started), wider * 100ms) << "Close";
     ASSERT_TRUE(pumpUntil([&] { return window.notifications().size() == 3; }));
     EXPECT_EQ(window.notifications().back().code, MCI_NOTIFY_ABORTED);
 }
