@@ -70,6 +70,37 @@ AVCodecID codecOf(WORD tag, WORD bits) {
     return id;
 }
 
+// Where decoding starts for a range whose first sound is in stream sample `from` (counted from
+// the stream's first). A frame of most compressed formats leans on the ones before it: its
+// transform overlaps the frame before's, and an MP3 frame takes its data from up to 511 bytes
+// before it (the bit reservoir). A decoder started at the range's frame gives silence for the
+// first 30 to 50 ms, so decoding starts some packets ahead and what comes before the range is
+// cut. A decoder started cold also drops the frames whose data it lacks and keeps only what
+// follows their data, so the frame before the range's is whole once about twice the reservoir
+// lies ahead of it (measured: 511 bytes fall short at 32 kbit/s). Codecs whose every sample
+// stands alone (PCM, A-law, mu-law) start where they are.
+LONG decodingStart(PAVISTREAM stream, AVCodecID codec, DWORD sampleSize, LONG from) {
+    constexpr LONG ahead = 2 * 511;
+    if (av_get_exact_bits_per_sample(codec) >= 8)
+        return from;
+    // A stream of samples of a fixed size (MP3 counted in bytes), whose frames the parser finds:
+    // that much, and the largest MP3 frame (1441 bytes) twice.
+    if (sampleSize > 0)
+        return from - std::min<LONG>(from, static_cast<LONG>((ahead + 2 * 1441) / sampleSize + 1));
+    LONG start = from;
+    LONG bytes = 0;
+    for (int packets = 0; start > 0 && (packets < 2 || bytes < ahead); ++packets) {
+        --start;
+        LONG size = 0;
+        if (AVIStreamRead(stream, start, 1, nullptr, 0, &size, nullptr) != AVIERR_OK)
+            return start + 1;
+        // The frame just before the range's is the one that must be whole.
+        if (packets > 0)
+            bytes += std::max<LONG>(size, 0);
+    }
+    return start;
+}
+
 class StreamSound final : public AudioSource {
 public:
     // Plays from stream sample `sample` on, `lead` sample frames late (negative: that many
@@ -335,10 +366,11 @@ std::unique_ptr<AudioSource> openStreamSound(PAVISTREAM stream, Micros from, Mic
     // Past the stream's last sample there is nothing to decode: the range is silent.
     const std::int64_t first =
         fit(std::max<__int128>(firstWanted, info.dwStart), 0, __int128{info.dwStart} + 0x7FFFFFFF);
-    const auto sample = static_cast<LONG>(first - info.dwStart);
+    const LONG sample = decodingStart(stream, codec->codec_id, info.dwSampleSize,
+                                      static_cast<LONG>(first - info.dwStart));
     const std::int64_t total = fit(duration.count() * pcmRate / 1'000'000, 0, longest);
     // From the range's start to the first decoded sound: cut when before, silence when after.
-    const __int128 firstTime = first * scale * 1'000'000 / rate;
+    const __int128 firstTime = (__int128{info.dwStart} + sample) * scale * 1'000'000 / rate;
     const std::int64_t lead =
         fit((firstTime - from.count()) * pcmRate / 1'000'000, -longest, longest);
     return std::make_unique<StreamSound>(stream, std::move(codec), std::move(parser),
