@@ -60,7 +60,7 @@ TEST(FrameReader, Rle8MatchesFfmpegsDecoderInAnyOrder) {
     const auto format = makeFormat(24, 12, 8, BI_RLE8, rampTable(0));
     AVISTREAMINFO info = vfwtest::newStreamInfo(streamtypeVIDEO, 15);
     info.fccHandler = mmioFOURCC('m', 'r', 'l', 'e');
-    ASSERT_NO_FATAL_FAILURE(writeVideo(path, info, format, rle8Frames()));
+    ASSERT_EQ(writeVideo(path, info, format, rle8Frames()), AVIERR_OK);
     const auto reference = testsupport::ffmpegFrames(path, 24 * 12 * 3);
     ASSERT_EQ(reference.size(), 5u);
     const auto stream = openVideo(path);
