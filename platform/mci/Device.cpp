@@ -139,6 +139,7 @@ void Device::run(std::stop_token stop) {
 }
 
 void Device::endDecoding() {
+    m_decoding.cancel.request_stop();
     m_decoding = Decoding();
     m_space.notify_all();
 }
@@ -166,8 +167,13 @@ void Device::decode(std::stop_token stop) {
         }
         taken = m_decoding.serial;
         const Range range = *m_decoding.range;
+        std::stop_source cancel = m_decoding.cancel;
         lock.unlock();
-        decodeRange(stop, taken, range);
+        {
+            // The device's end cuts the decoding short as the end of its play does.
+            const std::stop_callback ending(stop, [cancel]() mutable { cancel.request_stop(); });
+            decodeRange(cancel.get_token(), taken, range);
+        }
         lock.lock();
     }
 }
@@ -213,8 +219,10 @@ void Device::decodeRange(std::stop_token stop, std::uint64_t serial, const Range
                 ++m_skipped;
                 continue;
             }
-            if (SharedPicture picture = m_movie->picture(frame);
-                picture && !push(std::move(picture)))
+            std::optional<SharedPicture> picture = m_movie->picture(frame, stop);
+            if (!picture)
+                return;
+            if (*picture && !push(std::move(*picture)))
                 return;
         }
     } catch (...) {
@@ -232,7 +240,7 @@ void Device::decodeRange(std::stop_token stop, std::uint64_t serial, const Range
     // made ready while the last ones play, when that costs one frame's decoding.
     try {
         if (!failed && m_movie->isKeyFrame(from))
-            m_primed = m_movie->picture(from);
+            m_primed = m_movie->picture(from, stop).value_or(nullptr);
     } catch (...) {
         m_primed = nullptr;
     }
@@ -244,7 +252,7 @@ Device::Outcome Device::playRange(std::stop_token stop, std::stop_token cancel,
     const LONG to = range.to();
     {
         const std::lock_guard lock(m_mutex);
-        m_decoding = Decoding();
+        endDecoding();
         m_decoding.serial = request.serial;
         m_decoding.range = range;
         m_space.notify_all();

@@ -90,14 +90,17 @@ private:
         std::deque<SharedPicture> ahead;
         bool decoded = false; // the range's last picture is in `ahead`, or was left out
         bool failed = false;  // a picture could not be made (out of memory)
+        // Cuts the decoding short, between two calls of the decoder, once the play is over.
+        std::stop_source cancel;
     };
 
     void run(std::stop_token stop);
     void decode(std::stop_token stop);
-    // Decodes the pictures of `range` into m_decoding.ahead while it is the play `serial`'s;
-    // called on the decoding thread without the lock.
+    // Decodes the pictures of `range` into m_decoding.ahead while it is the play `serial`'s, until
+    // `stop`; called on the decoding thread without the lock.
     void decodeRange(std::stop_token stop, std::uint64_t serial, const Range& range);
-    // The decoding thread lets go of the range that played. Lock held.
+    // The decoding thread lets go of the range that played, within a call of the decoder. Lock
+    // held.
     void endDecoding();
     // Plays one range, cut short when `cancel` is requested; called on the worker without the
     // lock.

@@ -68,6 +68,12 @@ SharedPicture Movie::picture(LONG frame) {
     return m_frames ? m_frames->picture(frame) : nullptr;
 }
 
+std::optional<SharedPicture> Movie::picture(LONG frame, std::stop_token stop) {
+    if (!m_frames)
+        return nullptr;
+    return m_frames->picture(frame, stop);
+}
+
 void Movie::releaseSpareMemory() {
     if (m_frames)
         m_frames->releaseSpareMemory();

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <variant>
 
@@ -72,6 +73,9 @@ public:
     bool isKeyFrame(LONG frame) const;
     // Frame `frame`'s picture; null when it cannot be decoded.
     SharedPicture picture(LONG frame);
+    // The same, given up as soon as `stop` is requested (between two calls of the decoder):
+    // nothing then.
+    std::optional<SharedPicture> picture(LONG frame, std::stop_token stop);
     // Lets go of the memory kept for the next pictures: nothing is playing. Any thread.
     void releaseSpareMemory();
     // The sound of `range` from the first audio stream; null without one, or when its format

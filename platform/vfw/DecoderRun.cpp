@@ -36,11 +36,12 @@ void DecoderRun::start(const RunPlan& plan) {
     m_analyser.startRun(m_plan);
 }
 
-std::shared_ptr<const decode::Picture> DecoderRun::decodeUntil(LONG frame) {
+std::shared_ptr<const decode::Picture> DecoderRun::decodeUntil(LONG frame, std::stop_token stop) {
     try {
         m_target = frame;
         m_found.reset();
-        while (!m_found && !m_ended && frame > m_lastAssigned && m_next <= frame + maxDecoderDelay)
+        while (!m_found && !m_ended && frame > m_lastAssigned &&
+               m_next <= frame + maxDecoderDelay && !stop.stop_requested())
             feedNext();
     } catch (...) {
         // Memory ran out half way through a chunk: the run's pictures and chunks are out of

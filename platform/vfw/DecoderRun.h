@@ -14,6 +14,7 @@
 
 #include <deque>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 namespace vfw {
@@ -32,8 +33,10 @@ public:
     // True when the run can go on to `frame` rather than start again.
     bool canContinue(LONG frame);
     void start(const RunPlan& plan);
-    // Frame `frame`'s picture, the run going on until it comes out; null when none does.
-    std::shared_ptr<const decode::Picture> decodeUntil(LONG frame);
+    // Frame `frame`'s picture, the run going on until it comes out; null when none does, or when
+    // `stop` is requested before it does (checked before each chunk: the run stays whole and
+    // can go on).
+    std::shared_ptr<const decode::Picture> decodeUntil(LONG frame, std::stop_token stop);
     // Frame `frame`'s picture from its chunk alone, by a decoder of pictures coded on their own.
     std::shared_ptr<const decode::Picture> decodeOne(LONG frame);
     // Pictures the decoder has delivered: what a test of the cache counts.

@@ -111,7 +111,7 @@ FrameReader::~FrameReader() {
         m_shelf->leave(std::move(m_decoder), {m_output.bitCount, m_output.topDown}, m_threads);
 }
 
-std::shared_ptr<const decode::Picture> FrameReader::decode(LONG frame) {
+std::shared_ptr<const decode::Picture> FrameReader::decode(LONG frame, std::stop_token stop) {
     const bool stepBack = frame + 1 == m_lastRequest;
     const bool stepForward = frame == m_lastRequest + 1;
     if (m_decoder->intraOnly()) {
@@ -126,7 +126,7 @@ std::shared_ptr<const decode::Picture> FrameReader::decode(LONG frame) {
     } else {
         m_policy.goOn(stepForward);
     }
-    return m_run.decodeUntil(frame);
+    return m_run.decodeUntil(frame, stop);
 }
 
 std::shared_ptr<const FramePicture> FrameReader::compose(LONG pos, const decode::Picture& picture,
@@ -153,6 +153,11 @@ std::shared_ptr<const FramePicture> FrameReader::compose(LONG pos, const decode:
 }
 
 std::shared_ptr<const FramePicture> FrameReader::picture(LONG pos) {
+    return *picture(pos, std::stop_token());
+}
+
+std::optional<std::shared_ptr<const FramePicture>> FrameReader::picture(LONG pos,
+                                                                        std::stop_token stop) {
     if (pos < 0 || pos >= m_chunks.length())
         return nullptr;
     if (m_shown && m_shown->frame() == pos)
@@ -178,7 +183,9 @@ std::shared_ptr<const FramePicture> FrameReader::picture(LONG pos) {
     auto picture = m_cache.find(target);
     const bool decoded = !picture;
     if (decoded)
-        picture = decode(target);
+        picture = decode(target, stop);
+    if (!picture && stop.stop_requested())
+        return std::nullopt;
     m_lastRequest = target;
     if (!picture)
         return nullptr;

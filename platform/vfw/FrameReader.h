@@ -32,6 +32,8 @@
 #include "platform/vfw/decode/Decoder.h"
 
 #include <memory>
+#include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace vfw {
@@ -57,6 +59,10 @@ public:
     // decoder reads). Asked for the same frame again, the same picture; asked for a frame whose
     // picture in this layout another reader of the stream shows, that picture.
     std::shared_ptr<const FramePicture> picture(LONG pos);
+    // The same, given up between two calls of the decoder once `stop` is requested: nothing then,
+    // and nothing is shown or kept as the frame's picture. The pictures the run made on its way
+    // are whole; a request for the frame again goes on from them.
+    std::optional<std::shared_ptr<const FramePicture>> picture(LONG pos, std::stop_token stop);
     // The packed DIB of picture(pos), held until the next call.
     const void* getFrame(LONG pos) override;
     // Lets go of the memory kept for the next pictures: nothing is stepping or playing.
@@ -79,7 +85,7 @@ private:
                                              const PictureLayout& layout, std::size_t cacheBudget);
 
     // The decoded picture of `frame`, not a dropped one, which the cache does not hold.
-    std::shared_ptr<const decode::Picture> decode(LONG frame);
+    std::shared_ptr<const decode::Picture> decode(LONG frame, std::stop_token stop);
     // Frame `pos`'s FramePicture of `picture`; null when it cannot be rendered. `decoded`: the
     // picture came out of the decoder for this request, not out of the cache.
     std::shared_ptr<const FramePicture> compose(LONG pos, const decode::Picture& picture,

@@ -2,6 +2,7 @@
 // Playing ranges: what plays, how long it takes, where it ends, and the notifications of the
 // requests, with the silent clock.
 #include "tests/platform/mci/MciFixture.h"
+#include "tests/support/FfmpegReference.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -167,6 +168,43 @@ TEST(MciClose, AbortsTheRequestThatPlays) {
     EXPECT_EQ(window.notifications(),
               (std::vector<Notification>{{MCI_NOTIFY_ABORTED, static_cast<LPARAM>(device)}}));
     EXPECT_EQ(status(device, MCI_STATUS_POSITION), 0u);
+}
+
+// The last frame of a 2160p movie of one key frame takes the decoder most of a second: Stop and
+// Close cut that short, and the next play does not wait for it.
+TEST(MciClose, StopAndCloseCutALongDecodeShort) {
+    const std::string movie = testsupport::mediaPath("mci_h264_2160p.avi");
+    const auto since = [](steady_clock::time_point start) {
+        return duration_cast<milliseconds>(steady_clock::now() - start);
+    };
+    // Under ThreadSanitizer each of these pictures takes libavcodec's frame threads (intercepted at
+    // every lock and copy) far longer, and a call of the decoder waits for them.
+    constexpr int wider = slack == 1 ? 1 : 20;
+    TestWindow window;
+    MCIDEVICEID device = 0;
+    ASSERT_EQ(openDevice(movie, device), MMSYSERR_NOERROR);
+    ASSERT_EQ(setWindow(device, window.handle()), MMSYSERR_NOERROR);
+    ASSERT_EQ(play(device, playRange, 149, 149, window.handle()), MMSYSERR_NOERROR);
+    pumpFor(100ms);
+    auto started = steady_clock::now();
+    ASSERT_EQ(stop(device, window.handle()), MMSYSERR_NOERROR);
+    EXPECT_LT(since(started), wider * 100ms) << "Stop";
+    started = steady_clock::now();
+    ASSERT_EQ(play(device, playRange, 0, 0, window.handle()), MMSYSERR_NOERROR);
+    ASSERT_TRUE(pumpUntil([&] { return window.notifications().size() == 2; }));
+    EXPECT_EQ(window.notifications().back().code, MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_LT(since(started), wider * 300ms) << "the key frame's play after Stop";
+    ASSERT_EQ(closeDevice(device), MMSYSERR_NOERROR);
+
+    ASSERT_EQ(openDevice(movie, device), MMSYSERR_NOERROR);
+    ASSERT_EQ(setWindow(device, window.handle()), MMSYSERR_NOERROR);
+    ASSERT_EQ(play(device, playRange, 149, 149, window.handle()), MMSYSERR_NOERROR);
+    pumpFor(100ms);
+    started = steady_clock::now();
+    ASSERT_EQ(closeDevice(device), MMSYSERR_NOERROR);
+    EXPECT_LT(since(started), wider * 100ms) << "Close";
+    ASSERT_TRUE(pumpUntil([&] { return window.notifications().size() == 3; }));
+    EXPECT_EQ(window.notifications().back().code, MCI_NOTIFY_ABORTED);
 }
 
 TEST(MciClose, PlaysWithoutAWindowAndClosesWhileIdle) {

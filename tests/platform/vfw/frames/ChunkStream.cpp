@@ -45,25 +45,29 @@ std::shared_ptr<IAVIStream> openVideo(const std::string& path) {
     return stream;
 }
 
-void writeVideo(const std::string& path, const AVISTREAMINFO& info,
-                const std::vector<std::uint8_t>& format, const std::vector<Chunk>& chunks) {
+HRESULT writeVideo(const std::string& path, const AVISTREAMINFO& info,
+                   const std::vector<std::uint8_t>& format, const std::vector<Chunk>& chunks) {
     PAVIFILE out = nullptr;
-    ASSERT_EQ(AVIFileOpen(&out, path.c_str(), OF_WRITE | OF_CREATE, nullptr), AVIERR_OK);
+    HRESULT result = AVIFileOpen(&out, path.c_str(), OF_WRITE | OF_CREATE, nullptr);
+    if (result != AVIERR_OK)
+        return result;
     AVISTREAMINFO si = info;
     PAVISTREAM s = nullptr;
-    ASSERT_EQ(AVIFileCreateStream(out, &s, &si), AVIERR_OK);
-    ASSERT_EQ(AVIStreamSetFormat(s, 0, const_cast<std::uint8_t*>(format.data()),
-                                 static_cast<LONG>(format.size())),
-              AVIERR_OK);
-    for (std::size_t n = 0; n < chunks.size(); ++n) {
+    result = AVIFileCreateStream(out, &s, &si);
+    if (result == AVIERR_OK)
+        result = AVIStreamSetFormat(s, 0, const_cast<std::uint8_t*>(format.data()),
+                                    static_cast<LONG>(format.size()));
+    for (std::size_t n = 0; result == AVIERR_OK && n < chunks.size(); ++n) {
         std::vector<std::uint8_t> data = chunks[n].data;
-        ASSERT_EQ(AVIStreamWrite(s, static_cast<LONG>(n), 1, data.data(),
-                                 static_cast<LONG>(data.size()), chunks[n].key ? AVIIF_KEYFRAME : 0,
-                                 nullptr, nullptr),
-                  AVIERR_OK);
+        result =
+            AVIStreamWrite(s, static_cast<LONG>(n), 1, data.data(), static_cast<LONG>(data.size()),
+                           chunks[n].key ? AVIIF_KEYFRAME : 0, nullptr, nullptr);
     }
-    AVIStreamRelease(s);
+    if (s)
+        AVIStreamRelease(s);
+    // The file is written out when its last handle goes.
     AVIFileRelease(out);
+    return result;
 }
 
 std::shared_ptr<ChunkStream> ChunkStream::copyOf(IAVIStream& stream) {

@@ -61,9 +61,9 @@ void expectJumpDecodes(const std::shared_ptr<IAVIStream>& stream, LONG frame, st
                        std::size_t most);
 
 // Writes the video stream `info` with format `format` and `chunks` (flagged as key frames by
-// their `key`) as an AVI file through AVIFile's writer.
-void writeVideo(const std::string& path, const AVISTREAMINFO& info,
-                const std::vector<std::uint8_t>& format, const std::vector<Chunk>& chunks);
+// their `key`) as an AVI file through AVIFile's writer; the first result that is not AVIERR_OK.
+HRESULT writeVideo(const std::string& path, const AVISTREAMINFO& info,
+                   const std::vector<std::uint8_t>& format, const std::vector<Chunk>& chunks);
 
 // A BITMAPINFOHEADER (and `table`) as a stream format block.
 std::vector<std::uint8_t> makeFormat(LONG width, LONG height, WORD bitCount, DWORD compression,

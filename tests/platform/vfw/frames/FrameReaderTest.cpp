@@ -16,6 +16,8 @@
 #include <limits>
 #include <numeric>
 #include <random>
+#include <stop_token>
+#include <thread>
 
 namespace vfw::test {
 namespace {
@@ -60,7 +62,7 @@ TEST(FrameReader, Rle8MatchesFfmpegsDecoderInAnyOrder) {
     const auto format = makeFormat(24, 12, 8, BI_RLE8, rampTable(0));
     AVISTREAMINFO info = vfwtest::newStreamInfo(streamtypeVIDEO, 15);
     info.fccHandler = mmioFOURCC('m', 'r', 'l', 'e');
-    ASSERT_NO_FATAL_FAILURE(writeVideo(path, info, format, rle8Frames()));
+    ASSERT_EQ(writeVideo(path, info, format, rle8Frames()), AVIERR_OK);
     const auto reference = testsupport::ffmpegFrames(path, 24 * 12 * 3);
     ASSERT_EQ(reference.size(), 5u);
     const auto stream = openVideo(path);
@@ -310,6 +312,29 @@ TEST(FrameReader, AClosedReaderLeavesItsDecoderToTheNextInItsLayout) {
     EXPECT_FALSE(shelf->take(left, threads + 1));
     EXPECT_TRUE(shelf->take(left, threads));
     EXPECT_FALSE(shelf->take(left, threads)) << "taken once";
+}
+
+// A request given up part way (the playback device's, when its play ends) gives nothing; the next
+// request for the frame goes on from where it stopped, to FFmpeg's picture. The last frame of this
+// 2160p movie of one key frame takes most of a second.
+TEST(FrameReader, AStoppedRequestGivesNothingAndTheNextGoesOn) {
+    const std::string path = testsupport::mediaPath("mci_h264_2160p.avi");
+    const auto reader = FrameReader::open(openVideo(path), nullptr);
+    ASSERT_TRUE(reader);
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_FALSE(reader->picture(149, stopped.get_token())) << "stopped before it began";
+    std::stop_source stop;
+    std::jthread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop.request_stop();
+    });
+    EXPECT_FALSE(reader->picture(149, stop.get_token())) << "stopped part way";
+    stopper.join();
+    const auto picture = reader->picture(149);
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(bgr24TopDown(picture->dib()) == testsupport::ffmpegFrame(path, 149));
+    EXPECT_LE(reader->decodedPictures(), 150u) << "decoded once, not again from the key frame";
 }
 
 TEST(FrameReader, BadInputGivesNilNeverACrash) {

@@ -246,7 +246,7 @@ TEST_P(DroppedFrameMovie, EveryFrameInAnyOrderIsTheMoviesFrameItMapsTo) {
         ASSERT_GE(chunk.data.size(), 5u) << "no chunk is empty";
     vfwtest::TempDir dir;
     const std::string path = dir.path("dropped.avi");
-    ASSERT_NO_FATAL_FAILURE(writeVideo(path, movie->info(), format, fixture.chunks));
+    ASSERT_EQ(writeVideo(path, movie->info(), format, fixture.chunks), AVIERR_OK);
 
     // FFmpeg reads the file cleanly and shows no picture for a not-coded VOP: its pictures are
     // the movie's own.

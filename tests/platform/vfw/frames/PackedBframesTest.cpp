@@ -83,7 +83,7 @@ TEST_P(PackedMovie, EveryFrameInAnyOrderIsWhatFfmpegShowsOfTheUnpackedMovie) {
     {
         std::vector<Chunk> flagged = chunks;
         flagIntraChunks(flagged);
-        ASSERT_NO_FATAL_FAILURE(writeVideo(path, original->info(), original->format(), flagged));
+        ASSERT_EQ(writeVideo(path, original->info(), original->format(), flagged), AVIERR_OK);
     }
     const auto reference = testsupport::ffmpegFrames(source, c.frameBytes);
     ASSERT_EQ(reference.size(), chunks.size());
@@ -122,7 +122,7 @@ TEST(PackedBframes, NotCodedVopsPastThePlaceholdersAreDroppedFrames) {
 
     vfwtest::TempDir dir;
     const std::string path = dir.path("dropped.avi");
-    ASSERT_NO_FATAL_FAILURE(writeVideo(path, original->info(), original->format(), fixture.chunks));
+    ASSERT_EQ(writeVideo(path, original->info(), original->format(), fixture.chunks), AVIERR_OK);
     const auto reference = testsupport::ffmpegFrames(source, 320 * 240 * 3);
     ASSERT_EQ(reference.size(), chunks.size());
     ASSERT_TRUE(testsupport::ffmpegFrames(path, 320 * 240 * 3) == reference)
