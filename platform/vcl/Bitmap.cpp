@@ -54,20 +54,21 @@ void TBitmap::resize(int width, int height) {
     m_width = width;
     m_height = height;
     win::Image next(width, height, win::ImageFormat::Rgb32, 0xFFFFFFFF);
-    next.copyFrom(m_bitmap.image);
-    m_bitmap.image = std::move(next);
+    next.copyFrom(m_bitmap.image());
+    m_bitmap.image() = std::move(next);
     attachCanvas();
 }
 
 void TBitmap::setImage(const win::Image& image) {
-    m_bitmap.image = opaque(image);
-    m_width = m_bitmap.image.width();
-    m_height = m_bitmap.image.height();
+    win::Image& own = m_bitmap.image();
+    own = opaque(image);
+    m_width = own.width();
+    m_height = own.height();
     attachCanvas();
 }
 
 void TBitmap::attachCanvas() {
-    m_dc = std::make_unique<win::ImageDeviceContext>(m_bitmap.image);
+    m_dc = std::make_unique<win::BitmapDeviceContext>(m_bitmap);
     m_canvas.setHandle(m_dc.get());
     if (OnChange)
         OnChange(this);
@@ -83,7 +84,9 @@ void TBitmap::SaveToFile(const std::string& fileName) const {
 }
 
 bool TBitmap::SaveToStream(const FileSink& sink) const {
-    const win::DibConversion dib(m_bitmap.image, m_palette.get());
+    const win::DibConversion dib(m_bitmap.view(), m_palette.get());
+    if (!dib.storedRows().empty())
+        return win::writeBmp(dib.layout(), dib.colorTable(), dib.storedRows(), sink);
     return win::writeBmp(
         dib.layout(), dib.colorTable(),
         [&](int first, int count, std::uint8_t* rows) { dib.writeRows(first, count, rows); }, sink);
@@ -94,7 +97,7 @@ void GetDIBSizes(HBITMAP bitmap, int& InfoHeaderSize, DWORD& ImageSize) {
     ImageSize = 0;
     if (!bitmap)
         return;
-    const win::DibConversion dib(bitmap->image, bitmap->palette);
+    const win::DibConversion dib(bitmap->view(), bitmap->palette);
     InfoHeaderSize = static_cast<int>(dib.layout().infoBytes());
     ImageSize = static_cast<DWORD>(dib.layout().imageBytes());
 }
@@ -102,7 +105,7 @@ void GetDIBSizes(HBITMAP bitmap, int& InfoHeaderSize, DWORD& ImageSize) {
 bool GetDIB(HBITMAP bitmap, HPALETTE palette, void* BitmapInfo, void* Bits) {
     if (!bitmap || !BitmapInfo || !Bits)
         return false;
-    win::DibConversion(bitmap->image, palette).write(BitmapInfo, Bits);
+    win::DibConversion(bitmap->view(), palette).write(BitmapInfo, Bits);
     return true;
 }
 

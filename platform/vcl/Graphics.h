@@ -156,8 +156,10 @@ private:
 // An off-screen picture with a canvas. Setting a size keeps the overlapping pixels; new pixels
 // are white. `Palette` is the palette handed to the bitmap (it keeps its own copy). `Handle` names
 // the picture with that palette for GetDIBSizes and GetDIB; it lives as long as the bitmap. A
-// bitmap that nothing draws into any more may be saved and freed on another thread than the one
-// that drew it: saving only reads the picture.
+// frame that DrawDib draws unstretched over the whole bitmap is kept as DrawDib prepared it, its
+// rows shared rather than copied, until something else draws on the bitmap. A bitmap that nothing
+// draws into any more may be saved and freed on another thread than the one that drew it: saving
+// only reads the picture.
 class TBitmap : public TPersistent {
 public:
     TBitmap();
@@ -186,7 +188,7 @@ public:
     // length before the file header.
     void LoadFromData(std::span<const std::uint8_t> data);
 
-    const win::Image& image() const { return m_bitmap.image; }
+    const win::Image& image() const { return m_bitmap.image(); }
     // The pixels of `image`, opaque.
     void setImage(const win::Image& image);
 
@@ -200,7 +202,7 @@ private:
     int m_height = 0;
     std::unique_ptr<win::Palette> m_palette;
     win::Bitmap m_bitmap;
-    std::unique_ptr<win::ImageDeviceContext> m_dc;
+    std::unique_ptr<win::BitmapDeviceContext> m_dc;
     TCanvas m_canvas;
 };
 

@@ -119,8 +119,13 @@ void DecoderRun::accept(std::vector<decode::DecodedPicture>& pictures) {
         m_slots.pop_front();
         if (!m_policy.sizeKnown())
             m_policy.learn(*decoded.picture);
-        if (m_keepFrom < 0) // a new run's first picture: now the pictures' size is known
+        if (m_keepFrom < 0) { // a new run's first picture: now the pictures' size is known
             m_keepFrom = m_policy.firstKept(m_target);
+            // Those it keeps on its way to the target would be fresh memory on the decoder's.
+            if (m_target >= frame)
+                m_decoder.prepare(
+                    static_cast<std::size_t>(m_target - std::max(m_keepFrom, frame) + 1));
+        }
         if (frame >= m_keepFrom)
             m_cache.insert(frame, decoded.picture);
         ++m_decoded;

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The decoder that the last frame reader of a stream to close left behind, for the next reader of
 // the stream in the same layout and with as many threads. Opening a decoder starts its threads,
-// and its first pictures fault in fresh memory for its frame threads' tables and its pool: a
+// and its first pictures fault in fresh memory for its frame threads' tables: a
 // reader opened for one picture (a jump, a saved frame) takes a sixth less time with a decoder
-// that did that before. Holds one decoder, flushed, its pool down to a few spares. Shared by every
-// open of a file and any thread.
+// that did that before. Holds one decoder, flushed, with no spare picture memory: the pictures
+// of the closing reader's cache, which come back to its pool after it, are released. Shared by
+// every open of a file and any thread.
 #pragma once
 
 #include "platform/vfw/FramePicture.h"

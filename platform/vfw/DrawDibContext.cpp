@@ -2,14 +2,51 @@
 #include "platform/vfw/DrawDibContext.h"
 
 #include "platform/win/DibImage.h"
+#include "platform/win/DibPixels.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vfw {
 
 namespace {
 
 using win::Rect;
+
+// All of a frame as DDF_DONTDRAW prepares it: bottom-up rows of 8 bits (with the frame's colour
+// table) or 24, in memory that the context gets back once the last bitmap that kept the frame
+// lets it go.
+class PreparedFrame final : public win::SharedDib {
+public:
+    PreparedFrame(const win::DibView& dib, std::shared_ptr<PictureMemory> memory)
+        : m_memory(std::move(memory)) {
+        const bool indexed = dib.bitCount <= 8;
+        m_view.width = dib.width;
+        m_view.height = dib.height;
+        m_view.bitCount = indexed ? 8 : 24;
+        m_view.stride = win::dibRowBytes(dib.width, m_view.bitCount);
+        m_size = m_view.imageBytes();
+        m_rows = m_memory->take(m_size);
+        m_view.bits = m_rows.get();
+        if (indexed) {
+            m_colors.assign(dib.colors.begin(), dib.colors.end());
+            m_view.colors = m_colors;
+        }
+        const auto converter = win::DibConverter::make(dib, indexed ? win::PixelFormat::Index8
+                                                                    : win::PixelFormat::Bgr24);
+        converter->convert(m_rows.get(), m_view.stride, false);
+    }
+    ~PreparedFrame() override { m_memory->giveBack(std::move(m_rows), m_size); }
+
+    win::DibView view() const override { return m_view; }
+
+private:
+    std::shared_ptr<PictureMemory> m_memory;
+    std::size_t m_size = 0;
+    std::unique_ptr<std::uint8_t[]> m_rows;
+    std::vector<RGBQUAD> m_colors;
+    win::DibView m_view;
+};
 
 Rect wholeSource(Rect source, const Rect& image) {
     return source.width < 0 || source.height < 0 ? image : source & image;
@@ -48,12 +85,22 @@ std::optional<Rect> visibleSource(HDC dc, const Rect& destination, const Rect& s
 } // namespace
 
 bool DrawDibContext::prepare(const win::DibView& dib, const std::optional<win::Rect>& region) {
-    if (!win::convertDib(dib, m_buffer, region))
+    if (dib.width <= 0 || dib.height <= 0)
         return false;
-    m_prepared = true;
-    m_partial = region.has_value();
+    forget();
+    if (region) {
+        win::convertDib(dib, m_buffer, region);
+        m_converted = Converted::Part;
+    } else {
+        m_frame = std::make_shared<PreparedFrame>(dib, m_memory);
+    }
     keepPalette(dib);
     return true;
+}
+
+void DrawDibContext::forget() {
+    m_frame.reset();
+    m_converted = Converted::Nothing;
 }
 
 void DrawDibContext::keepPalette(const win::DibView& dib) {
@@ -64,10 +111,18 @@ void DrawDibContext::keepPalette(const win::DibView& dib) {
 }
 
 void DrawDibContext::show(HDC dc, Rect destination, Rect source) {
-    source = wholeSource(source, m_buffer.rect());
+    const Rect frame =
+        m_frame ? Rect(0, 0, m_frame->view().width, m_frame->view().height) : m_buffer.rect();
+    source = wholeSource(source, frame);
     destination = sizedDestination(destination, source);
     if (source.isEmpty() || destination.isEmpty())
         return;
+    if (m_frame && source == frame && dc->keepDib(destination, m_frame))
+        return;
+    if (m_frame && m_converted != Converted::Whole) {
+        win::convertDib(m_frame->view(), m_buffer);
+        m_converted = Converted::Whole;
+    }
     dc->paint(destination, [&](win::Painter& painter) {
         painter.drawImage(destination, m_buffer.view(), source);
     });
@@ -84,7 +139,7 @@ bool DrawDibContext::drawUnstretched(HDC dc, const Rect& destination, const win:
         drawn = win::drawDib(dib, image, changed.topLeft(), region);
     });
     if (direct && drawn) {
-        m_prepared = false; // the buffer does not hold this frame
+        forget(); // the buffer does not hold this frame
         keepPalette(dib);
         return true;
     }
@@ -96,7 +151,9 @@ bool DrawDibContext::drawUnstretched(HDC dc, const Rect& destination, const win:
 
 bool DrawDibContext::draw(HDC dc, Rect destination, const BITMAPINFOHEADER* header,
                           const void* bits, Rect source, UINT flags) {
-    const bool reuse = (flags & DDF_UPDATE) && m_prepared && !(m_partial && header);
+    const bool prepared = m_frame || m_converted != Converted::Nothing;
+    const bool reuse =
+        (flags & DDF_UPDATE) && prepared && !(m_converted == Converted::Part && header);
     if (!reuse) {
         const auto dib = header ? win::parseDib(*header, bits) : std::nullopt;
         if (!dib)

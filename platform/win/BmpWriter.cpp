@@ -12,10 +12,8 @@ namespace {
 constexpr WORD bmpType = 0x4D42; // 'BM'
 constexpr std::size_t piece = std::size_t{256} << 10;
 
-} // namespace
-
-bool writeBmp(const DibLayout& layout, std::span<const RGBQUAD> table, const BmpRows& rows,
-              const BmpSink& sink) {
+// The file's headers and colour table.
+bool writeHead(const DibLayout& layout, std::span<const RGBQUAD> table, const BmpSink& sink) {
     std::vector<std::uint8_t> head(sizeof(BITMAPFILEHEADER) + layout.infoBytes());
     BITMAPFILEHEADER file{};
     file.bfType = bmpType;
@@ -23,7 +21,19 @@ bool writeBmp(const DibLayout& layout, std::span<const RGBQUAD> table, const Bmp
     file.bfOffBits = static_cast<DWORD>(head.size());
     std::memcpy(head.data(), &file, sizeof file);
     layout.writeInfo(head.data() + sizeof file, table);
-    if (!sink(head))
+    return sink(head);
+}
+
+} // namespace
+
+bool writeBmp(const DibLayout& layout, std::span<const RGBQUAD> table,
+              std::span<const std::uint8_t> rows, const BmpSink& sink) {
+    return writeHead(layout, table, sink) && sink(rows.first(layout.imageBytes()));
+}
+
+bool writeBmp(const DibLayout& layout, std::span<const RGBQUAD> table, const BmpRows& rows,
+              const BmpSink& sink) {
+    if (!writeHead(layout, table, sink))
         return false;
     const std::size_t rowBytes = layout.rowBytes();
     const int height = layout.height;

@@ -21,5 +21,9 @@ using BmpRows = std::function<void(int first, int count, std::uint8_t* rows)>;
 // rather than as one copy of the file. False as soon as the sink fails.
 bool writeBmp(const DibLayout& layout, std::span<const RGBQUAD> table, const BmpRows& rows,
               const BmpSink& sink);
+// The same for a picture whose rows are in memory as the file stores them (`layout.imageBytes()`
+// bytes at `rows`): they go to the sink as they are, without a copy.
+bool writeBmp(const DibLayout& layout, std::span<const RGBQUAD> table,
+              std::span<const std::uint8_t> rows, const BmpSink& sink);
 
 } // namespace win

@@ -24,18 +24,26 @@ bool DeviceContext::writePixels(const Rect&, const PixelWriter&) {
     return false;
 }
 
+bool DeviceContext::keepDib(const Rect&, const std::shared_ptr<const SharedDib>&) {
+    return false;
+}
+
 Rect DeviceContext::clipBox() const {
     return {0, 0, deviceCaps(HORZRES), deviceCaps(VERTRES)};
 }
 
 int ImageDeviceContext::deviceCaps(int index) const {
+    return imageDeviceCaps(m_image.size(), index);
+}
+
+int imageDeviceCaps(Size size, int index) {
     switch (index) {
     case HORZRES:
-        return m_image.width();
+        return size.width;
     case VERTRES:
-        return m_image.height();
+        return size.height;
     case BITSPIXEL:
-        return m_image.isNull() ? 0 : 32;
+        return size.isEmpty() ? 0 : 32;
     case PLANES:
         return 1;
     case LOGPIXELSX:

@@ -10,10 +10,12 @@
 #include "platform/win/Geometry.h"
 #include "platform/win/Image.h"
 #include "platform/win/Painter.h"
+#include "platform/win/SharedDib.h"
 #include "platform/win/dib.h"
 #include "platform/win/windef.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace win {
@@ -36,6 +38,11 @@ public:
     // by default there are none.
     using PixelWriter = std::function<void(Image& image, const Rect& changed, Point origin)>;
     virtual bool writePixels(const Rect& dirty, const PixelWriter& write);
+
+    // Takes `dib`, drawn unstretched over `destination`, as the target's pixels without converting
+    // them, where the target can keep a DIB as its picture (a bitmap) and `destination` is the
+    // whole of it, of the DIB's size. False, with nothing done, otherwise; by default always.
+    virtual bool keepDib(const Rect& destination, const std::shared_ptr<const SharedDib>& dib);
 
     // The value GetDeviceCaps reports for `index` (HORZRES, VERTRES, BITSPIXEL, ...).
     virtual int deviceCaps(int index) const = 0;
@@ -64,6 +71,10 @@ public:
 private:
     Image& m_image;
 };
+
+// What GetDeviceCaps reports for a target of `size` pixels at the screen's resolution, 32 bits a
+// pixel: an image or a bitmap.
+int imageDeviceCaps(Size size, int index);
 
 // A logical palette: the colour entries of a palettized image.
 struct Palette {

@@ -106,6 +106,11 @@ public:
     // Keeps memory for as many pictures as `pictures` once they are let go, for the next ones;
     // what the frame cache may keep.
     virtual void keepSpares(std::size_t) {}
+    // Lets go of the memory kept for the next pictures, and keeps none until keepSpares is called.
+    virtual void releaseSpares() {}
+    // Readies memory for as many pictures as `pictures` beside the decoding, within the spares
+    // kept: a run is about to keep that many, each of which would be fresh memory.
+    virtual void prepare(std::size_t) {}
 
     // Drops all state: the next chunk sent starts a new run at a key frame.
     virtual void reset() = 0;

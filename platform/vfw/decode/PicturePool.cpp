@@ -73,6 +73,16 @@ struct Lease {
     std::size_t size;
 };
 
+PicturePool::~PicturePool() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closing = true;
+    }
+    m_wake.notify_all();
+    if (m_readier.joinable())
+        m_readier.join();
+}
+
 void PicturePool::install(AVCodecContext& context) {
     context.opaque = this;
     context.get_buffer2 = &PicturePool::getBuffer;
@@ -98,7 +108,13 @@ int PicturePool::getBuffer(AVCodecContext* context, AVFrame* frame, int flags) {
     if (!layoutFor(*context, *frame, layout))
         return AVERROR(EINVAL);
     auto& pool = *static_cast<PicturePool*>(context->opaque);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(layout.planes); ++i) {
+    const auto planes = static_cast<std::size_t>(layout.planes);
+    {
+        const std::lock_guard lock(pool.m_mutex);
+        pool.m_lastPicture = layout.size;
+        pool.m_lastPlanes = planes;
+    }
+    for (std::size_t i = 0; i < planes; ++i) {
         frame->buf[i] = pool.take(layout.size[i]);
         if (!frame->buf[i]) {
             av_frame_unref(frame);
@@ -180,6 +196,81 @@ void PicturePool::keep(std::size_t size, Memory memory) {
         dropped = std::move(m_spares.front().memory); // released once the lock is
         m_spares.erase(m_spares.begin());
     }
+}
+
+void PicturePool::prepare(std::size_t pictures) {
+    {
+        const std::lock_guard lock(m_mutex);
+        const std::size_t planes = m_lastPlanes;
+        if (planes == 0)
+            return;
+        // Spares there already count, and no more are readied than the pool may keep.
+        const std::size_t room = m_maxSpares > m_spares.size() ? m_maxSpares - m_spares.size() : 0;
+        const std::size_t have = m_spares.size() / planes;
+        m_toReady = std::min(pictures > have ? pictures - have : 0, room / planes);
+        if (m_toReady == 0)
+            return;
+        if (!m_readier.joinable())
+            m_readier = std::thread([this] { readyPictures(); });
+    }
+    m_wake.notify_one();
+}
+
+void PicturePool::readyPictures() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_closing || m_toReady > 0; });
+        if (m_closing)
+            return;
+        const auto sizes = m_lastPicture;
+        const std::size_t planes = m_lastPlanes;
+        if (m_spares.size() + planes > m_maxSpares) {
+            m_toReady = 0; // the pool may keep no more
+            continue;
+        }
+        --m_toReady;
+        lock.unlock();
+        // No exception leaves the thread: out of memory, it readies nothing more, and the
+        // decoder's own requests find out.
+        std::vector<Spare> made;
+        bool whole = true;
+        try {
+            for (std::size_t i = 0; i < planes && whole; ++i) {
+                Memory memory = allocate(sizes[i]);
+                whole = memory != nullptr;
+                if (whole)
+                    made.push_back({sizes[i], std::move(memory)});
+            }
+        } catch (...) {
+            whole = false;
+        }
+        lock.lock();
+        bool kept = false;
+        if (whole && m_spares.size() + planes <= m_maxSpares) {
+            try {
+                // Before the spares that came back: those are still in the processor's caches
+                // and are taken first.
+                m_spares.insert(m_spares.begin(), std::make_move_iterator(made.begin()),
+                                std::make_move_iterator(made.end()));
+                kept = true;
+            } catch (...) {
+            }
+        }
+        if (!kept) {
+            m_toReady = 0;
+            lock.unlock();
+            made.clear(); // released outside the lock
+            lock.lock();
+        }
+    }
+}
+
+void PicturePool::releaseSpares() {
+    std::vector<Spare> dropped; // released once the lock is
+    const std::lock_guard lock(m_mutex);
+    m_maxSpares = 0;
+    m_toReady = 0;
+    dropped.swap(m_spares);
 }
 
 void PicturePool::keepSpares(std::size_t pictures) {

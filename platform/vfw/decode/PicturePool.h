@@ -8,26 +8,40 @@
 // and populated, lives as long as any buffer of its own does (the cache may
 // keep pictures after the decoder is gone) and keeps a few buffers that came back, pictures the
 // cache let go of, for the next pictures of the same size. Used by the decoder's threads at once.
+//
+// Fresh memory is dear where the decoder asks for it: a frame thread takes its picture's buffers
+// before the next frame thread may start, so that mapping them lengthens the path from one
+// picture to the next (at 480p a fresh picture costs more than decoding one). A run that will keep
+// many pictures has them readied beforehand by a thread of the pool's own (prepare), beside the
+// decoder's, which leave processors idle while they wait for each other.
 #pragma once
 
 #include "platform/vfw/decode/FfmpegPtr.h"
 
+#include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vfw::decode {
 
 class PicturePool : public std::enable_shared_from_this<PicturePool> {
 public:
+    PicturePool() = default;
+    PicturePool(const PicturePool&) = delete;
+    PicturePool& operator=(const PicturePool&) = delete;
+    ~PicturePool();
+
     // Buffers that came back and are kept for reuse, at most, unless keepSpares asks more: four
     // pictures of three planes.
     static constexpr std::size_t maxSpares = 12;
     // Planes of a picture, for keepSpares: the most its formats have.
     static constexpr std::size_t planesPerPicture = 3;
-    // Planes from this size on are mapped; smaller ones come from av_malloc, so that a cache full
-    // of small pictures does not run into the system's limit on mappings.
-    static constexpr std::size_t mappedFrom = std::size_t{128} << 10;
+    // Planes from this size on are mapped, populated at once; smaller ones come from av_malloc, so
+    // that a cache full of small pictures does not run into the system's limit on mappings.
+    static constexpr std::size_t mappedFrom = std::size_t{32} << 10;
 
     // Makes the pool `context`'s source of picture buffers; before avcodec_open2. The pool must
     // be owned by a shared_ptr and outlive the context, which holds it without owning it.
@@ -38,6 +52,13 @@ public:
     // frame cache may keep, so that those it lets go are what the decoder writes the next ones
     // into, not fresh memory. Spares beyond that go at once.
     void keepSpares(std::size_t pictures);
+    // Lets every spare go, and keeps none of the buffers that come back until keepSpares is called
+    // again: the decoder waits, parked, for a reader that may never come.
+    void releaseSpares();
+    // Readies spares for `pictures` pictures of the size the decoder took last, as far as the
+    // spares kept allow, on the pool's own thread: a run is about to keep that many. Replaces what
+    // an earlier call asked and has not been readied yet.
+    void prepare(std::size_t pictures);
 
 private:
     struct Release {
@@ -57,10 +78,18 @@ private:
     // out of memory.
     AVBufferRef* take(std::size_t size);
     void keep(std::size_t size, Memory memory);
+    // The pool's own thread: readies the pictures prepare asked for, one at a time.
+    void readyPictures();
 
     mutable std::mutex m_mutex;
     std::vector<Spare> m_spares; // oldest first
     std::size_t m_maxSpares = maxSpares;
+    std::array<std::size_t, 4> m_lastPicture{}; // the plane sizes of the picture taken last
+    std::size_t m_lastPlanes = 0;               // its planes; 0 before the first
+    std::size_t m_toReady = 0;                  // pictures prepare asked for, not readied yet
+    bool m_closing = false;
+    std::condition_variable m_wake;
+    std::thread m_readier; // started by the first prepare; never holds a lease on the pool
 };
 
 } // namespace vfw::decode

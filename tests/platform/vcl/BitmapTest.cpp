@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The bitmap object's files and DIBs: 8-bit with the palette's colour table when it holds every
-// pixel's colour, 24-bit otherwise, rows padded, read back by the tests' own reader; the file
-// written whole or not at all; StretchDIBits onto a picture; the printer object's own errors.
+// pixel's colour, 24-bit otherwise, rows padded, read back by the tests' own reader; a frame that
+// DrawDib draws over the whole bitmap kept as it prepared it, its file and DIB byte for byte those
+// of the same picture as an image; the file written whole or not at all; StretchDIBits onto a
+// picture; the printer object's own errors.
 #include "ToolkitFixture.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Printers.h"
 #include "platform/vcl/qt/QtGraphics.h"
 #include "platform/vcl/qt/QtPrinter.h"
+#include "platform/vfw/drawdib.h"
 #include "tests/support/BmpFile.h"
 
 #include <QPrinter>
@@ -119,6 +122,135 @@ TEST_F(BitmapFiles, GetDibGivesTheFilesHeaderColourTableAndRows) {
         EXPECT_TRUE(std::equal(dib.begin(), dib.end(), file.begin() + 14)) << withPalette;
     }
     EXPECT_FALSE(GetDIB(nullptr, nullptr, nullptr, nullptr));
+}
+
+// A packed DIB of `width` x `height` pixels (bottom-up, or top-down at a negative height) whose
+// stored bytes, the rows' padding too, run through a pattern, with `table` as its colour table
+// (or the masks of BI_BITFIELDS).
+std::vector<std::uint8_t> patternDib(int width, int height, WORD bitCount, DWORD compression,
+                                     const std::vector<RGBQUAD>& table) {
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = bitCount;
+    h.biCompression = compression;
+    h.biClrUsed = compression == BI_BITFIELDS ? 0 : static_cast<DWORD>(table.size());
+    const std::size_t rows = static_cast<std::size_t>(std::abs(height)) *
+                             ((static_cast<std::size_t>(width) * bitCount + 31) / 32 * 4);
+    std::vector<std::uint8_t> dib(sizeof h + table.size() * sizeof(RGBQUAD) + rows);
+    std::memcpy(dib.data(), &h, sizeof h);
+    std::memcpy(dib.data() + sizeof h, table.data(), table.size() * sizeof(RGBQUAD));
+    for (std::size_t i = 0; i < rows; ++i)
+        dib[dib.size() - rows + i] = static_cast<std::uint8_t>(i * 37 + i / 7);
+    return dib;
+}
+
+std::vector<RGBQUAD> colourTable(std::size_t entries, std::size_t distinct) {
+    std::vector<RGBQUAD> table;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t c = i % distinct;
+        table.push_back({static_cast<BYTE>(c * 5), static_cast<BYTE>(255 - c), 9, 0});
+    }
+    return table;
+}
+
+std::vector<std::uint8_t> dibBytes(const TBitmap& bitmap) {
+    int infoSize = 0;
+    DWORD imageSize = 0;
+    GetDIBSizes(bitmap.Handle(), infoSize, imageSize);
+    std::vector<std::uint8_t> dib(static_cast<std::size_t>(infoSize) + imageSize);
+    EXPECT_TRUE(GetDIB(bitmap.Handle(), bitmap.Palette(), dib.data(), dib.data() + infoSize));
+    return dib;
+}
+
+class KeptFrames : public BitmapFiles {
+protected:
+    // The file `bitmap` saves as `name`.
+    std::string saved(const TBitmap& bitmap, const std::string& name) const {
+        bitmap.SaveToFile(path(name));
+        std::ifstream in(path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+};
+
+TEST_F(KeptFrames, AreWrittenAsTheSamePictureAsAnImageWouldBe) {
+    const std::vector<RGBQUAD> masks = {{0, 0xF8, 0, 0}, {0xE0, 0x07, 0, 0}, {0x1F, 0, 0, 0}};
+    win::Palette other{colourTable(16, 16)};
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        WORD bitCount;
+        DWORD compression;
+        std::vector<RGBQUAD> table;
+        win::Palette* palette; // null: DrawDib's
+        WORD fileBits;
+    };
+    const Case cases[] = {
+        {"24-bit, rows padded", 5, 3, 24, BI_RGB, {}, nullptr, 24},
+        {"24-bit top-down", 6, -4, 24, BI_RGB, {}, nullptr, 24},
+        {"32-bit", 3, 2, 32, BI_RGB, {}, nullptr, 24},
+        {"16-bit 5-6-5", 3, 3, 16, BI_BITFIELDS, masks, nullptr, 24},
+        {"8-bit, 256 colours", 7, 3, 8, BI_RGB, colourTable(256, 256), nullptr, 8},
+        // Each pixel the first entry of its colour.
+        {"8-bit, colours twice", 9, 3, 8, BI_RGB, colourTable(256, 7), nullptr, 8},
+        // Indices past the table are black, which the palette lacks.
+        {"8-bit, a short table", 9, 3, 8, BI_RGB, colourTable(40, 40), nullptr, 24},
+        {"8-bit, another palette", 9, 3, 8, BI_RGB, colourTable(256, 256), &other, 24},
+        {"4-bit", 5, 3, 4, BI_RGB, colourTable(16, 16), nullptr, 8},
+        {"1-bit", 11, 2, 1, BI_RGB, colourTable(2, 2), nullptr, 8},
+    };
+    for (const Case& c : cases) {
+        auto dib = patternDib(c.width, c.height, c.bitCount, c.compression, c.table);
+        TBitmap bitmap;
+        bitmap.SetWidth(c.width);
+        bitmap.SetHeight(std::abs(c.height));
+        const HDRAWDIB dd = DrawDibOpen();
+        const HDC dc = bitmap.Canvas()->Handle();
+        auto* header = reinterpret_cast<LPBITMAPINFOHEADER>(dib.data());
+        DrawDibDraw(dd, dc, 0, 0, c.width, std::abs(c.height), header, nullptr, 0, 0, -1, -1,
+                    DDF_DONTDRAW);
+        ASSERT_TRUE(DrawDibDraw(dd, dc, 0, 0, c.width, std::abs(c.height), header, nullptr, 0, 0,
+                                -1, -1, DDF_UPDATE))
+            << c.name;
+        bitmap.SetPalette(c.palette ? c.palette : DrawDibGetPalette(dd));
+        DrawDibClose(dd);
+        EXPECT_NE(bitmap.Handle()->view().bitCount, 32) << c.name << ": the frame was not kept";
+        const std::string keptFile = saved(bitmap, "kept.bmp");
+        const auto keptDib = dibBytes(bitmap);
+        EXPECT_EQ(testsupport::readBmp(path("kept.bmp")).info.biBitCount, c.fileBits) << c.name;
+
+        EXPECT_EQ(bitmap.image().size(), (win::Size{c.width, std::abs(c.height)}));
+        EXPECT_EQ(bitmap.Handle()->view().bitCount, 32) << c.name;
+        EXPECT_TRUE(saved(bitmap, "image.bmp") == keptFile) << c.name;
+        EXPECT_TRUE(dibBytes(bitmap) == keptDib) << c.name;
+    }
+}
+
+TEST_F(KeptFrames, DrawingOnTheBitmapDrawsOnTheFrame) {
+    auto dib = patternDib(4, 2, 24, BI_RGB, {});
+    TBitmap bitmap;
+    bitmap.SetWidth(4);
+    bitmap.SetHeight(2);
+    const HDRAWDIB dd = DrawDibOpen();
+    auto* header = reinterpret_cast<LPBITMAPINFOHEADER>(dib.data());
+    DrawDibDraw(dd, bitmap.Canvas()->Handle(), 0, 0, 4, 2, header, nullptr, 0, 0, -1, -1,
+                DDF_DONTDRAW);
+    DrawDibDraw(dd, bitmap.Canvas()->Handle(), 0, 0, 4, 2, header, nullptr, 0, 0, -1, -1,
+                DDF_UPDATE);
+    DrawDibClose(dd);
+    saved(bitmap, "frame.bmp");
+    const testsupport::BmpFile frame = testsupport::readBmp(path("frame.bmp"));
+    bitmap.Canvas()->Brush()->SetColor(clRed);
+    bitmap.Canvas()->FillRect(Rect(0, 0, 1, 1));
+    saved(bitmap, "drawn.bmp");
+    const testsupport::BmpFile drawn = testsupport::readBmp(path("drawn.bmp"));
+    ASSERT_EQ(drawn.bgr.size(), 4u * 2 * 3);
+    EXPECT_EQ(std::vector<std::uint8_t>(drawn.bgr.begin(), drawn.bgr.begin() + 3),
+              (std::vector<std::uint8_t>{0, 0, 255}));
+    EXPECT_TRUE(std::equal(drawn.bgr.begin() + 3, drawn.bgr.end(), frame.bgr.begin() + 3));
 }
 
 TEST_F(BitmapFiles, FilesAreCreatedOrReplacedWholeAndFailuresRaiseTheirErrors) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The decoder's picture pool: pictures decoded into buffers that came back are the pictures
-// decoded into new ones, no more than a few buffers wait for reuse, and pictures outlive the
-// decoder. Then the frame reader under a budget that makes its cache let go of pictures all the
-// time, against FFmpeg's own decoding.
+// decoded into new ones, no more than a few buffers wait for reuse, pictures outlive the decoder,
+// buffers readied ahead are what the decoder takes, and a parked pool keeps none. Then the frame
+// reader under a budget that makes its cache let go of pictures all the time, against FFmpeg's own
+// decoding.
 #include "platform/vfw/decode/PicturePool.h"
 
 #include "platform/vfw/FrameReader.h"
@@ -11,9 +12,11 @@
 #include "tests/support/FfmpegReference.h"
 
 #include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include <thread>
 
 namespace vfw::test {
 namespace {
@@ -113,6 +116,49 @@ TEST(PicturePool, ReusedBuffersHoldTheSamePicturesAndFewWaitForReuse) {
     EXPECT_EQ(pool->spares(), 0u) << "buffers that came back are used before new ones";
     for (std::size_t n = 0; n < again.size(); ++n)
         ASSERT_EQ(pixels(*again[n]), fresh[n]) << "picture " << n;
+}
+
+// The pool's spares once they reach `count`, or after `wait` whatever they are: the pool readies
+// them on a thread of its own.
+std::size_t sparesOnceThere(const PicturePool& pool, std::size_t count,
+                            std::chrono::milliseconds wait = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (pool.spares() < count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return pool.spares();
+}
+
+TEST(PicturePool, ReadiesPicturesAheadWithinWhatItKeepsAndNoneWhenParked) {
+    const auto stream =
+        ChunkStream::copyOf(*openVideo(testsupport::mediaPath("frames_mpeg4_640x480.avi")));
+    const auto pool = std::make_shared<PicturePool>();
+    pool->prepare(4);
+    const std::chrono::milliseconds moment(200);
+    EXPECT_EQ(sparesOnceThere(*pool, 1, moment), 0u) << "nothing to ready before the first picture";
+
+    const auto fresh = decodeAll(*stream, *pool);
+    ASSERT_GT(fresh.size(), 8u);
+    pool->keepSpares(8);
+    pool->prepare(6);
+    EXPECT_EQ(sparesOnceThere(*pool, 6 * PicturePool::planesPerPicture),
+              6 * PicturePool::planesPerPicture);
+    pool->prepare(100);
+    EXPECT_EQ(sparesOnceThere(*pool, 8 * PicturePool::planesPerPicture),
+              8 * PicturePool::planesPerPicture)
+        << "no more than the spares it keeps";
+    {
+        const auto pictures = decodeAll(*stream, *pool);
+        EXPECT_EQ(pool->spares(), 0u) << "the readied buffers are taken before new ones";
+        for (std::size_t n = 0; n < pictures.size(); ++n)
+            ASSERT_EQ(pixels(*pictures[n]), pixels(*fresh[n])) << "picture " << n;
+        // Parked: what it kept goes, and so does every buffer that comes back after.
+        pool->releaseSpares();
+        pool->prepare(4);
+    }
+    EXPECT_EQ(sparesOnceThere(*pool, 1, moment), 0u);
+    pool->keepSpares(0);
+    { const auto pictures = decodeAll(*stream, *pool); }
+    EXPECT_EQ(pool->spares(), PicturePool::maxSpares) << "kept again once told";
 }
 
 // A cache of a few pictures lets go of one for about every one decoded, in random order and
