@@ -66,13 +66,18 @@ void logPlay(const std::string& player, const std::string& row, const Range& ran
         seams += (seams.empty() ? ", seams " : ", ") + std::to_string(s.lastFrame) + "->" +
                  std::to_string(s.firstFrame) + " (held " + number(s.heldMs, 0, false) +
                  " ms, silent " + number(s.silenceMs, 0, false) + " ms)";
+    std::string offsets;
+    for (const double offset : f.offsetsMs)
+        offsets += (offsets.empty() ? " [" : " ") + number(offset, 0, true);
+    if (!offsets.empty())
+        offsets += "]";
     std::string missing;
     for (const int frame : f.missingFrames)
         missing += (missing.empty() ? " (" : " ") + std::to_string(frame);
     if (!missing.empty())
         missing += f.framesMissing > static_cast<int>(f.missingFrames.size()) ? " ...)" : ")";
     std::printf(
-        "  %-9s %s [%d..%d]: first picture %s, first sound %s, A/V %s ms over %zu of %d "
+        "  %-9s %s [%d..%d]: first picture %s, first sound %s, A/V %s%s ms over %zu of %d "
         "flashes (%d beeps, level %s dBFS), %d frames shown, %d missing%s, %d held "
         "(worst %.0f ms after frame %d), To late %s%s, longest silence %s ms, CPU %.0f "
         "ms/s, capture gap %.0f ms\n",
@@ -82,7 +87,7 @@ void logPlay(const std::string& player, const std::string& row, const Range& ran
                             : (number(mean(f.offsetsMs), 1, true) + " (worst " +
                                number(worstOf(f.offsetsMs), 0, true) + ")")
                                   .c_str(),
-        f.offsetsMs.size(), f.flashes, f.beeps,
+        offsets.c_str(), f.offsetsMs.size(), f.flashes, f.beeps,
         f.beepLevelDb ? number(*f.beepLevelDb, 1, false).c_str() : "none", f.framesShown,
         f.framesMissing, missing.c_str(), f.framesHeld, f.worstHoldMs, f.worstHoldFrame,
         optionalMs(f.lastPictureLateMs).c_str(), seams.c_str(),

@@ -70,19 +70,70 @@ AVCodecID codecOf(WORD tag, WORD bits) {
     return id;
 }
 
+// Where decoding starts for a range whose first sound is in stream sample `from` (counted from
+// the stream's first). A frame of most compressed formats leans on the ones before it: its
+// transform overlaps the frame before's, and an MP3 frame takes its data from up to 511 bytes
+// before it (the bit reservoir). A decoder started at the range's frame gives silence for the
+// first 30 to 50 ms, so decoding starts some packets ahead and what comes before the range is
+// cut. A decoder started cold also drops the frames whose data it lacks and keeps only what
+// follows their data, so the frame before the range's is whole once about twice the reservoir
+// lies ahead of it (measured: 511 bytes fall short at 32 kbit/s). Codecs whose every sample
+// stands alone (PCM, A-law, mu-law) start where they are.
+LONG decodingStart(PAVISTREAM stream, AVCodecID codec, DWORD sampleSize, LONG from) {
+    constexpr LONG ahead = 2 * 511;
+    if (av_get_exact_bits_per_sample(codec) >= 8)
+        return from;
+    // A stream of samples of a fixed size (MP3 counted in bytes), whose frames the parser finds:
+    // that much, and the largest MP3 frame (1441 bytes) twice.
+    if (sampleSize > 0)
+        return from - std::min<LONG>(from, static_cast<LONG>((ahead + 2 * 1441) / sampleSize + 1));
+    LONG start = from;
+    LONG bytes = 0;
+    for (int packets = 0; start > 0 && (packets < 2 || bytes < ahead); ++packets) {
+        --start;
+        LONG size = 0;
+        if (AVIStreamRead(stream, start, 1, nullptr, 0, &size, nullptr) != AVIERR_OK)
+            return start + 1;
+        // The frame just before the range's is the one that must be whole.
+        if (packets > 0)
+            bytes += std::max<LONG>(size, 0);
+    }
+    return start;
+}
+
+// How far into the sound a packet falls, in sample frames of the decoded sound from the time of
+// the stream sample where decoding starts.
+struct Timeline {
+    __int128 scale = 1; // of the stream: a sample lasts scale / rate seconds
+    __int128 rate = 1;
+    __int128 pcmRate = 1;
+    DWORD sampleSize = 0; // the stream's: 0 for a packet in each chunk
+    LONG first = 0;       // where decoding starts
+
+    // For a packet read from chunk `chunk` (its first sample), `bytes` into what decoding read
+    // from `first` on.
+    std::int64_t framesTo(LONG chunk, std::int64_t bytes) const {
+        const __int128 frames = sampleSize > 0 ? bytes * scale * pcmRate / (rate * sampleSize)
+                                               : (__int128{chunk} - first) * scale * pcmRate / rate;
+        return static_cast<std::int64_t>(
+            std::clamp<__int128>(frames, 0, std::numeric_limits<std::int64_t>::max()));
+    }
+};
+
 class StreamSound final : public AudioSource {
 public:
-    // Plays from stream sample `sample` on, `lead` sample frames late (negative: that many
-    // early, so they are cut), `totalFrames` sample frames in all.
-    StreamSound(PAVISTREAM stream, CodecContextPtr codec, ParserPtr parser, SwrPtr swr, LONG sample,
-                std::int64_t lead, std::int64_t totalFrames)
+    // Plays from stream sample `timeline.first` on, `lead` sample frames late (negative: that
+    // many early, so they are cut), `totalFrames` sample frames in all.
+    StreamSound(PAVISTREAM stream, CodecContextPtr codec, ParserPtr parser, SwrPtr swr,
+                const Timeline& timeline, std::int64_t lead, std::int64_t totalFrames)
         : m_stream(stream)
         , m_codec(std::move(codec))
         , m_parser(std::move(parser))
         , m_swr(std::move(swr))
         , m_channels(m_codec->ch_layout.nb_channels <= maxChannels ? m_codec->ch_layout.nb_channels
                                                                    : 2)
-        , m_next(sample)
+        , m_timeline(timeline)
+        , m_next(timeline.first)
         , m_length(AVIStreamLength(stream))
         , m_skip(std::max<std::int64_t>(-lead, 0))
         , m_quiet(std::clamp<std::int64_t>(lead, 0, totalFrames))
@@ -147,6 +198,7 @@ private:
             m_next = m_length;
             return true;
         }
+        m_sending = m_next;
         m_next += count;
         send(m_chunk.data(), bytes);
         return true;
@@ -160,6 +212,8 @@ private:
                 return decodePacket(nullptr);
             m_packet->data = const_cast<std::uint8_t*>(data);
             m_packet->size = size;
+            m_packetAt = m_read;
+            m_read += size;
             return decodePacket(m_packet.get());
         }
         // Byte streams (MP3, AC-3 ...) go through FFmpeg's parser, which finds the frames; at the
@@ -174,8 +228,12 @@ private:
             if (!end) {
                 data += used;
                 size -= used;
+                m_read += used;
             }
             if (outSize > 0) {
+                // The parser hands a frame on once it has it whole, with whatever came before
+                // its header (which the decoder refuses).
+                m_packetAt = m_read - outSize;
                 m_packet->data = out;
                 m_packet->size = outSize;
                 decodePacket(m_packet.get());
@@ -208,6 +266,19 @@ private:
             swr_convert(m_swr.get(), &out, room,
                         const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
         m_pending.resize(at + static_cast<std::size_t>(std::max(made, 0)) * outChannels);
+        if (!m_placed && made > 0) {
+            // The first sound decoded is that of its packet's time, which is later than where
+            // decoding started when the decoder had to skip bytes or packets to find a frame it
+            // could decode (a stream counted in bytes read from inside a frame).
+            m_placed = true;
+            m_skip -= m_timeline.framesTo(m_sending, m_packetAt);
+            if (m_skip < 0) {
+                const auto quiet = static_cast<std::size_t>(std::min(-m_skip, m_left));
+                m_pending.insert(m_pending.begin() + static_cast<std::ptrdiff_t>(at),
+                                 quiet * outChannels, 0.0f);
+                m_skip = 0;
+            }
+        }
         // The stretch before the range's first frame is dropped.
         const auto drop = static_cast<std::size_t>(std::min<std::int64_t>(
             m_skip, static_cast<std::int64_t>(m_pending.size() - at) / outChannels));
@@ -223,11 +294,16 @@ private:
     int m_channels; // of the output
     PacketPtr m_packet = vfw::decode::makePacket();
     FramePtr m_frame = vfw::decode::makeFrame();
+    Timeline m_timeline;
     LONG m_next;
     LONG m_length;
-    std::int64_t m_skip;  // decoded sample frames still to be cut
-    std::int64_t m_quiet; // sample frames of silence still to come before the stream's sound
-    std::int64_t m_left;  // sample frames still to be read
+    LONG m_sending = 0;          // the chunk whose bytes are being decoded
+    std::int64_t m_read = 0;     // bytes read from the decoding start on
+    std::int64_t m_packetAt = 0; // where in those the packet being decoded starts
+    bool m_placed = false;       // the first decoded sound has been placed
+    std::int64_t m_skip;         // decoded sample frames still to be cut
+    std::int64_t m_quiet;        // sample frames of silence still to come before the stream's sound
+    std::int64_t m_left;         // sample frames still to be read
     bool m_drained = false;
     std::vector<std::uint8_t> m_chunk;
     std::vector<float> m_pending;
@@ -335,14 +411,16 @@ std::unique_ptr<AudioSource> openStreamSound(PAVISTREAM stream, Micros from, Mic
     // Past the stream's last sample there is nothing to decode: the range is silent.
     const std::int64_t first =
         fit(std::max<__int128>(firstWanted, info.dwStart), 0, __int128{info.dwStart} + 0x7FFFFFFF);
-    const auto sample = static_cast<LONG>(first - info.dwStart);
+    const LONG sample = decodingStart(stream, codec->codec_id, info.dwSampleSize,
+                                      static_cast<LONG>(first - info.dwStart));
+    const Timeline timeline{scale, rate, pcmRate, info.dwSampleSize, sample};
     const std::int64_t total = fit(duration.count() * pcmRate / 1'000'000, 0, longest);
     // From the range's start to the first decoded sound: cut when before, silence when after.
-    const __int128 firstTime = first * scale * 1'000'000 / rate;
+    const __int128 firstTime = (__int128{info.dwStart} + sample) * scale * 1'000'000 / rate;
     const std::int64_t lead =
         fit((firstTime - from.count()) * pcmRate / 1'000'000, -longest, longest);
     return std::make_unique<StreamSound>(stream, std::move(codec), std::move(parser),
-                                         std::move(swr), sample, lead, total);
+                                         std::move(swr), timeline, lead, total);
 }
 
 } // namespace mci
