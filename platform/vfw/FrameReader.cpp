@@ -167,7 +167,7 @@ std::optional<std::shared_ptr<const FramePicture>> FrameReader::picture(LONG pos
     const PictureLayout layout{m_output.bitCount, m_output.topDown};
     // Another reader's picture while the frame's chunk is still there to read: a file cut short
     // meanwhile shows what a decoding of it now would, nothing.
-    if (m_shared) {
+    if (m_shared && m_takeShared) {
         if (auto shown = m_shared->find(pos, layout); shown && m_chunks.stillThere(pos)) {
             m_lastRequest = pos;
             m_shown = std::move(shown);
