@@ -394,7 +394,10 @@ std::unique_ptr<AudioSource> openStreamSound(PAVISTREAM stream, Micros from, Mic
     SwrPtr swr(swrRaw);
     if (swr_init(swr.get()) < 0)
         return nullptr;
-    ParserPtr parser(av_parser_init(decoder->id));
+    // AAC with its configuration in the format is stored frame by frame, without the ADTS
+    // headers that its parser looks for (and finds none of).
+    ParserPtr parser(
+        decoder->id == AV_CODEC_ID_AAC && !extra.empty() ? nullptr : av_parser_init(decoder->id));
 
     // The stream's sample s plays from (dwStart + s) * dwScale / dwRate seconds. In 128 bits, and
     // kept to what the stream and the clock can hold: a stream's numbers are the file's.
