@@ -231,6 +231,8 @@ int main(int argc, char** argv) {
         const std::string cpus =
             cpuText(std::vector<int>(options.cpus.begin(), options.cpus.begin() + count));
         std::printf("\n%s on CPUs %s\n", c.movie.description.c_str(), cpus.c_str());
+        bench.setMovie(c.movie);
+        bench.movieItself(c.movie.description + ": the file as FFmpeg decodes it", path);
         for (int repeat = 0; repeat < options.repeat; ++repeat) {
             bench.setMovie(c.movie);
             // A fresh program (and X server) each time; mpv on the same server while the
