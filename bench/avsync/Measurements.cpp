@@ -266,8 +266,9 @@ std::string Measurements::cell(const Row& r, const std::string& player) const {
         return text;
     }
     if (!r.fileOffsetsMs.empty())
-        return "A/V " + span(r.fileOffsetsMs, 0, true) + " ms (" +
-               std::to_string(r.fileOffsetsMs.size()) + " flashes)";
+        return "A/V median " + number(median(r.fileOffsetsMs), 0, true) + " ms (" +
+               span(r.fileOffsetsMs, 0, true) + ", " + std::to_string(r.fileOffsetsMs.size()) +
+               " flashes)";
     if (!r.plays.count(player))
         return "not measured";
     const std::vector<Played>& plays = r.plays.at(player);

@@ -74,11 +74,11 @@ AVCodecID codecOf(WORD tag, WORD bits) {
 // the stream's first). A frame of most compressed formats leans on the ones before it: its
 // transform overlaps the frame before's, and an MP3 frame takes its data from up to 511 bytes
 // before it (the bit reservoir). A decoder started at the range's frame gives silence for the
-// first 30 to 50 ms, so decoding starts some packets ahead and what comes before the range is
-// cut. A decoder started cold also drops the frames whose data it lacks and keeps only what
-// follows their data, so the frame before the range's is whole once about twice the reservoir
-// lies ahead of it (measured: 511 bytes fall short at 32 kbit/s). Codecs whose every sample
-// stands alone (PCM, A-law, mu-law) start where they are.
+// range's first 30 ms (up to 180 ms at 32 kbit/s), so decoding starts some packets ahead and what
+// comes before the range is cut. A decoder started cold also drops the frames whose data it lacks
+// and keeps only what follows their data, so the frame before the range's is whole once about twice
+// the reservoir lies ahead of it (measured: 511 bytes fall short at 32 kbit/s). Codecs whose every
+// sample stands alone (PCM, A-law, mu-law) start where they are.
 LONG decodingStart(PAVISTREAM stream, AVCodecID codec, DWORD sampleSize, LONG from) {
     constexpr LONG ahead = 2 * 511;
     if (av_get_exact_bits_per_sample(codec) >= 8)
