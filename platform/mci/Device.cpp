@@ -188,8 +188,35 @@ void Device::decodeRange(std::stop_token stop, std::uint64_t serial, const Range
     const auto room = [&] {
         return !current() || m_decoding.ahead.size() < aheadLimit;
     };
+    // A From that is no key frame takes a run of the decoder from the key frame before it: the
+    // movie's second reader makes it ready for the next play while this one plays, whenever the
+    // queue is full, giving way as soon as the worker takes a picture.
+    const bool prepareAhead = !m_movie->isKeyFrame(from);
+    bool prepared = false;
+    const auto prepareNext = [&](std::stop_source until) {
+        const std::stop_callback ending(stop, [until]() mutable { until.request_stop(); });
+        m_aheadFrame = from;
+        try {
+            if (std::optional<SharedPicture> made =
+                    m_movie->pictureAhead(from, until.get_token())) {
+                m_primed = std::move(*made);
+                prepared = true;
+            }
+        } catch (...) {
+            // Out of memory: the next play decodes its first picture itself.
+            m_aheadFrame = -1;
+            prepared = true;
+        }
+    };
     const auto push = [&](SharedPicture picture) {
         std::unique_lock lock(m_mutex);
+        while (prepareAhead && !prepared && current() && !room()) {
+            const std::stop_source roomMade;
+            m_decoding.roomMade = roomMade;
+            lock.unlock();
+            prepareNext(roomMade);
+            lock.lock();
+        }
         if (!m_space.wait(lock, stop, room) || !current())
             return false;
         m_decoding.ahead.push_back(std::move(picture));
@@ -199,9 +226,23 @@ void Device::decodeRange(std::stop_token stop, std::uint64_t serial, const Range
     bool failed = false;
     try {
         LONG frame = from;
-        if (SharedPicture primed = std::exchange(m_primed, nullptr);
-            primed && primed->frame() == from) {
-            if (!push(std::move(primed)))
+        SharedPicture first = std::exchange(m_primed, nullptr);
+        if (first && first->frame() != from)
+            first = nullptr;
+        if (prepareAhead && m_aheadFrame == from) {
+            // The second reader's run stopped short of the frame: it goes on from there.
+            if (!first) {
+                std::optional<SharedPicture> made = m_movie->pictureAhead(from, stop);
+                if (!made)
+                    return;
+                first = std::move(*made);
+            }
+            // Its run goes on to the pictures after, and the other reader prepares the next play.
+            m_movie->takeAhead();
+            m_aheadFrame = -1;
+        }
+        if (first) {
+            if (!push(std::move(first)))
                 return;
             ++frame;
         }
@@ -236,11 +277,18 @@ void Device::decodeRange(std::stop_token stop, std::uint64_t serial, const Range
         m_decoding.failed = failed;
         m_wake.notify_all();
     }
+    if (failed)
+        return;
     // A loop asks for the same range again as soon as this one has ended: its first picture is
-    // made ready while the last ones play, when that costs one frame's decoding.
+    // made ready while the last ones play (on the second reader until this play ends, after which
+    // the next play goes on with it), or after them when that costs one frame's decoding.
+    if (prepareAhead) {
+        if (!prepared)
+            prepareNext(std::stop_source());
+        return;
+    }
     try {
-        if (!failed && m_movie->isKeyFrame(from))
-            m_primed = m_movie->picture(from, stop).value_or(nullptr);
+        m_primed = m_movie->picture(from, stop).value_or(nullptr);
     } catch (...) {
         m_primed = nullptr;
     }
@@ -303,6 +351,7 @@ Device::Outcome Device::playRange(std::stop_token stop, std::stop_token cancel,
             break;
         SharedPicture picture = std::move(ahead.front());
         ahead.pop_front();
+        m_decoding.roomMade.request_stop();
         m_space.notify_all();
         const LONG frame = picture->frame();
         if (frame != to && m_audio->position() >= range.offset(frame + 1)) {

@@ -6,7 +6,10 @@
 // both, so that the worker never has a backlog. The decoding thread decodes the pictures of the
 // range that plays ahead into a queue of at most a few, and the worker hands each to the
 // presenter when the audio output's clock reaches it. A picture whose successor is already due is
-// dropped and counted, never queued. Pictures and notifications reach the window's thread by one
+// dropped and counted, never queued. While the queue is full, the decoding thread makes the
+// range's first picture ready for its next play (a loop's next pass): for a first frame that is no
+// key frame, on the movie's second frame reader, whose run then goes on into that play while the
+// other reader prepares the one after. Pictures and notifications reach the window's thread by one
 // way, the desktop's posted calls, so that a notification comes after the pictures before it.
 //
 // Every member function may be called from any thread. Notifications go through the `Notify`
@@ -92,6 +95,9 @@ private:
         bool failed = false;  // a picture could not be made (out of memory)
         // Cuts the decoding short, between two calls of the decoder, once the play is over.
         std::stop_source cancel;
+        // Requested as the worker takes a picture: what the decoding thread prepares for the next
+        // play while the queue is full gives way.
+        std::stop_source roomMade;
     };
 
     void run(std::stop_token stop);
@@ -128,9 +134,10 @@ private:
     std::stop_source m_cancel;           // of that play: a newer request, a stop or the end
     std::optional<PendingNotify> m_pending;
     Decoding m_decoding;
-    // The first picture of the range played last, decoded ahead for a loop; the decoding
-    // thread's.
+    // The first picture of the range played last, decoded ahead for a loop's next pass, and the
+    // frame the movie's second reader works towards for it (-1 for none); the decoding thread's.
     SharedPicture m_primed;
+    LONG m_aheadFrame = -1;
 
     std::atomic<LONG> m_position{0};
     std::atomic<bool> m_playing{false};

@@ -33,15 +33,29 @@ std::variant<std::unique_ptr<Movie>, MCIERROR> Movie::open(const std::string& fi
     // program: it has nothing to play, and its play requests are refused or show no picture.
     // Pictures in the window surface's own layout, converted once by the reader straight into
     // it, go to the window as they are; a source that cannot be laid out so gives its default.
-    if (std::shared_ptr<IAVIStream> stream = vfw::streamFromHandle(movie->m_video)) {
-        movie->m_frames = vfw::FrameReader::open(stream, vfw::PictureLayout{32, true});
-        if (!movie->m_frames)
-            movie->m_frames = vfw::FrameReader::open(stream, nullptr);
+    movie->m_windowLayout = true;
+    movie->m_frames = movie->openReader();
+    if (!movie->m_frames) {
+        movie->m_windowLayout = false;
+        movie->m_frames = movie->openReader();
     }
     return movie;
 }
 
+std::unique_ptr<vfw::FrameReader> Movie::openReader() const {
+    std::shared_ptr<IAVIStream> stream = vfw::streamFromHandle(m_video);
+    if (!stream)
+        return nullptr;
+    auto reader = m_windowLayout ? vfw::FrameReader::open(stream, vfw::PictureLayout{32, true})
+                                 : vfw::FrameReader::open(stream, nullptr);
+    // A play goes on from each picture: the run must have made it, whoever else shows it.
+    if (reader)
+        reader->decodeOwnPictures();
+    return reader;
+}
+
 Movie::~Movie() {
+    m_ahead.reset();
     m_frames.reset();
     if (m_audio)
         AVIStreamRelease(m_audio);
@@ -74,9 +88,26 @@ std::optional<SharedPicture> Movie::picture(LONG frame, std::stop_token stop) {
     return m_frames->picture(frame, stop);
 }
 
+std::optional<SharedPicture> Movie::pictureAhead(LONG frame, std::stop_token stop) {
+    if (!m_frames)
+        return nullptr;
+    if (!m_ahead)
+        m_ahead = openReader();
+    if (!m_ahead)
+        return nullptr;
+    return m_ahead->picture(frame, stop);
+}
+
+void Movie::takeAhead() {
+    if (m_ahead)
+        std::swap(m_frames, m_ahead);
+}
+
 void Movie::releaseSpareMemory() {
     if (m_frames)
         m_frames->releaseSpareMemory();
+    if (m_ahead)
+        m_ahead->releaseSpareMemory();
 }
 
 std::unique_ptr<AudioSource> Movie::sound(const Range& range) const {

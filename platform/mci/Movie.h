@@ -76,7 +76,15 @@ public:
     // The same, given up as soon as `stop` is requested (between two calls of the decoder):
     // nothing then.
     std::optional<SharedPicture> picture(LONG frame, std::stop_token stop);
-    // Lets go of the memory kept for the next pictures: nothing is playing. Any thread.
+    // Frame `frame`'s picture from the movie's second frame reader, which prepares the first
+    // picture of a range's next play while the range plays, given up as `stop` is requested:
+    // nothing then, and the next call for the frame goes on from there. The second reader opens
+    // on first use, and its decoder's threads live as long as the movie.
+    std::optional<SharedPicture> pictureAhead(LONG frame, std::stop_token stop);
+    // The readers change places: the one that prepared a frame decodes the pictures after it, and
+    // the other prepares the next. Nothing changes before the first pictureAhead.
+    void takeAhead();
+    // Lets go of the memory kept for the next pictures: nothing is playing.
     void releaseSpareMemory();
     // The sound of `range` from the first audio stream; null without one, or when its format
     // cannot be decoded.
@@ -88,7 +96,12 @@ private:
     PAVIFILE m_file = nullptr;
     PAVISTREAM m_video = nullptr;
     PAVISTREAM m_audio = nullptr;
+    // The readers open on a video stream of the movie's own, in the layout the first could take.
+    std::unique_ptr<vfw::FrameReader> openReader() const;
+
     std::unique_ptr<vfw::FrameReader> m_frames;
+    std::unique_ptr<vfw::FrameReader> m_ahead; // the second reader, once pictureAhead needs it
+    bool m_windowLayout = false;               // m_frames takes the window surface's layout
     LONG m_length = 0;
     DWORD m_scale = 1;
     DWORD m_rate = 1;

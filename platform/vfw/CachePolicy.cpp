@@ -77,6 +77,15 @@ LONG CachePolicy::firstKept(LONG target) const {
     return target - static_cast<LONG>(std::min<std::size_t>(nearPictures(), m_chunks.length())) + 1;
 }
 
+std::size_t CachePolicy::picturesHeld(LONG first, LONG target) const {
+    // The decoder's: those in flight, and the references and the picture shown beside them.
+    const auto decoders = static_cast<std::size_t>(m_decoder.picturesInFlight()) + 2;
+    const LONG from = std::max(first, firstKept(target));
+    if (target < from)
+        return decoders;
+    return std::min(static_cast<std::size_t>(target - from + 1), m_keptMost) + decoders;
+}
+
 LONG CachePolicy::lowestKept(LONG target) const {
     // A jump keeps no more than the nearest pictures below.
     return m_stepBack ? 0 : target - static_cast<LONG>(jumpKeepMost) + 1;
@@ -99,8 +108,9 @@ void CachePolicy::limit() {
                              : m_stepForward ? forwardKept + inFlight - 1
                                              : nearPictures() + inFlight + 2;
     m_cache.limit(m_longGopBudget, kept);
+    m_keptMost = std::min(kept, m_longGopBudget / m_pictureBytes);
     // Those the cache lets go within what it may keep are written again, not fresh memory.
-    m_decoder.keepSpares(std::min(kept, m_longGopBudget / m_pictureBytes));
+    m_decoder.keepSpares(m_keptMost);
 }
 
 void CachePolicy::limitIndependent() {
@@ -110,7 +120,9 @@ void CachePolicy::limitIndependent() {
     // buffer the decoder writes cold (a single one costs one-core MJPEG 16 %, an uncompressed one
     // fresh memory); a step back right after stepping forward decodes one picture.
     const auto inFlight = static_cast<std::size_t>(m_decoder.picturesInFlight());
-    m_cache.limit(m_cache.budget(), m_stepForward ? inFlight - 1 : inFlight);
+    const std::size_t kept = m_stepForward ? inFlight - 1 : inFlight;
+    m_cache.limit(m_cache.budget(), kept);
+    m_keptMost = std::min(kept, m_pictureBytes ? m_cache.budget() / m_pictureBytes : 0);
 }
 
 } // namespace vfw

@@ -34,6 +34,9 @@ public:
     LONG firstKept(LONG target) const;
     // The same before the pictures' size is known: the lowest it can be.
     LONG lowestKept(LONG target) const;
+    // The pictures a run whose first picture is `first` holds at once on its way to `target`,
+    // once their size is known: those the cache keeps, as far as it may, and the decoder's own.
+    std::size_t picturesHeld(LONG first, LONG target) const;
 
 private:
     void limit();
@@ -49,6 +52,7 @@ private:
     std::size_t m_pictureBytes = 0;     // of one decoded picture; 0 until the first
     std::size_t m_longGopBudget = 0;    // the cache's share of the budget
     std::size_t m_stepBackPictures = 0; // what a run for a step back keeps at most
+    std::size_t m_keptMost = 0;         // what the cache may keep now, in pictures
 };
 
 } // namespace vfw

@@ -59,7 +59,8 @@ std::shared_ptr<const decode::Picture> DecoderRun::decodeOne(LONG frame) {
     if (!m_chunks.read(frame, m_chunk))
         return nullptr;
     std::vector<decode::DecodedPicture> pictures;
-    if (!m_decoder.send(frame, m_chunk, m_chunks.formatAt(frame), pictures) || pictures.empty())
+    if (!m_decoder.sendTaking(frame, m_chunk, m_chunks.formatAt(frame), pictures) ||
+        pictures.empty())
         return nullptr;
     ++m_decoded;
     m_cache.insert(frame, pictures.front().picture);
@@ -122,9 +123,7 @@ void DecoderRun::accept(std::vector<decode::DecodedPicture>& pictures) {
         if (m_keepFrom < 0) { // a new run's first picture: now the pictures' size is known
             m_keepFrom = m_policy.firstKept(m_target);
             // Those it keeps on its way to the target would be fresh memory on the decoder's.
-            if (m_target >= frame)
-                m_decoder.prepare(
-                    static_cast<std::size_t>(m_target - std::max(m_keepFrom, frame) + 1));
+            m_decoder.prepare(m_policy.picturesHeld(frame, m_target));
         }
         if (frame >= m_keepFrom)
             m_cache.insert(frame, decoded.picture);

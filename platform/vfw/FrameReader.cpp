@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vfw/FrameReader.h"
 
+#include "platform/vfw/LentPictures.h"
 #include "platform/vfw/decode/DibFormat.h"
 #include "platform/vfw/decode/UsableCpus.h"
 #include "platform/vfw/decode/VectorState.h"
@@ -167,7 +168,7 @@ std::optional<std::shared_ptr<const FramePicture>> FrameReader::picture(LONG pos
     const PictureLayout layout{m_output.bitCount, m_output.topDown};
     // Another reader's picture while the frame's chunk is still there to read: a file cut short
     // meanwhile shows what a decoding of it now would, nothing.
-    if (m_shared) {
+    if (m_shared && m_takeShared) {
         if (auto shown = m_shared->find(pos, layout); shown && m_chunks.stillThere(pos)) {
             m_lastRequest = pos;
             m_shown = std::move(shown);
@@ -197,6 +198,7 @@ std::optional<std::shared_ptr<const FramePicture>> FrameReader::picture(LONG pos
 
 const void* FrameReader::getFrame(LONG pos) {
     const auto shown = picture(pos);
+    LentPictures::instance().lend(shown);
     return shown ? shown->dib() : nullptr;
 }
 

@@ -65,6 +65,9 @@ public:
     std::optional<std::shared_ptr<const FramePicture>> picture(LONG pos, std::stop_token stop);
     // The packed DIB of picture(pos), held until the next call.
     const void* getFrame(LONG pos) override;
+    // From now on every picture comes out of this reader's own run, never another reader's: for
+    // a reader that goes on to the frames after (the playback device's), whose run must be there.
+    void decodeOwnPictures() { m_takeShared = false; }
     // Lets go of the memory kept for the next pictures: nothing is stepping or playing.
     void releaseSpareMemory() { m_memory->releaseSpares(); }
 
@@ -102,6 +105,7 @@ private:
     LONG m_lastRequest = -1; // the frame decoded or found last
     const std::shared_ptr<PictureMemory> m_memory = std::make_shared<PictureMemory>();
     std::shared_ptr<SharedPictures> m_shared;    // the stream's readers', or null
+    bool m_takeShared = true;                    // takes their pictures
     std::shared_ptr<DecoderShelf> m_shelf;       // where the decoder goes as the reader closes
     int m_threads;                               // the decoder's, as the shelf tells them apart
     std::shared_ptr<const FramePicture> m_shown; // the picture shown last

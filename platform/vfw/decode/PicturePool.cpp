@@ -131,6 +131,7 @@ AVBufferRef* PicturePool::take(std::size_t size) {
     Memory memory(nullptr, Release{0});
     {
         const std::lock_guard lock(m_mutex);
+        ++m_handedOut;
         // The one that came back last: the likeliest to be still in the processor's caches.
         const auto it = std::find_if(m_spares.rbegin(), m_spares.rend(),
                                      [size](const Spare& s) { return s.size == size; });
@@ -141,19 +142,21 @@ AVBufferRef* PicturePool::take(std::size_t size) {
     }
     if (!memory)
         memory = allocate(size);
-    if (!memory)
-        return nullptr;
     // Called from libavcodec's C code: no exception may pass through it.
     std::unique_ptr<Lease> lease;
     try {
-        lease = std::make_unique<Lease>(Lease{shared_from_this(), size});
+        if (memory)
+            lease = std::make_unique<Lease>(Lease{shared_from_this(), size});
     } catch (...) {
-        return nullptr;
     }
     AVBufferRef* buffer =
-        av_buffer_create(memory.get(), size, &PicturePool::giveBack, lease.get(), 0);
-    if (!buffer)
+        lease ? av_buffer_create(memory.get(), size, &PicturePool::giveBack, lease.get(), 0)
+              : nullptr;
+    if (!buffer) {
+        const std::lock_guard lock(m_mutex);
+        --m_handedOut;
         return nullptr;
+    }
     memory.release(); // now the buffer's, back through giveBack
     lease.release();
     return buffer;
@@ -191,6 +194,7 @@ void PicturePool::Release::operator()(std::uint8_t* p) const {
 void PicturePool::keep(std::size_t size, Memory memory) {
     Memory dropped(nullptr, Release{0});
     const std::lock_guard lock(m_mutex);
+    --m_handedOut;
     m_spares.push_back({size, std::move(memory)});
     if (m_spares.size() > m_maxSpares) {
         dropped = std::move(m_spares.front().memory); // released once the lock is
@@ -201,19 +205,20 @@ void PicturePool::keep(std::size_t size, Memory memory) {
 void PicturePool::prepare(std::size_t pictures) {
     {
         const std::lock_guard lock(m_mutex);
-        const std::size_t planes = m_lastPlanes;
-        if (planes == 0)
-            return;
-        // Spares there already count, and no more are readied than the pool may keep.
-        const std::size_t room = m_maxSpares > m_spares.size() ? m_maxSpares - m_spares.size() : 0;
-        const std::size_t have = m_spares.size() / planes;
-        m_toReady = std::min(pictures > have ? pictures - have : 0, room / planes);
-        if (m_toReady == 0)
+        m_toReady = m_lastPlanes == 0 ? 0 : pictures;
+        m_readyUpTo = pictures * m_lastPlanes;
+        if (!readyingPays())
             return;
         if (!m_readier.joinable())
             m_readier = std::thread([this] { readyPictures(); });
     }
     m_wake.notify_one();
+}
+
+bool PicturePool::readyingPays() const {
+    const std::size_t planes = m_lastPlanes;
+    return m_toReady > 0 && m_handedOut + m_spares.size() + planes <= m_readyUpTo &&
+           m_spares.size() + planes <= m_maxSpares;
 }
 
 void PicturePool::readyPictures() {
@@ -222,13 +227,13 @@ void PicturePool::readyPictures() {
         m_wake.wait(lock, [this] { return m_closing || m_toReady > 0; });
         if (m_closing)
             return;
-        const auto sizes = m_lastPicture;
-        const std::size_t planes = m_lastPlanes;
-        if (m_spares.size() + planes > m_maxSpares) {
-            m_toReady = 0; // the pool may keep no more
+        if (!readyingPays()) {
+            m_toReady = 0; // what was asked is there, or the pool may keep no more
             continue;
         }
         --m_toReady;
+        const auto sizes = m_lastPicture;
+        const std::size_t planes = m_lastPlanes;
         lock.unlock();
         // No exception leaves the thread: out of memory, it readies nothing more, and the
         // decoder's own requests find out.

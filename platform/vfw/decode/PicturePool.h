@@ -55,9 +55,10 @@ public:
     // Lets every spare go, and keeps none of the buffers that come back until keepSpares is called
     // again: the decoder waits, parked, for a reader that may never come.
     void releaseSpares();
-    // Readies spares for `pictures` pictures of the size the decoder took last, as far as the
-    // spares kept allow, on the pool's own thread: a run is about to keep that many. Replaces what
-    // an earlier call asked and has not been readied yet.
+    // Readies spares on the pool's own thread, pictures of the size the decoder took last, until
+    // the buffers handed out and the spares make `pictures` pictures, readying no more than that
+    // many and no more spares than it keeps: a run is about to hold that many at once. Replaces
+    // what an earlier call asked and has not been readied yet.
     void prepare(std::size_t pictures);
 
 private:
@@ -80,13 +81,17 @@ private:
     void keep(std::size_t size, Memory memory);
     // The pool's own thread: readies the pictures prepare asked for, one at a time.
     void readyPictures();
+    // True while prepare's request is not met and one more picture's spares fit; under the lock.
+    bool readyingPays() const;
 
     mutable std::mutex m_mutex;
     std::vector<Spare> m_spares; // oldest first
     std::size_t m_maxSpares = maxSpares;
     std::array<std::size_t, 4> m_lastPicture{}; // the plane sizes of the picture taken last
     std::size_t m_lastPlanes = 0;               // its planes; 0 before the first
-    std::size_t m_toReady = 0;                  // pictures prepare asked for, not readied yet
+    std::size_t m_handedOut = 0;                // buffers out of the pool, not back yet
+    std::size_t m_toReady = 0;                  // pictures prepare may still ready
+    std::size_t m_readyUpTo = 0;                // buffers out and spares it readies up to
     bool m_closing = false;
     std::condition_variable m_wake;
     std::thread m_readier; // started by the first prepare; never holds a lease on the pool

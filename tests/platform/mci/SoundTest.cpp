@@ -134,11 +134,26 @@ TEST_F(MciSound, PlaysTheRangesToneThroughTheSoundServerAndNotifiesAfterIt) {
     EXPECT_LT(heard.notified, heard.blocks[last].arrived + slack * 500ms);
 }
 
-TEST_F(MciSound, ALoopRestartsTheSoundWithoutAGap) {
-    const Heard heard = playAndRecord(testsupport::mediaPath("mci_tones_pcm.avi"), 40, 59, 3);
+struct LoopCase {
+    std::string movie;
+    DWORD from;
+    DWORD to;
+    int lowMillis;  // of the 1 kHz tone in three passes
+    int highMillis; // of the 2 kHz tone
+};
+
+void PrintTo(const LoopCase& c, std::ostream* os) {
+    *os << c.movie << " " << c.from << " to " << c.to;
+}
+
+class MciSoundLoop : public MciSound, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(MciSoundLoop, RestartsTheSoundWithoutAGap) {
+    const LoopCase& c = GetParam();
+    const Heard heard = playAndRecord(testsupport::mediaPath(c.movie), c.from, c.to, 3);
     EXPECT_EQ(heard.notification, (Notification{MCI_NOTIFY_SUCCESSFUL, 0}));
-    EXPECT_NEAR(toneMillis(heard.blocks, 1000), 1200, 60 * slack);
-    EXPECT_NEAR(toneMillis(heard.blocks, 2000), 1200, 60 * slack);
+    EXPECT_NEAR(toneMillis(heard.blocks, 1000), c.lowMillis, 60 * slack);
+    EXPECT_NEAR(toneMillis(heard.blocks, 2000), c.highMillis, 60 * slack);
     // Between the first tone and the last, hardly a block of neither: each pass's sound follows
     // the one before's last sample.
     std::size_t first = heard.blocks.size();
@@ -158,6 +173,15 @@ TEST_F(MciSound, ALoopRestartsTheSoundWithoutAGap) {
             ++silent;
     EXPECT_LE(silent * 10, 2 * 10 * slack) << "ms of silence between the three passes";
 }
+
+// Pictures coded on their own; and 1080p H.264 across a key frame from 65 frames after the one
+// before, whose first picture is made ready for the next pass while a pass plays.
+const LoopCase loopCases[] = {
+    {"mci_tones_pcm.avi", 40, 59, 1200, 1200},
+    {"mci_tones_h264_1080p.avi", 65, 84, 0, 2400},
+};
+INSTANTIATE_TEST_SUITE_P(Mci, MciSoundLoop, ::testing::ValuesIn(loopCases),
+                         testsupport::PrintedName());
 
 struct ToneCase {
     std::string movie;

@@ -132,25 +132,28 @@ TEST(PicturePool, ReadiesPicturesAheadWithinWhatItKeepsAndNoneWhenParked) {
     const auto stream =
         ChunkStream::copyOf(*openVideo(testsupport::mediaPath("frames_mpeg4_640x480.avi")));
     const auto pool = std::make_shared<PicturePool>();
-    pool->prepare(4);
     const std::chrono::milliseconds moment(200);
+    constexpr std::size_t planes = PicturePool::planesPerPicture;
+    pool->prepare(4);
     EXPECT_EQ(sparesOnceThere(*pool, 1, moment), 0u) << "nothing to ready before the first picture";
 
-    const auto fresh = decodeAll(*stream, *pool);
+    std::vector<std::vector<std::uint8_t>> fresh;
+    for (const FramePtr& picture : decodeAll(*stream, *pool))
+        fresh.push_back(pixels(*picture));
     ASSERT_GT(fresh.size(), 8u);
+    ASSERT_EQ(pool->spares(), 4 * planes);
     pool->keepSpares(8);
     pool->prepare(6);
-    EXPECT_EQ(sparesOnceThere(*pool, 6 * PicturePool::planesPerPicture),
-              6 * PicturePool::planesPerPicture);
+    EXPECT_EQ(sparesOnceThere(*pool, 6 * planes), 6 * planes) << "the spares there count";
     pool->prepare(100);
-    EXPECT_EQ(sparesOnceThere(*pool, 8 * PicturePool::planesPerPicture),
-              8 * PicturePool::planesPerPicture)
-        << "no more than the spares it keeps";
+    EXPECT_EQ(sparesOnceThere(*pool, 8 * planes), 8 * planes) << "no more than the spares it keeps";
     {
         const auto pictures = decodeAll(*stream, *pool);
         EXPECT_EQ(pool->spares(), 0u) << "the readied buffers are taken before new ones";
         for (std::size_t n = 0; n < pictures.size(); ++n)
-            ASSERT_EQ(pixels(*pictures[n]), pixels(*fresh[n])) << "picture " << n;
+            ASSERT_EQ(pixels(*pictures[n]), fresh[n]) << "picture " << n;
+        pool->prepare(pictures.size() + 2);
+        EXPECT_EQ(sparesOnceThere(*pool, 2 * planes), 2 * planes) << "the pictures out count";
         // Parked: what it kept goes, and so does every buffer that comes back after.
         pool->releaseSpares();
         pool->prepare(4);
