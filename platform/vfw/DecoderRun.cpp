@@ -59,7 +59,8 @@ std::shared_ptr<const decode::Picture> DecoderRun::decodeOne(LONG frame) {
     if (!m_chunks.read(frame, m_chunk))
         return nullptr;
     std::vector<decode::DecodedPicture> pictures;
-    if (!m_decoder.send(frame, m_chunk, m_chunks.formatAt(frame), pictures) || pictures.empty())
+    if (!m_decoder.sendTaking(frame, m_chunk, m_chunks.formatAt(frame), pictures) ||
+        pictures.empty())
         return nullptr;
     ++m_decoded;
     m_cache.insert(frame, pictures.front().picture);

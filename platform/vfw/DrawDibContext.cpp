@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vfw/DrawDibContext.h"
 
+#include "platform/vfw/LentPictures.h"
 #include "platform/win/DibImage.h"
 #include "platform/win/DibPixels.h"
 
@@ -13,12 +14,12 @@ namespace {
 
 using win::Rect;
 
-// All of a frame as DDF_DONTDRAW prepares it: bottom-up rows of 8 bits (with the frame's colour
-// table) or 24, in memory that the context gets back once the last bitmap that kept the frame
-// lets it go.
-class PreparedFrame final : public win::SharedDib {
+// All of a frame as DDF_DONTDRAW prepares it, copied: bottom-up rows of 8 bits (with the frame's
+// colour table) or 24, in memory that the context gets back once the last bitmap that kept the
+// frame lets it go.
+class CopiedFrame final : public win::SharedDib {
 public:
-    PreparedFrame(const win::DibView& dib, std::shared_ptr<PictureMemory> memory)
+    CopiedFrame(const win::DibView& dib, std::shared_ptr<PictureMemory> memory)
         : m_memory(std::move(memory)) {
         const bool indexed = dib.bitCount <= 8;
         m_view.width = dib.width;
@@ -36,7 +37,7 @@ public:
                                                                     : win::PixelFormat::Bgr24);
         converter->convert(m_rows.get(), m_view.stride, false);
     }
-    ~PreparedFrame() override { m_memory->giveBack(std::move(m_rows), m_size); }
+    ~CopiedFrame() override { m_memory->giveBack(std::move(m_rows), m_size); }
 
     win::DibView view() const override { return m_view; }
 
@@ -45,6 +46,29 @@ private:
     std::size_t m_size = 0;
     std::unique_ptr<std::uint8_t[]> m_rows;
     std::vector<RGBQUAD> m_colors;
+    win::DibView m_view;
+};
+
+// A frame reader's picture that AVIStreamGetFrame handed out, already laid out as a prepared frame
+// is: kept as it is, since nothing changes it.
+class LentFrame final : public win::SharedDib {
+public:
+    LentFrame(std::shared_ptr<const FramePicture> picture, const win::DibView& dib)
+        : m_picture(std::move(picture))
+        , m_view(dib) {}
+
+    // Whether `dib`, parsed from the packed DIB of `picture`, lies inside it in such a layout.
+    static bool fits(const FramePicture& picture, const win::DibView& dib) {
+        const auto* block = static_cast<const std::uint8_t*>(picture.dib());
+        return !dib.topDown && (dib.bitCount == 8 || dib.bitCount == 24) &&
+               dib.stride == win::dibRowBytes(dib.width, dib.bitCount) && dib.bits >= block &&
+               dib.bits + dib.imageBytes() <= block + picture.size();
+    }
+
+    win::DibView view() const override { return m_view; }
+
+private:
+    std::shared_ptr<const FramePicture> m_picture;
     win::DibView m_view;
 };
 
@@ -84,15 +108,19 @@ std::optional<Rect> visibleSource(HDC dc, const Rect& destination, const Rect& s
 
 } // namespace
 
-bool DrawDibContext::prepare(const win::DibView& dib, const std::optional<win::Rect>& region) {
+bool DrawDibContext::prepare(const win::DibView& dib, const std::optional<win::Rect>& region,
+                             const void* packed) {
     if (dib.width <= 0 || dib.height <= 0)
         return false;
     forget();
     if (region) {
         win::convertDib(dib, m_buffer, region);
         m_converted = Converted::Part;
+    } else if (auto lent = packed ? LentPictures::instance().find(packed) : nullptr;
+               lent && LentFrame::fits(*lent, dib)) {
+        m_frame = std::make_shared<LentFrame>(std::move(lent), dib);
     } else {
-        m_frame = std::make_shared<PreparedFrame>(dib, m_memory);
+        m_frame = std::make_shared<CopiedFrame>(dib, m_memory);
     }
     keepPalette(dib);
     return true;
@@ -164,7 +192,7 @@ bool DrawDibContext::draw(HDC dc, Rect destination, const BITMAPINFOHEADER* head
             return drawUnstretched(dc, to, *dib, from);
         const std::optional<Rect> region =
             flags & DDF_DONTDRAW ? std::nullopt : visibleSource(dc, to, from);
-        if (!prepare(*dib, region))
+        if (!prepare(*dib, region, bits ? nullptr : header))
             return false;
     }
     if (flags & DDF_DONTDRAW)

@@ -3,7 +3,8 @@
 // keeps the palette of the last 8-bit frame.
 //
 // DDF_DONTDRAW copies the frame into the context's buffer as the rows of a bottom-up DIB (8 bits
-// with its colour table, or 24) without drawing; DDF_UPDATE draws that buffer: a bitmap it covers
+// with its colour table, or 24) without drawing, or, for a picture that AVIStreamGetFrame handed
+// out in that layout, keeps the picture itself; DDF_UPDATE draws that buffer: a bitmap it covers
 // unstretched keeps it as it is, shared (a frame saved to a file is never widened to 32 bits and
 // narrowed back), anything else gets it converted to 32-bit pixels once. A plain draw converts
 // only the part of the frame that lands inside the target, so that a large frame shown in a small
@@ -41,8 +42,10 @@ private:
     // What the 32-bit buffer holds.
     enum class Converted { Nothing, Part, Whole };
 
-    // `region` none: all of the frame, as its rows; else that part of it, converted.
-    bool prepare(const win::DibView& dib, const std::optional<win::Rect>& region);
+    // `region` none: all of the frame, as its rows; else that part of it, converted. `packed`:
+    // where the packed DIB starts when the rows follow its header, else null.
+    bool prepare(const win::DibView& dib, const std::optional<win::Rect>& region,
+                 const void* packed = nullptr);
     void forget();
     void keepPalette(const win::DibView& dib);
     void show(HDC dc, win::Rect destination, win::Rect source);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vfw/FrameReader.h"
 
+#include "platform/vfw/LentPictures.h"
 #include "platform/vfw/decode/DibFormat.h"
 #include "platform/vfw/decode/UsableCpus.h"
 #include "platform/vfw/decode/VectorState.h"
@@ -197,6 +198,7 @@ std::optional<std::shared_ptr<const FramePicture>> FrameReader::picture(LONG pos
 
 const void* FrameReader::getFrame(LONG pos) {
     const auto shown = picture(pos);
+    LentPictures::instance().lend(shown);
     return shown ? shown->dib() : nullptr;
 }
 

@@ -120,6 +120,14 @@ public:
     // could not be decoded; the run may go on.
     virtual bool send(LONG pos, std::span<const std::uint8_t> chunk,
                       std::span<const std::uint8_t> format, std::vector<DecodedPicture>& out) = 0;
+    // The same for a chunk read into `chunk`, whose memory the decoder may take for the picture,
+    // leaving other memory, or none, there for the next chunk: a picture that is its chunk as read
+    // (uncompressed rows in the output's layout) costs no copy. By default send() as it is.
+    virtual bool sendTaking(LONG pos, std::vector<std::uint8_t>& chunk,
+                            std::span<const std::uint8_t> format,
+                            std::vector<DecodedPicture>& out) {
+        return send(pos, chunk, format, out);
+    }
 
     // The end of the stream: appends the pictures still held back. The run ends.
     virtual void drain(std::vector<DecodedPicture>& out) = 0;
