@@ -68,6 +68,22 @@ bench::Movie patternMovie(const std::string& name, const std::string& descriptio
     return {name, description, std::move(args), seconds * fps, static_cast<double>(fps)};
 }
 
+std::vector<std::string> movieCaptureArgs(const std::string& movie, int rate,
+                                          const std::string& pictureFilter,
+                                          const std::string& soundFilter, const std::string& out) {
+    const std::string cut =
+        "crop=" + std::to_string(captureWidth) + ":" + std::to_string(captureHeight) + ":" +
+        std::to_string(patternX - captureMiddleX) + ":" + std::to_string(patternY - captureMiddleY);
+    const std::string picture = (pictureFilter.empty() ? "" : pictureFilter + ",") + cut +
+                                ",fps=" + std::to_string(rate) + ",format=gray";
+    std::vector<std::string> args = {"-nostdin", "-v", "error", "-y", "-i", movie, "-vf", picture};
+    if (!soundFilter.empty())
+        args.insert(args.end(), {"-af", soundFilter});
+    args.insert(args.end(), {"-c:v", "ffv1", "-c:a", "pcm_s16le", "-ar", "48000", "-ac", "2", "-f",
+                             "nut", out});
+    return args;
+}
+
 std::vector<std::string> mjpeg() {
     return {"-c:v", "mjpeg", "-q:v", "3", "-pix_fmt", "yuvj420p"};
 }

@@ -23,6 +23,14 @@ bench::Movie patternMovie(const std::string& name, const std::string& descriptio
                           int height, int fps, int seconds,
                           const std::vector<std::string>& videoCodec, const SoundFormat& sound);
 
+// The arguments after "ffmpeg" that record `movie` the way the recorder records a play of it:
+// the recorded area cut out and captured `rate` times a second in grey, the sound as 16-bit
+// stereo at 48 kHz, after the picture and sound filters given (each may be empty), into the NUT
+// file `out`; the times are the movie's own.
+std::vector<std::string> movieCaptureArgs(const std::string& movie, int rate,
+                                          const std::string& pictureFilter,
+                                          const std::string& soundFilter, const std::string& out);
+
 // MJPEG at quality 3: every frame a key frame.
 std::vector<std::string> mjpeg();
 // H.264 by x264 with closed GOPs of `gop` frames and three B-frames.

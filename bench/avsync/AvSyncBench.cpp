@@ -120,6 +120,9 @@ struct MovieCase {
     bench::Movie movie;
     int cpuCount = 2;
     std::function<void(Measurements&, Player&)> measure;
+    // FFmpeg's own decoding times the file's flashes: not with B-frames in AVI, whose pictures it
+    // times a reordering delay late.
+    bool fileRow = true;
 };
 
 std::vector<MovieCase> movieCases(const Options& options) {
@@ -140,30 +143,36 @@ std::vector<MovieCase> movieCases(const Options& options) {
                                   720, 25, 20, mjpeg(), {"libmp3lame", 48000, 2}),
                      2, [](Measurements& bench, Player& player) {
                          for (int from : {0, 50, 125, 200, 275})
-                             bench.play(player, "MP3 sound, range from frame 0 and 50-275",
+                             bench.play(player,
+                                        from == 0 ? "MP3 sound, range from frame 0"
+                                                  : "MP3 sound, range from frame 50-275",
                                         {from, from + 149}, ShowSync | ShowStart);
                      }});
     cases.push_back(
         {"h264",
          patternMovie("av_h264_1920x1080_25_gop250.avi", "H.264 1080p25, GOP 250, PCM 48 kHz", 1920,
                       1080, 25, 20, h264(250), pcm),
-         2, [](Measurements& bench, Player& player) {
+         2,
+         [](Measurements& bench, Player& player) {
              bench.play(player, "1080p25 H.264 on 2 CPUs", {0, 499},
                         ShowFrames | ShowCpu | ShowSync);
              bench.play(player, "Long GOP 1080p: From far from a key frame", {240, 289},
                         ShowStart | ShowLast | ShowFrames);
              bench.loop(player, "Long GOP 1080p: loop across a key frame", {225, 274}, 3);
-         }});
+         },
+         false});
     cases.push_back(
         {"uhd",
          patternMovie("av_h264_3840x2160_30_gop300.avi", "H.264 2160p30, GOP 300, PCM 48 kHz", 3840,
                       2160, 30, 20, h264(300), pcm),
-         4, [](Measurements& bench, Player& player) {
+         4,
+         [](Measurements& bench, Player& player) {
              bench.play(player, "2160p30 H.264 on 4 CPUs", {0, 599},
                         ShowFrames | ShowCpu | ShowSync);
              bench.play(player, "Long GOP 2160p: From far from a key frame", {280, 339},
                         ShowStart | ShowLast | ShowFrames);
-         }});
+         },
+         false});
     const std::vector<SoundFormat> formats = {{"pcm_s16le", 96000, 2}, {"pcm_s24le", 96000, 2},
                                               {"pcm_s16le", 64000, 2}, {"pcm_s24le", 48000, 2},
                                               {"pcm_s16le", 96000, 1}, {"pcm_s16le", 48000, 1},
@@ -231,6 +240,9 @@ int main(int argc, char** argv) {
         const std::string cpus =
             cpuText(std::vector<int>(options.cpus.begin(), options.cpus.begin() + count));
         std::printf("\n%s on CPUs %s\n", c.movie.description.c_str(), cpus.c_str());
+        bench.setMovie(c.movie);
+        if (c.fileRow)
+            bench.movieItself(c.movie.description + ": the file as FFmpeg decodes it", path);
         for (int repeat = 0; repeat < options.repeat; ++repeat) {
             bench.setMovie(c.movie);
             // A fresh program (and X server) each time; mpv on the same server while the

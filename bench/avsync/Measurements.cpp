@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/avsync/Measurements.h"
 
+#include "bench/Spawn.h"
+#include "bench/avsync/AvMovies.h"
 #include "bench/avsync/Recorder.h"
 #include "bench/avsync/Recording.h"
 
@@ -49,9 +51,14 @@ double worstOf(const std::vector<double>& values) {
                              [](double a, double b) { return std::abs(a) < std::abs(b); });
 }
 
-double median(std::vector<double> values) {
+// The value `share` of the way up the sorted values (0.5: the median).
+double quantile(std::vector<double> values, double share) {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
+double median(const std::vector<double>& values) {
+    return quantile(values, 0.5);
 }
 
 std::string optionalMs(const std::optional<double>& value) {
@@ -222,6 +229,32 @@ void Measurements::close(Player& player, const std::string& title, const Range& 
                    : "the process did not end within 10 s");
 }
 
+void Measurements::movieItself(const std::string& title, const std::string& path) {
+    const std::string capture = m_setup.recordings + "/" + std::to_string(m_recordings++) +
+                                "_file_" + m_movie.name + ".nut";
+    // A thousand captures a second time every flash to half a millisecond.
+    constexpr double seconds = 8;
+    std::vector<std::string> argv = {m_setup.ffmpeg};
+    const auto args = movieCaptureArgs(path, 1000, "trim=end=" + number(seconds, 0, false),
+                                       "atrim=end=" + number(seconds, 0, false), capture);
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string why = "FFmpeg could not decode the movie";
+    std::optional<Recording> recording;
+    if (bench::runTimed(argv).exitCode == 0)
+        recording = readRecording(capture, why);
+    std::error_code ignored;
+    std::filesystem::remove(capture, ignored);
+    if (!recording) {
+        std::fprintf(stderr, "%s: %s left out\n", why.c_str(), title.c_str());
+        return;
+    }
+    const int last = static_cast<int>(seconds * m_movie.fps) - 1;
+    const PlayFigures f = analysePlay(*recording, {0, seconds, 0, last, m_movie.fps});
+    logPlay("file", title, {0, last}, f, 0);
+    Row& r = row(title);
+    r.fileOffsetsMs = f.offsetsMs;
+}
+
 std::string Measurements::cell(const Row& r, const std::string& player) const {
     if (r.closeMs.count(player) || r.unclosed.count(player)) {
         std::string text =
@@ -232,6 +265,10 @@ std::string Measurements::cell(const Row& r, const std::string& player) const {
             text += "; " + std::to_string(r.unclosed.at(player)) + " times not within 10 s";
         return text;
     }
+    if (!r.fileOffsetsMs.empty())
+        return "A/V median " + number(median(r.fileOffsetsMs), 0, true) + " ms (" +
+               span(r.fileOffsetsMs, 0, true) + ", " + std::to_string(r.fileOffsetsMs.size()) +
+               " flashes)";
     if (!r.plays.count(player))
         return "not measured";
     const std::vector<Played>& plays = r.plays.at(player);
@@ -283,7 +320,10 @@ std::string Measurements::cell(const Row& r, const std::string& player) const {
                             span({*std::max_element(firstSounds.begin(), firstSounds.end())}) +
                             ")");
         if (!means.empty())
-            parts.push_back("A/V " + span(means, 0, true) + " ms");
+            parts.push_back("A/V median " + number(median(means), 0, true) +
+                            " ms (10-90 %: " + number(quantile(means, 0.1), 0, true) + " to " +
+                            number(quantile(means, 0.9), 0, true) + ", all " +
+                            span(means, 0, true) + ")");
     } else if (r.looped) {
         parts.push_back(std::to_string(seamHeld.size()) + " seams: silence " + span(seamSilence) +
                         " ms, last picture held " + span(seamHeld) + " ms");

@@ -50,6 +50,9 @@ public:
     void series(Player& player, const std::string& row, const Range& range, int count);
     // Starts playing `range` and closes the window after two seconds.
     void close(Player& player, const std::string& row, const Range& range);
+    // The A/V offsets of the movie's first seconds as FFmpeg decodes the file, timed on the
+    // movie's own clock: what a player that follows the file to the sample and the frame shows.
+    void movieItself(const std::string& row, const std::string& path);
 
     void printTable() const;
 
@@ -68,6 +71,7 @@ private:
         unsigned show = 0;
         bool looped = false;
         bool series = false;
+        std::vector<double> fileOffsetsMs;                // the movie itself, for both players
         std::map<std::string, std::vector<Played>> plays; // by player
         std::map<std::string, std::vector<double>> closeMs;
         std::map<std::string, int> unclosed; // closes that never ended the process

@@ -74,11 +74,11 @@ AVCodecID codecOf(WORD tag, WORD bits) {
 // the stream's first). A frame of most compressed formats leans on the ones before it: its
 // transform overlaps the frame before's, and an MP3 frame takes its data from up to 511 bytes
 // before it (the bit reservoir). A decoder started at the range's frame gives silence for the
-// first 30 to 50 ms, so decoding starts some packets ahead and what comes before the range is
-// cut. A decoder started cold also drops the frames whose data it lacks and keeps only what
-// follows their data, so the frame before the range's is whole once about twice the reservoir
-// lies ahead of it (measured: 511 bytes fall short at 32 kbit/s). Codecs whose every sample
-// stands alone (PCM, A-law, mu-law) start where they are.
+// range's first 30 ms (up to 180 ms at 32 kbit/s), so decoding starts some packets ahead and what
+// comes before the range is cut. A decoder started cold also drops the frames whose data it lacks
+// and keeps only what follows their data, so the frame before the range's is whole once about twice
+// the reservoir lies ahead of it (measured: 511 bytes fall short at 32 kbit/s). Codecs whose every
+// sample stands alone (PCM, A-law, mu-law) start where they are.
 LONG decodingStart(PAVISTREAM stream, AVCodecID codec, DWORD sampleSize, LONG from) {
     constexpr LONG ahead = 2 * 511;
     if (av_get_exact_bits_per_sample(codec) >= 8)
@@ -394,7 +394,10 @@ std::unique_ptr<AudioSource> openStreamSound(PAVISTREAM stream, Micros from, Mic
     SwrPtr swr(swrRaw);
     if (swr_init(swr.get()) < 0)
         return nullptr;
-    ParserPtr parser(av_parser_init(decoder->id));
+    // AAC with its configuration in the format is stored frame by frame, without the ADTS
+    // headers that its parser looks for (and finds none of).
+    ParserPtr parser(
+        decoder->id == AV_CODEC_ID_AAC && !extra.empty() ? nullptr : av_parser_init(decoder->id));
 
     // The stream's sample s plays from (dwStart + s) * dwScale / dwRate seconds. In 128 bits, and
     // kept to what the stream and the clock can hold: a stream's numbers are the file's.

@@ -21,18 +21,10 @@ namespace {
 // the picture and sound filters given (each may be empty).
 std::string record(const std::string& movie, const std::string& folder, const std::string& name,
                    const std::string& pictureFilter, const std::string& soundFilter) {
-    const std::string cut =
-        "crop=" + std::to_string(captureWidth) + ":" + std::to_string(captureHeight) + ":" +
-        std::to_string(patternX - captureMiddleX) + ":" + std::to_string(patternY - captureMiddleY);
-    const std::string picture =
-        (pictureFilter.empty() ? "" : pictureFilter + ",") + cut + ",fps=60,format=gray";
     const std::string path = folder + "/" + name;
-    std::vector<std::string> argv = {
-        STILLPICK_FFMPEG, "-nostdin", "-v", "error", "-y", "-i", movie, "-vf", picture};
-    if (!soundFilter.empty())
-        argv.insert(argv.end(), {"-af", soundFilter});
-    argv.insert(argv.end(), {"-c:v", "ffv1", "-c:a", "pcm_s16le", "-ar", "48000", "-ac", "2", "-f",
-                             "nut", path});
+    std::vector<std::string> argv = {STILLPICK_FFMPEG};
+    const auto args = movieCaptureArgs(movie, 60, pictureFilter, soundFilter, path);
+    argv.insert(argv.end(), args.begin(), args.end());
     return testsupport::runProcess(argv).exitCode == 0 ? path : std::string();
 }
 

@@ -311,6 +311,8 @@ TEST_P(MciSoundFormat, SoundsAsFfmpegDecodesIt) {
     for (const int channel : {0, 1}) {
         const Likeness likeness =
             compare(recorded, reference, channel, onset(recorded) - onset(reference));
+        std::printf("%s channel %d: correlation %.4f, level %+.2f dB\n", c.name.c_str(), channel,
+                    likeness.correlation, likeness.levelDb);
         EXPECT_GE(likeness.correlation, 0.99) << "channel " << channel;
         if (c.levelKept) {
             EXPECT_NEAR(likeness.levelDb, 0, 0.5) << "channel " << channel;

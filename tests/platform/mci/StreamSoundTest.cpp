@@ -162,8 +162,10 @@ TEST(MciStreamSoundInBytes, StartsAtTheFromFramesOwnSample) {
 }
 
 // AC-3 is left out: its decoder dithers, with noise that depends on where it started.
-const StreamCase streamCases[] = {
-    {"mci_tones_mp3.avi"}, {"mci_chirp_mp3_32k.avi"}, {"mci_tones_adpcm.avi"}};
+const StreamCase streamCases[] = {{"mci_tones_mp3.avi"},
+                                  {"mci_chirp_mp3_32k.avi"},
+                                  {"mci_tones_aac.avi"},
+                                  {"mci_tones_adpcm.avi"}};
 
 INSTANTIATE_TEST_SUITE_P(Mci, MciStreamSound, ::testing::ValuesIn(streamCases),
                          testsupport::PrintedName());
