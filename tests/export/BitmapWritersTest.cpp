@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The writer threads of a range save, without the form: every job queued is written whole and
 // told finished, the queue holds no more than its capacity, written bitmaps come back for the next
-// frames, and a failure keeps the earliest frame's file and reason and drops what waits. Run under
+// frames, and a failure keeps the earliest frame's file and reason and drops what waits and what
+// was queued after it, so that the files left are those of the first frames. Run under
 // ThreadSanitizer too.
 #include "export/BitmapWriters.h"
 
 #include "tests/support/BmpFile.h"
 #include "tests/support/TempFolder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -83,8 +85,12 @@ TEST(BitmapWriters, AFailureKeepsTheEarliestFrameAndDropsWhatWaits) {
     ASSERT_TRUE(writers.Failure());
     EXPECT_EQ(*writers.Failure(),
               "Cannot create file " + dir.path("gone") + "/5.bmp: No such file or directory");
-    EXPECT_GE(writers.Written(), 5);
-    EXPECT_LT(writers.Written(), 20) << "the jobs waiting at the failure are dropped";
+    EXPECT_EQ(writers.Written(), 5) << "the jobs queued after the failure are dropped";
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"0.bmp", "1.bmp", "2.bmp", "3.bmp", "4.bmp"}));
     int free = 0;
     while (writers.TakeWritten())
         ++free;

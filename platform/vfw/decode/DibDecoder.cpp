@@ -34,6 +34,13 @@ public:
 
     ChunkSpares() { m_spares.reserve(maxSpares); }
 
+    // Whether the chunks that come back are kept; the kept ones go when not.
+    void keep(bool keep) {
+        const std::scoped_lock lock(m_mutex);
+        m_keep = keep;
+        if (!keep)
+            m_spares.clear();
+    }
     // A chunk that came back, or none.
     std::vector<std::uint8_t> take() {
         const std::scoped_lock lock(m_mutex);
@@ -45,13 +52,14 @@ public:
     }
     void giveBack(std::vector<std::uint8_t> chunk) noexcept {
         const std::scoped_lock lock(m_mutex);
-        if (m_spares.size() < maxSpares)
+        if (m_keep && m_spares.size() < maxSpares)
             m_spares.push_back(std::move(chunk));
     }
 
 private:
     std::mutex m_mutex;
     std::vector<std::vector<std::uint8_t>> m_spares;
+    bool m_keep = true;
 };
 
 namespace {
@@ -148,6 +156,15 @@ std::optional<win::DibView> DibDecoder::source(std::span<const std::uint8_t> chu
         source.masks = *masks;
     }
     return source;
+}
+
+void DibDecoder::keepSpares(std::size_t) {
+    m_spares->keep(true);
+}
+
+void DibDecoder::releaseSpares() {
+    m_spares->keep(false);
+    m_memory->releaseSpares();
 }
 
 bool DibDecoder::send(LONG pos, std::span<const std::uint8_t> chunk,

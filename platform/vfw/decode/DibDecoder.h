@@ -33,6 +33,8 @@ public:
                     std::span<const std::uint8_t> format,
                     std::vector<DecodedPicture>& out) override;
     void drain(std::vector<DecodedPicture>&) override {}
+    void keepSpares(std::size_t) override;
+    void releaseSpares() override;
 
 private:
     // The pixels of `chunk` in `format`; nothing when this decoder does not read them at the
