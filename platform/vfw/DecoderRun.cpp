@@ -70,8 +70,7 @@ std::shared_ptr<const decode::Picture> DecoderRun::decodeOne(LONG frame) {
 void DecoderRun::feedNext() {
     std::vector<decode::DecodedPicture> pictures;
     if (m_next >= m_plan.end) {
-        m_decoder.drain(pictures);
-        m_ended = true;
+        m_ended = !m_decoder.drain(pictures);
         accept(pictures);
         return;
     }

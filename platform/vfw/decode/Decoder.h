@@ -129,8 +129,11 @@ public:
         return send(pos, chunk, format, out);
     }
 
-    // The end of the stream: appends the pictures still held back. The run ends.
-    virtual void drain(std::vector<DecodedPicture>& out) = 0;
+    // The end of the stream: appends the next of the pictures still held back (or all of them,
+    // for a decoder that gets them all at once); false once none was left, and the run ends.
+    // One at a time, since frame threads finish them one after another: the first need not wait
+    // for the last.
+    virtual bool drain(std::vector<DecodedPicture>& out) = 0;
 };
 
 // The decoder for a stream with format `format` (a BITMAPINFOHEADER and what follows it) and

@@ -32,7 +32,7 @@ public:
     bool sendTaking(LONG pos, std::vector<std::uint8_t>& chunk,
                     std::span<const std::uint8_t> format,
                     std::vector<DecodedPicture>& out) override;
-    void drain(std::vector<DecodedPicture>&) override {}
+    bool drain(std::vector<DecodedPicture>&) override { return false; }
     void keepSpares(std::size_t) override;
     void releaseSpares() override;
 

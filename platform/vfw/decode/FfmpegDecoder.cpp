@@ -308,6 +308,7 @@ void FfmpegDecoder::reset() {
         m_context = std::move(fresh);
     else
         avcodec_flush_buffers(m_context.get());
+    m_draining = false;
     m_drained = false;
     m_palette.clear();
 }
@@ -334,7 +335,7 @@ void FfmpegDecoder::attachPalette(AVPacket& packet, std::span<const std::uint8_t
 
 bool FfmpegDecoder::send(LONG pos, std::span<const std::uint8_t> chunk,
                          std::span<const std::uint8_t> format, std::vector<DecodedPicture>& out) {
-    if (m_drained || chunk.empty() || chunk.size() > static_cast<std::size_t>(INT32_MAX / 2))
+    if (m_draining || chunk.empty() || chunk.size() > static_cast<std::size_t>(INT32_MAX / 2))
         return false;
     if (m_bitstream == Bitstream::Hevc)
         chunk = chunk.first(firstAccessUnit(chunk, hevcLengthSize(*m_context)));
@@ -374,21 +375,31 @@ int FfmpegDecoder::decodePacket(AVPacket* packet, std::vector<DecodedPicture>& o
     return result;
 }
 
-void FfmpegDecoder::drain(std::vector<DecodedPicture>& out) {
+bool FfmpegDecoder::drain(std::vector<DecodedPicture>& out) {
     if (m_drained)
-        return;
-    if (m_unpack && av_bsf_send_packet(m_unpack.get(), nullptr) >= 0) {
-        while (av_bsf_receive_packet(m_unpack.get(), m_unpacked.get()) >= 0) {
-            decodePacket(m_unpacked.get(), out);
-            av_packet_unref(m_unpacked.get());
+        return false;
+    if (!m_draining) {
+        m_draining = true;
+        if (m_unpack && av_bsf_send_packet(m_unpack.get(), nullptr) >= 0) {
+            while (av_bsf_receive_packet(m_unpack.get(), m_unpacked.get()) >= 0) {
+                decodePacket(m_unpacked.get(), out);
+                av_packet_unref(m_unpacked.get());
+            }
         }
+        avcodec_send_packet(m_context.get(), nullptr);
     }
-    avcodec_send_packet(m_context.get(), nullptr);
-    receive(out);
+    if (receiveOne(out))
+        return true;
     m_drained = true;
+    return false;
 }
 
 void FfmpegDecoder::receive(std::vector<DecodedPicture>& out) {
+    while (receiveOne(out)) {
+    }
+}
+
+bool FfmpegDecoder::receiveOne(std::vector<DecodedPicture>& out) {
     while (avcodec_receive_frame(m_context.get(), m_frame.get()) >= 0) {
         FramePtr kept = makeFrame();
         if (!kept || av_frame_ref(kept.get(), m_frame.get()) < 0) {
@@ -400,7 +411,9 @@ void FfmpegDecoder::receive(std::vector<DecodedPicture>& out) {
             kept->pts != AV_NOPTS_VALUE ? kept->pts : kept->best_effort_timestamp;
         const LONG chunk = pts == AV_NOPTS_VALUE ? -1 : static_cast<LONG>(pts);
         out.push_back({chunk, std::make_shared<FfmpegPicture>(std::move(kept), m_converter)});
+        return true;
     }
+    return false;
 }
 
 } // namespace vfw::decode

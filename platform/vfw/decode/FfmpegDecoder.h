@@ -37,14 +37,16 @@ public:
     void reset() override;
     bool send(LONG pos, std::span<const std::uint8_t> chunk, std::span<const std::uint8_t> format,
               std::vector<DecodedPicture>& out) override;
-    void drain(std::vector<DecodedPicture>& out) override;
+    bool drain(std::vector<DecodedPicture>& out) override;
 
 private:
     FfmpegDecoder(std::shared_ptr<PicturePool> pool, CodecContextPtr context, BsfContextPtr unpack,
                   Bitstream bitstream, const OutputFormat& output,
                   std::vector<std::uint8_t> reopenFormat);
     int decodePacket(AVPacket* packet, std::vector<DecodedPicture>& out);
+    // Appends the pictures the decoder has ready; receiveOne the next one, false when none came.
     void receive(std::vector<DecodedPicture>& out);
+    bool receiveOne(std::vector<DecodedPicture>& out);
     void attachPalette(AVPacket& packet, std::span<const std::uint8_t> format);
 
     std::shared_ptr<PicturePool> m_pool; // the context's picture buffers; outlives it
@@ -58,7 +60,8 @@ private:
     std::shared_ptr<Converter> m_converter;
     Bitstream m_bitstream;
     std::vector<std::uint8_t> m_palette; // the colour table last handed to the decoder
-    bool m_drained = false;
+    bool m_draining = false;    // the end of the stream was sent: no chunk is taken until reset
+    bool m_drained = false;     // and every picture held back has come out
     bool m_unpacksSeen = false; // the unpacking filter changed a chunk
     // The stream's format when each run needs a fresh context rather than a flushed one; empty
     // otherwise.

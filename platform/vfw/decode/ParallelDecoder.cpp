@@ -98,12 +98,15 @@ bool ParallelDecoder::send(LONG pos, std::span<const std::uint8_t> chunk,
     return true;
 }
 
-void ParallelDecoder::drain(std::vector<DecodedPicture>& out) {
+bool ParallelDecoder::drain(std::vector<DecodedPicture>& out) {
+    // Each worker's picture is its chunk's own: there is nothing held back beyond the last ones.
     for (std::size_t i = 0; i < m_workers.size(); ++i) {
         Worker& worker = *m_workers[(m_next + i) % m_workers.size()];
         collect(worker, out);
-        worker.decoder->drain(out);
+        while (worker.decoder->drain(out)) {
+        }
     }
+    return false;
 }
 
 } // namespace vfw::decode

@@ -29,7 +29,7 @@ public:
     // Hands the chunk to a worker; true, since whether it decodes is known only later.
     bool send(LONG pos, std::span<const std::uint8_t> chunk, std::span<const std::uint8_t> format,
               std::vector<DecodedPicture>& out) override;
-    void drain(std::vector<DecodedPicture>& out) override;
+    bool drain(std::vector<DecodedPicture>& out) override;
 
 private:
     struct Worker;

@@ -15,7 +15,7 @@ public:
     void reset() override;
     bool send(LONG pos, std::span<const std::uint8_t> chunk, std::span<const std::uint8_t> format,
               std::vector<DecodedPicture>& out) override;
-    void drain(std::vector<DecodedPicture>&) override {}
+    bool drain(std::vector<DecodedPicture>&) override { return false; }
 
 private:
     void decode(std::span<const std::uint8_t> chunk, bool fourBit);
