@@ -108,9 +108,9 @@ public:
     virtual void keepSpares(std::size_t) {}
     // Lets go of the memory kept for the next pictures, and keeps none until keepSpares is called.
     virtual void releaseSpares() {}
-    // Readies memory for as many pictures as `pictures` beside the decoding, within the spares
-    // kept: a run is about to keep that many, each of which would be fresh memory.
-    virtual void prepare(std::size_t) {}
+    // A run is about to hold as many pictures as `pictures` at once: the memory for those not out
+    // yet is readied beside the decoding, within the spares kept, rather than fresh on its way.
+    virtual void prepare(std::size_t) noexcept {}
 
     // Drops all state: the next chunk sent starts a new run at a key frame.
     virtual void reset() = 0;

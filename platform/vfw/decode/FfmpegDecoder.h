@@ -33,7 +33,7 @@ public:
     bool unpacks() const override { return m_unpacksSeen; }
     void keepSpares(std::size_t pictures) override { m_pool->keepSpares(pictures); }
     void releaseSpares() override { m_pool->releaseSpares(); }
-    void prepare(std::size_t pictures) override { m_pool->prepare(pictures); }
+    void prepare(std::size_t pictures) noexcept override { m_pool->prepare(pictures); }
     void reset() override;
     bool send(LONG pos, std::span<const std::uint8_t> chunk, std::span<const std::uint8_t> format,
               std::vector<DecodedPicture>& out) override;

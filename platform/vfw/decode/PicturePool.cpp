@@ -202,15 +202,21 @@ void PicturePool::keep(std::size_t size, Memory memory) {
     }
 }
 
-void PicturePool::prepare(std::size_t pictures) {
+void PicturePool::prepare(std::size_t pictures) noexcept {
     {
         const std::lock_guard lock(m_mutex);
         m_toReady = m_lastPlanes == 0 ? 0 : pictures;
         m_readyUpTo = pictures * m_lastPlanes;
         if (!readyingPays())
             return;
-        if (!m_readier.joinable())
-            m_readier = std::thread([this] { readyPictures(); });
+        if (!m_readier.joinable()) {
+            try {
+                m_readier = std::thread([this] { readyPictures(); });
+            } catch (...) {
+                m_toReady = 0; // no thread to spare: the decoder takes fresh memory itself
+                return;
+            }
+        }
     }
     m_wake.notify_one();
 }

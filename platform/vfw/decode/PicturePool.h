@@ -58,8 +58,8 @@ public:
     // Readies spares on the pool's own thread, pictures of the size the decoder took last, until
     // the buffers handed out and the spares make `pictures` pictures, readying no more than that
     // many and no more spares than it keeps: a run is about to hold that many at once. Replaces
-    // what an earlier call asked and has not been readied yet.
-    void prepare(std::size_t pictures);
+    // what an earlier call asked and has not been readied yet. Never throws.
+    void prepare(std::size_t pictures) noexcept;
 
 private:
     struct Release {
