@@ -134,6 +134,9 @@ PlayResult playWithDevice(const std::string& path, const Movie& movie, const std
         result.cpuMsPerSecond = (cpuSeconds() - cpuBefore) * 1000 / (movie.frames / movie.fps);
         if (!window.paints.empty())
             result.firstPictureMs = msBetween(sent, window.paints.front());
+        for (std::size_t i = 1; i < window.paints.size(); ++i)
+            result.longestHoldMs =
+                std::max(result.longestHoldMs, msBetween(window.paints[i - 1], window.paints[i]));
         MCI_PLAYBACK_TIMING timing{};
         mciGetPlaybackTiming(id, timing);
         result.dropped = static_cast<int>(timing.skipped);

@@ -16,6 +16,7 @@ struct PlayResult {
     double meanOffsetMs = 0;
     double worstOffsetMs = 0;
     double firstPictureMs = 0;
+    double longestHoldMs = 0; // the longest time between two paints of the range played once
     double loopGapMs = 0;
 };
 

@@ -149,6 +149,10 @@ int main(int argc, char** argv) {
             report.note("frames dropped: AVIVideo " + std::to_string(a.dropped) + " of " +
                         std::to_string(c.movie.frames) + ", mpv " +
                         (b.dropped ? std::to_string(*b.dropped) : b.why) + " (goal 0)");
+            // The device's clock is its sound's: a stalled sound holds the picture without a
+            // drop, and only the time between paints shows it.
+            report.note("longest time between two pictures: AVIVideo " + fixed(a.longestHoldMs, 1) +
+                        " ms (one frame: " + fixed(1000 / c.movie.fps, 1) + " ms)");
             report.compare("CPU time per second of movie", ours(a.cpuMsPerSecond),
                            peer(b.cpuMsPerSecond, b.why), Unit::Milliseconds);
             report.compare("A/V offset, mean", ours(a.meanOffsetMs), peer(b.meanOffsetMs, b.why),
