@@ -3,6 +3,7 @@
 #include "bench/AviMovie.h"
 #include "bench/BenchMedia.h"
 #include "bench/BmpSaveBench.h"
+#include "bench/NameList.h"
 #include "bench/OpenBench.h"
 #include "bench/ProgramMemoryBench.h"
 #include "bench/RandomAccessBench.h"
@@ -19,7 +20,6 @@
 #include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,9 +50,7 @@ bool parse(int argc, char** argv, Options& options) {
         if (arg == "--large") {
             options.large = true;
         } else if (arg == "--only" && i + 1 < argc) {
-            std::istringstream list(argv[++i]);
-            for (std::string name; std::getline(list, name, ',');)
-                options.only.insert(name);
+            options.only = bench::nameList(argv[++i]);
         } else if (arg == "--movie" && i + 1 < argc) {
             options.movie = argv[++i];
         } else if (arg == "--media" && i + 1 < argc) {

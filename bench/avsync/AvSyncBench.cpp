@@ -3,6 +3,7 @@
 // mpv on the same X server, CPUs and sound server, from one independent recording of the screen
 // and the sound server's output. See bench/README.md.
 #include "bench/BenchMedia.h"
+#include "bench/NameList.h"
 #include "bench/avsync/AvMovies.h"
 #include "bench/avsync/Measurements.h"
 #include "bench/avsync/MpvPlayer.h"
@@ -72,9 +73,7 @@ bool parse(int argc, char** argv, Options& options) {
         const std::string arg = argv[i];
         const bool value = i + 1 < argc;
         if (arg == "--only" && value) {
-            std::istringstream list(argv[++i]);
-            for (std::string name; std::getline(list, name, ',');)
-                options.only.insert(name);
+            options.only = bench::nameList(argv[++i]);
         } else if (arg == "--repeat" && value) {
             options.repeat = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--plays" && value) {

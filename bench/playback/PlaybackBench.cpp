@@ -2,6 +2,7 @@
 // stillpick_playback_bench: the "AVIVideo" device playing a range beside mpv playing the same
 // range, on the same CPUs, into the same kind of sound server. See bench/README.md.
 #include "bench/BenchMedia.h"
+#include "bench/NameList.h"
 #include "bench/Report.h"
 #include "bench/playback/MpvPeer.h"
 #include "bench/playback/OurPlayer.h"
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,9 +36,7 @@ bool parse(int argc, char** argv, Options& options) {
         const std::string arg = argv[i];
         const bool value = i + 1 < argc;
         if (arg == "--only" && value) {
-            std::istringstream list(argv[++i]);
-            for (std::string name; std::getline(list, name, ',');)
-                options.only.insert(name);
+            options.only = bench::nameList(argv[++i]);
         } else if (arg == "--repeat" && value) {
             options.repeat = std::max(1, std::atoi(argv[++i]));
         } else {

@@ -198,7 +198,7 @@ std::optional<std::shared_ptr<const FramePicture>> FrameReader::picture(LONG pos
 
 const void* FrameReader::getFrame(LONG pos) {
     const auto shown = picture(pos);
-    LentPictures::instance().lend(shown);
+    LentPictures::instance().lend(this, shown);
     return shown ? shown->dib() : nullptr;
 }
 
